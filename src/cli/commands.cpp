@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#include "cli/commands.h"
+
+#include <array>
+#include <iostream>
+
+#include "cli/args.h"
+#include "cli/json.h"
+
+namespace ornalume::cli {
+
+namespace {
+
+int RunVersion(std::span<const std::string> args) {
+  ArgParser parser("ornalume-cli version", "Prints the program's name and version.");
+  std::string error;
+  if (!parser.Parse(args, error) || !parser.Positionals().empty()) {
+    std::cerr << "ornalume-cli version: " << (error.empty() ? "takes no arguments" : error) << "\n";
+    return kExitUsage;
+  }
+  if (parser.HelpRequested()) {
+    std::cout << parser.Help();
+    return kExitOk;
+  }
+  std::cout << JsonObject().Add("name", "VeltOrnalume").Add("version", "1.1").Str() << "\n";
+  return kExitOk;
+}
+
+}  // namespace
+
+// Commands declared in their own files.
+// (each subsystem's commands live beside this table, one file per command)
+
+std::span<const Command> AllCommands() {
+  static constexpr std::array kCommands = {
+      Command{"version", "print the program's name and version", &RunVersion},
+  };
+  return kCommands;
+}
+
+}  // namespace ornalume::cli

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ornalume {
+
+// The separator that folder texts end in and are joined with on this platform.
+#ifdef _WIN32
+inline constexpr char kFolderSeparator = '\\';
+#else
+inline constexpr char kFolderSeparator = '/';
+#endif
+
+// True for the characters that end a folder part of a path: the native separator, and on
+// Windows also the drive colon.
+bool IsFolderBoundary(char c);
+
+// Drops leading and trailing characters with a code of 32 or less; a non-empty result gains
+// one trailing separator unless it already ends in one.
+std::string NormalizeFolderPath(std::string_view text);
+
+// Drops leading and trailing characters with a code of 32 or less.
+std::string TrimBlanks(std::string_view text);
+
+// Trims the name, then removes the extension (from the last '.' on, provided no folder
+// boundary follows that dot) together with its dot.
+std::string StripExtension(std::string_view name);
+
+// The folder of the running executable, normalised (ends in the separator).
+std::string ExecutableFolder();
+
+// The user's temporary folder ($TMPDIR, else /tmp), normalised.
+std::string TempFolder();
+
+}  // namespace ornalume

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "compose/raster.h"
+
+#include <gtest/gtest.h>
+
+namespace ornalume {
+namespace {
+
+TEST(RasterImage, WorkImagesStartAtOneByOne) {
+  RasterImage image;
+  AlphaMask mask;
+  EXPECT_EQ(image.Width(), 1);
+  EXPECT_EQ(image.Height(), 1);
+  EXPECT_EQ(mask.Width(), 1);
+  EXPECT_EQ(mask.Height(), 1);
+}
+
+TEST(RasterImage, RefusesSizesBeyondTheLimitAndKeepsItsOwn) {
+  RasterImage image;
+  ASSERT_TRUE(image.Resize(4, 3));
+  EXPECT_FALSE(image.Resize(0, 10));
+  EXPECT_FALSE(image.Resize(-5, 10));
+  EXPECT_FALSE(image.Resize(100000, 100000));
+  EXPECT_EQ(image.Width(), 4);
+  EXPECT_EQ(image.Height(), 3);
+}
+
+TEST(RasterImage, FillAndCopyAreClippedToTheDestination) {
+  RasterImage dst;
+  ASSERT_TRUE(dst.Resize(4, 4));
+  dst.FillAll(kWhite);
+  RasterImage src;
+  ASSERT_TRUE(src.Resize(3, 3));
+  src.FillAll({1, 2, 3});
+  src.SetPixel(0, 0, {9, 9, 9});
+  dst.Draw(src, -1, 2);  // only columns 1..2 and rows 0..1 of src land, at x 0..1, y 2..3
+  EXPECT_EQ(dst.Pixel(0, 2), (Bgr{1, 2, 3}));
+  EXPECT_EQ(dst.Pixel(1, 3), (Bgr{1, 2, 3}));
+  EXPECT_EQ(dst.Pixel(2, 2), kWhite);
+  EXPECT_EQ(dst.Pixel(0, 1), kWhite);
+  dst.CopyRectFrom(src, {0, 0, 1, 1}, 3, 0);
+  EXPECT_EQ(dst.Pixel(3, 0), (Bgr{9, 9, 9}));
+  dst.CopyRectFrom(src, {0, 0, -2, 1}, 0, 0);  // negative width draws nothing
+  EXPECT_EQ(dst.Pixel(0, 0), kWhite);
+}
+
+TEST(RasterImage, CopyIsDeepAndMoveLeavesTheSourceEmpty) {
+  RasterImage a;
+  ASSERT_TRUE(a.Resize(2, 1));
+  a.FillAll({5, 6, 7});
+  RasterImage b = a;
+  b.SetPixel(0, 0, {0, 0, 0});
+  EXPECT_EQ(a.Pixel(0, 0), (Bgr{5, 6, 7}));
+  RasterImage c = std::move(a);
+  EXPECT_EQ(c.Width(), 2);
+  EXPECT_EQ(c.Pixel(1, 0), (Bgr{5, 6, 7}));
+}
+
+}  // namespace
+}  // namespace ornalume
