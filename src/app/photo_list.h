@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/frame_skin.h"
+
+namespace ornalume {
+
+// The photo's own settings. While HasSettings is false the other fields carry no meaning.
+struct PhotoEntry {
+  bool HasSettings = false;
+  int32_t RotateIndex = 0;  // a rotation code: 0 none, 1 clockwise, 2 half turn, 3 anticlockwise
+  FrameRef Frame = kFrameUnassigned;
+  int32_t LogoIndex = 0;
+  int32_t LogoPos = 7;
+  bool LogoInPic = true;
+};
+
+// Texts of the result column.
+inline constexpr std::string_view kResultSaved = "v";
+inline constexpr std::string_view kResultLoadFailed = "载入图片失败";
+inline constexpr std::string_view kResultSaveFailed = "保存文件失败";
+
+// One row of the photo list: the four column texts and the photo's settings. The id stays with
+// the row for its whole life, so a view can follow it while other rows come and go.
+struct PhotoRow {
+  uint64_t Id = 0;
+  std::string Folder;  // ends in the folder separator (empty for a bare name)
+  std::string FileName;
+  std::string FrameText;   // what the frame column shows
+  std::string ResultText;  // what the result column shows
+  PhotoEntry Entry;
+  std::string FullPath() const { return Folder + FileName; }
+};
+
+// Compares two full paths the way the user's locale orders them, ignoring case; <0, 0 or >0.
+using PathCompareFn = std::function<int(const std::string&, const std::string&)>;
+
+class PhotoList {
+ public:
+  // Appends one row for path (not examined: it need not exist, duplicates are allowed).
+  const PhotoRow& AddPhotoRow(std::string_view path);
+
+  int Count() const { return static_cast<int>(rows_.size()); }
+  bool Empty() const { return rows_.empty(); }
+  PhotoRow& Row(int index) { return rows_.at(static_cast<size_t>(index)); }
+  const PhotoRow& Row(int index) const { return rows_.at(static_cast<size_t>(index)); }
+  const std::vector<PhotoRow>& Rows() const { return rows_; }
+  int IndexOfId(uint64_t id) const;  // -1 when no row has it
+
+  // Removes the row and returns the index to select next: the same index, or the new last row
+  // when the last row went; -1 when the list is now empty.
+  int Remove(int index);
+
+  // Removes every row.
+  void Clear() { rows_.clear(); }
+
+  struct CompactResult {
+    int select = -1;            // index to select in the compacted list, -1 for none
+    bool sameAsBefore = false;  // the row to select is the one that was selected before
+  };
+  // Removes the rows whose result is exactly "v". With a selected row, the row to select next is
+  // the last remaining row (walking from the end) whose path compares equal to or after the
+  // selected row's path, or else the last row of the compacted list.
+  CompactResult Compact(int selected, const PathCompareFn& compare);
+
+  // Empties every result text (a run starts).
+  void ClearResults();
+
+ private:
+  std::vector<PhotoRow> rows_;
+  uint64_t next_id_ = 1;
+};
+
+}  // namespace ornalume

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+
+#include "library/frame_skin.h"
+
+namespace ornalume {
+
+enum class AspectType : int { KeepByWidth = 0, KeepByHeight = 1, Exact = 2 };
+
+// The resize options of a run that decide a photo's size.
+struct ResizeRules {
+  bool KeepSize = true;
+  bool ReSize = false;
+  int NWidth = 800;
+  int NHeight = 600;
+  AspectType Aspect = AspectType::KeepByWidth;
+  bool OnlyZOut = true;
+};
+
+struct Size {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+// Nearest integer, halves to the even neighbour.
+long long RoundHalfEven(double value);
+
+// The size the photo (W x H after rotation) is resampled to before the frame is added.
+// frameExtra is the ExtraSpace of a catalogue frame, or nullopt for "(无)".
+Size ComputeTargetSize(Size photo, const ResizeRules& rules, std::optional<IntPair> frameExtra);
+
+}  // namespace ornalume
