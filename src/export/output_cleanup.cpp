@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#include "export/output_cleanup.h"
+
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace ornalume {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The identity of a file as the file system sees it, so that two spellings of one photo match.
+std::string FileIdentity(const fs::path& path) {
+  std::error_code error;
+  fs::path canonical = fs::weakly_canonical(path, error);
+  return (error ? path : canonical).lexically_normal().string();
+}
+
+}  // namespace
+
+std::string CleanupPatternFor(std::string_view outputExt) {
+  return EqualsIgnoringAsciiCase(outputExt, ".bmp") ? "*.BMP" : "*.JPG";
+}
+
+CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view outputExt, bool toTrash,
+                                 const std::vector<std::string>& listedPhotos) {
+  CleanupOutcome outcome;
+  const std::string wanted = CleanupPatternFor(outputExt).substr(1);  // ".BMP" or ".JPG"
+  std::set<std::string> spare;
+  for (const std::string& photo : listedPhotos)
+    spare.insert(FileIdentity(photo));
+
+  std::error_code error;
+  fs::directory_iterator it(fs::path(folder), error);
+  if (error)
+    return outcome;
+  std::vector<fs::path> victims;
+  for (const fs::directory_entry& entry : it) {
+    std::error_code typeError;
+    if (!entry.is_regular_file(typeError))
+      continue;
+    const std::string name = entry.path().filename().string();
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || !EqualsIgnoringAsciiCase(std::string_view(name).substr(dot), wanted))
+      continue;
+    if (spare.count(FileIdentity(entry.path())) > 0) {
+      ++outcome.spared;
+      continue;
+    }
+    victims.push_back(entry.path());
+  }
+  for (const fs::path& victim : victims) {
+    bool ok = false;
+    if (toTrash) {
+      ok = QFile::moveToTrash(QString::fromStdString(victim.string()));
+    } else {
+      std::error_code removeError;
+      ok = fs::remove(victim, removeError) && !removeError;
+    }
+    ok ? ++outcome.removed : ++outcome.failed;
+  }
+  return outcome;
+}
+
+}  // namespace ornalume

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ornalume {
+
+// "*.BMP" for ".BMP"/".bmp", "*.JPG" for ".JPG"/".jpg" (matched regardless of case).
+std::string CleanupPatternFor(std::string_view outputExt);
+
+struct CleanupOutcome {
+  int removed = 0;
+  int failed = 0;
+  int spared = 0;  // files of the output type that are listed photos
+};
+
+// Deletes every file (not folder) directly in `folder` whose extension matches the output type,
+// to the user's trash when toTrash, else permanently. Files that are listed photos are the run's
+// inputs and are never deleted. Nothing is asked or shown; the outcome is only informative.
+CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view outputExt, bool toTrash,
+                                 const std::vector<std::string>& listedPhotos);
+
+}  // namespace ornalume
