@@ -181,7 +181,10 @@ RegistryDocument RegistryDocument::Parse(std::string_view text) {
       header_seen = true;
       if (line == kHeader || line == kHeader5)
         continue;
-      ++doc.damaged_lines_;  // a wrong header, but the lines after it may still be readable
+      // A wrong header, but the lines after it may still be readable.
+      ++doc.damaged_lines_;
+      if (line.front() != '[')
+        continue;
     }
     if (line.front() == '[') {
       current = nullptr;
