@@ -29,11 +29,15 @@ int RunVersion(std::span<const std::string> args) {
 }  // namespace
 
 // Commands declared in their own files.
+int RunProbe(std::span<const std::string> args);
+int RunConvert(std::span<const std::string> args);
 // (each subsystem's commands live beside this table, one file per command)
 
 std::span<const Command> AllCommands() {
   static constexpr std::array kCommands = {
       Command{"version", "print the program's name and version", &RunVersion},
+      Command{"probe", "recognise a picture file and print its header values", &RunProbe},
+      Command{"convert", "decode a picture as the program does and write it as PNG, BMP or JPEG", &RunConvert},
   };
   return kCommands;
 }

@@ -241,7 +241,7 @@ ImageHeader Recognise(const RangeReader& read, const std::function<std::vector<u
     return JpegHeader(read);
   if (starts({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}) && p.size() >= 26)
     return PngHeader(p);
-  if (starts({'B', 'M'}) && p.size() >= 30)
+  if (starts({'B', 'M'}) && p.size() >= 26)
     return BmpHeader(p);
   if (starts({'I', 'I', 42, 0}))
     return TiffHeader(read, false);
