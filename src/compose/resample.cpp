@@ -4,12 +4,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <numbers>
 #include <utility>
 #include <vector>
 
 #include "compose/row_runner.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ORNALUME_SSE2 1
+#else
+#define ORNALUME_SSE2 0
+#endif
 
 namespace ornalume {
 
@@ -101,50 +109,147 @@ struct Rows {
   uint8_t* Row(int y) const { return data + static_cast<std::ptrdiff_t>(y) * stride; }
 };
 
-// Vertical pass: every output row is a weighted sum of whole input rows, so the inner loop runs
-// over contiguous bytes and vectorises; one accumulator row per worker.
-void VerticalPass(ConstRows src, Rows dst, int rowBytes, const TapTable& taps, int outRows, int threads,
-                  std::vector<std::vector<int32_t>>& scratch) {
+// One output row of the vertical pass: a weighted sum of `count` input rows starting at `src`.
+// Bytes are taken 16 at a time with all taps summed in registers, so no accumulator row goes
+// through memory.
+#if ORNALUME_SSE2
+void VerticalRow(const uint8_t* src, std::ptrdiff_t stride, const int32_t* w, int count, uint8_t* out,
+                 int rowBytes) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi32(kRoundHalf);
+  int i = 0;
+  for (; i + 16 <= rowBytes; i += 16) {
+    __m128i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+    const uint8_t* p = src + i;
+    // Two taps per step: bytes of the two rows interleaved into 16-bit pairs, multiplied by
+    // the pair of weights and summed in one multiply-add.
+    for (int k = 0; k < count; k += 2, p += 2 * stride) {
+      const bool pair = k + 1 < count;
+      const uint32_t w0 = static_cast<uint16_t>(w[k]);
+      const uint32_t w1 = pair ? static_cast<uint16_t>(w[k + 1]) : 0u;
+      const __m128i weights = _mm_set1_epi32(static_cast<int>(w0 | (w1 << 16)));
+      const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i r1 = pair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride)) : zero;
+      const __m128i lo = _mm_unpacklo_epi8(r0, r1);
+      const __m128i hi = _mm_unpackhi_epi8(r0, r1);
+      a0 = _mm_add_epi32(a0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), weights));
+      a1 = _mm_add_epi32(a1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), weights));
+      a2 = _mm_add_epi32(a2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), weights));
+      a3 = _mm_add_epi32(a3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), weights));
+    }
+    a0 = _mm_srai_epi32(_mm_add_epi32(a0, half), kWeightBits);
+    a1 = _mm_srai_epi32(_mm_add_epi32(a1, half), kWeightBits);
+    a2 = _mm_srai_epi32(_mm_add_epi32(a2, half), kWeightBits);
+    a3 = _mm_srai_epi32(_mm_add_epi32(a3, half), kWeightBits);
+    // Saturating packs clamp to 0..255 exactly as ToByte does.
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+  }
+  for (; i < rowBytes; ++i) {
+    int32_t acc = 0;
+    for (int k = 0; k < count; ++k)
+      acc += w[k] * src[k * stride + i];
+    out[i] = ToByte(acc);
+  }
+}
+#else
+void VerticalRow(const uint8_t* src, std::ptrdiff_t stride, const int32_t* w, int count, uint8_t* out,
+                 int rowBytes) {
+  constexpr int kChunk = 16;
+  for (int i = 0; i < rowBytes; i += kChunk) {
+    const int n = std::min(kChunk, rowBytes - i);
+    int32_t acc[kChunk] = {};
+    const uint8_t* p = src + i;
+    for (int k = 0; k < count; ++k, p += stride) {
+      for (int j = 0; j < n; ++j)
+        acc[j] += w[k] * p[j];
+    }
+    for (int j = 0; j < n; ++j)
+      out[i + j] = ToByte(acc[j]);
+  }
+}
+#endif
+
+void VerticalPass(ConstRows src, Rows dst, int rowBytes, const TapTable& taps, int outRows, int threads) {
   RunRowRanges(outRows, threads, [&](RowRange range) {
-    int32_t* acc = scratch[static_cast<size_t>(range.worker)].data();
     for (int y = range.begin; y < range.end; ++y) {
       const int32_t* w = taps.weights.data() + taps.offset[static_cast<size_t>(y)];
-      const int first = taps.first[static_cast<size_t>(y)];
-      const int count = taps.count[static_cast<size_t>(y)];
-      const uint8_t* s0 = src.Row(first);
-      const int32_t w0 = w[0];
-      for (int i = 0; i < rowBytes; ++i)
-        acc[i] = w0 * s0[i];
-      for (int k = 1; k < count; ++k) {
-        const uint8_t* s = src.Row(first + k);
-        const int32_t wk = w[k];
-        for (int i = 0; i < rowBytes; ++i)
-          acc[i] += wk * s[i];
-      }
-      uint8_t* d = dst.Row(y);
-      for (int i = 0; i < rowBytes; ++i)
-        d[i] = ToByte(acc[i]);
+      VerticalRow(src.Row(taps.first[static_cast<size_t>(y)]), src.stride, w,
+                  taps.count[static_cast<size_t>(y)], dst.Row(y), rowBytes);
     }
   });
 }
 
+// One output pixel of the horizontal pass on the portable path.
 template <int C>
-void HorizontalPass(ConstRows src, Rows dst, const TapTable& taps, int outWidth, int rows, int threads) {
+inline void HorizontalPixel(const uint8_t* p, const int32_t* w, int count, uint8_t* d) {
+  int32_t acc[C] = {};
+  for (int k = 0; k < count; ++k, p += C) {
+    for (int c = 0; c < C; ++c)
+      acc[c] += w[k] * p[c];
+  }
+  for (int c = 0; c < C; ++c)
+    d[c] = ToByte(acc[c]);
+}
+
+#if ORNALUME_SSE2
+// Colour pixels two taps at a time: the blue, green and red bytes of both pixels become 16-bit
+// pairs that one multiply-add weighs and sums. Each pixel is fetched with a 4-byte load, whose
+// extra byte lands in a lane that is thrown away; only the very last pixel of a buffer would be
+// read past its end, and the caller keeps such pixels on the portable path.
+inline void HorizontalPixel3(const uint8_t* p, const int32_t* w, int count, uint8_t* d) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i acc = zero;
+  int k = 0;
+  for (; k + 1 < count; k += 2, p += 6) {
+    uint32_t a = 0, b = 0;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + 3, 4);
+    const __m128i pixels = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b))),
+        zero);
+    const uint32_t pair =
+        static_cast<uint16_t>(w[k]) | (static_cast<uint32_t>(static_cast<uint16_t>(w[k + 1])) << 16);
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(pixels, _mm_set1_epi32(static_cast<int>(pair))));
+  }
+  if (k < count) {
+    uint32_t a = 0;
+    std::memcpy(&a, p, 4);
+    const __m128i pixels =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a)), zero), zero);
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(pixels, _mm_set1_epi32(static_cast<uint16_t>(w[k]))));
+  }
+  acc = _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(kRoundHalf)), kWeightBits);
+  const uint32_t bytes =
+      static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(acc, zero), zero)));
+  d[0] = static_cast<uint8_t>(bytes);
+  d[1] = static_cast<uint8_t>(bytes >> 8);
+  d[2] = static_cast<uint8_t>(bytes >> 16);
+}
+#endif
+
+template <int C>
+void HorizontalPass(ConstRows src, int inWidth, Rows dst, const TapTable& taps, int outWidth, int rows,
+                    int threads) {
   RunRowRanges(rows, threads, [&](RowRange range) {
     for (int y = range.begin; y < range.end; ++y) {
       const uint8_t* s = src.Row(y);
       uint8_t* d = dst.Row(y);
-      for (int x = 0; x < outWidth; ++x) {
+      [[maybe_unused]] const bool lastRow = y == rows - 1;
+      for (int x = 0; x < outWidth; ++x, d += C) {
         const int32_t* w = taps.weights.data() + taps.offset[static_cast<size_t>(x)];
-        const uint8_t* p = s + static_cast<std::ptrdiff_t>(taps.first[static_cast<size_t>(x)]) * C;
+        const int first = taps.first[static_cast<size_t>(x)];
         const int count = taps.count[static_cast<size_t>(x)];
-        int32_t acc[C] = {};
-        for (int k = 0; k < count; ++k, p += C) {
-          for (int c = 0; c < C; ++c)
-            acc[c] += w[k] * p[c];
+        const uint8_t* p = s + static_cast<std::ptrdiff_t>(first) * C;
+#if ORNALUME_SSE2
+        if constexpr (C == 3) {
+          if (!lastRow || first + count < inWidth) {
+            HorizontalPixel3(p, w, count, d);
+            continue;
+          }
         }
-        for (int c = 0; c < C; ++c)
-          d[C * x + c] = ToByte(acc[c]);
+#endif
+        HorizontalPixel<C>(p, w, count, d);
       }
     }
   });
@@ -213,17 +318,12 @@ bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads)
     }
     const TapTable hTaps = horizontal ? BuildTaps(inW, outW) : TapTable{};
     const TapTable vTaps = vertical ? BuildTaps(inH, outH) : TapTable{};
-    std::vector<std::vector<int32_t>> scratch;
-    auto prepareScratch = [&](int rowBytes) {
-      scratch.assign(static_cast<size_t>(threads), std::vector<int32_t>(static_cast<size_t>(rowBytes)));
-    };
     if (!vertical) {
-      HorizontalPass<C>(ViewOf(src), ViewOf(dst), hTaps, outW, outH, threads);
+      HorizontalPass<C>(ViewOf(src), inW, ViewOf(dst), hTaps, outW, outH, threads);
       return true;
     }
     if (!horizontal) {
-      prepareScratch(outW * C);
-      VerticalPass(ViewOf(src), ViewOf(dst), outW * C, vTaps, outH, threads, scratch);
+      VerticalPass(ViewOf(src), ViewOf(dst), outW * C, vTaps, outH, threads);
       return true;
     }
     // Both axes change: do first the pass that leaves less work for the second. The horizontal
@@ -236,15 +336,13 @@ bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads)
     if (verticalFirst <= horizontalFirst) {
       if (!middle.Resize(inW, outH))
         return false;
-      prepareScratch(inW * C);
-      VerticalPass(ViewOf(src), ViewOf(middle), inW * C, vTaps, outH, threads, scratch);
-      HorizontalPass<C>(ViewOf(std::as_const(middle)), ViewOf(dst), hTaps, outW, outH, threads);
+      VerticalPass(ViewOf(src), ViewOf(middle), inW * C, vTaps, outH, threads);
+      HorizontalPass<C>(ViewOf(std::as_const(middle)), inW, ViewOf(dst), hTaps, outW, outH, threads);
     } else {
       if (!middle.Resize(outW, inH))
         return false;
-      HorizontalPass<C>(ViewOf(src), ViewOf(middle), hTaps, outW, inH, threads);
-      prepareScratch(outW * C);
-      VerticalPass(ViewOf(std::as_const(middle)), ViewOf(dst), outW * C, vTaps, outH, threads, scratch);
+      HorizontalPass<C>(ViewOf(src), inW, ViewOf(middle), hTaps, outW, inH, threads);
+      VerticalPass(ViewOf(std::as_const(middle)), ViewOf(dst), outW * C, vTaps, outH, threads);
     }
     return true;
   } catch (const std::bad_alloc&) {
