@@ -232,8 +232,9 @@ void IniProfile::Set(std::string_view section, std::string_view key, std::string
   std::string entry = std::string(key) + "=" + clean_value;
   if (last_in_section) {
     const Line& after = lines[*last_in_section];
-    if (after.next == after.end) {  // the last line of the file has no line break yet
-      bytes_.insert(after.end, std::string(newline) + entry + std::string(newline));
+    const bool has_break = after.next > after.end && bytes_[after.next - 1] == '\n';
+    if (!has_break) {  // the last line of the file has no line break yet
+      bytes_.insert(after.next, std::string(newline) + entry + std::string(newline));
     } else {
       bytes_.insert(after.next, entry + std::string(newline));
     }
