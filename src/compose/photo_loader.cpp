@@ -8,6 +8,7 @@
 #include "compose/codec/image_reader.h"
 #include "compose/placement.h"
 #include "compose/rotate.h"
+#include "platform/ascii_text.h"
 #include "platform/file_lookup.h"
 
 namespace ornalume {
@@ -68,7 +69,7 @@ PreviewLoadOutcome LoadPreviewPhoto(PreviewPhotoState& state, WorkImages& work,
     outcome.code = kPreviewNoRow;
   } else {
     const std::string& path = *request.path;
-    const bool cached = state.PhotoLoaded && SameNameIgnoreCase(path, state.CachedPhotoPath) &&
+    const bool cached = state.PhotoLoaded && EqualsIgnoreAsciiCase(path, state.CachedPhotoPath) &&
                         FileAgeOf(path) == state.CachedPhotoAge &&
                         (state.PreviewScale == 1 || state.LoadedWidth >= 800 || state.LoadedHeight >= 600);
     outcome.code = cached ? kPreviewAlreadyLoaded : ReadPhoto(state, work, path, request.rotation);

@@ -7,6 +7,7 @@
 #include "compose/compose_bordered.h"
 #include "compose/compose_overlay.h"
 #include "compose/placement.h"
+#include "platform/ascii_text.h"
 #include "platform/file_lookup.h"
 
 namespace ornalume {
@@ -14,7 +15,7 @@ namespace ornalume {
 namespace {
 
 bool HasPngExtension(const std::string& name) {
-  return name.size() >= 4 && SameNameIgnoreCase(std::string_view(name).substr(name.size() - 4), ".png");
+  return name.size() >= 4 && EqualsIgnoreAsciiCase(std::string_view(name).substr(name.size() - 4), ".png");
 }
 
 }  // namespace
