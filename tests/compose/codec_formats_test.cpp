@@ -22,7 +22,7 @@ void Put16(Bytes& b, size_t at, unsigned v) {
 }
 
 TEST(TiffDecode, RgbAndGreyPlainAndLzwDecodeExactly) {
-  const RasterImage image = testing::PatternImage(9, 7);
+  const RasterImage image = testing::PatternImage(9, 150);  // taller than one band of rows
   for (bool lzw : {false, true}) {
     RasterImage out;
     ASSERT_TRUE(DecodeTiffMemory(testing::MakeTiff(image, false, lzw), out).ok());
@@ -187,6 +187,8 @@ TEST(PnmDecode, TextAndBinaryBitmapsGreymapsAndPixmapsIncludingSixteenBit) {
   EXPECT_FALSE(DecodePnmMemory(Text("P3 2 1 255 1 2 3 4 5"), out).ok());
   EXPECT_FALSE(DecodePnmMemory(Text("P6 2 1 255\n\x01\x02"), out).ok());
   EXPECT_EQ(DecodePnmMemory(Text("P6 100000 100000 255\n"), out).error, CodecError::kTooLarge);
+  // Within the limit but far more pixels than the file holds: refused before allocating.
+  EXPECT_EQ(DecodePnmMemory(Text("P6 16000 16000 255\n\x01\x02\x03"), out).error, CodecError::kCorrupt);
 }
 
 // An icon directory of the given images (each a complete embedded PNG or DIB).

@@ -294,9 +294,16 @@ CodecResult DecodeDib(std::span<const uint8_t> data, size_t header_pos, size_t p
   const size_t after_palette = ReadPalette(data, info, palette);
   if (pixel_pos == 0)
     pixel_pos = after_palette;
+  const bool rle = info.compression == kBiRle4 || info.compression == kBiRle8;
+  const size_t row_bytes =
+      ((static_cast<size_t>(info.width) * static_cast<size_t>(info.bit_count) + 31) / 32) * 4;
+  // Uncompressed rows must all be there before the picture is allocated.
+  if (!rle &&
+      (pixel_pos > data.size() || (data.size() - pixel_pos) / row_bytes < static_cast<size_t>(info.height)))
+    return Corrupt("truncated pixel data");
   if (!out.Resize(info.width, info.height))
     return CodecResult::Fail(CodecError::kTooLarge, "BMP: the picture is too large to hold");
-  if (info.compression == kBiRle4 || info.compression == kBiRle8)
+  if (rle)
     return DecodeRle(data, pixel_pos, info, palette, out);
   return DecodeRows(data, pixel_pos, info, palette, out);
 }
