@@ -10,12 +10,18 @@
 #include "compose/codec/png_codec.h"
 #include "compose/codec/tiff_codec.h"
 
+constexpr int64_t kFuzzPixelLimit = int64_t{1} << 22;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1)
     return 0;
   const uint8_t selector = data[0];
   const std::span<const uint8_t> bytes(data + 1, size - 1);
-  (void)ornalume::ReadImageHeaderMemory(bytes);
+  const ornalume::ImageHeader header = ornalume::ReadImageHeaderMemory(bytes);
+  // Legitimately huge pictures (up to the decoders' own limit, which the tests cover) would
+  // only slow the search down by allocating and filling hundreds of megabytes.
+  if (int64_t{header.width} * header.height > kFuzzPixelLimit)
+    return 0;
   ornalume::RasterImage image;
   switch (selector % 4) {
     case 0: {
