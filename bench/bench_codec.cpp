@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "compose/codec/jpeg_codec.h"
+#include "compose/rotate.h"
 
 namespace {
 
@@ -158,10 +159,26 @@ void BM_EncodePlain(benchmark::State& state) {
   }
 }
 
+// Quarter turns of the whole photo, as the batch run does before composing.
+void BM_RotateQuarterTurn(benchmark::State& state) {
+  RasterImage image = Photo();
+  RasterImage scratch;
+  // The first turn pays for touching the scratch buffer's fresh pages; the batch run keeps
+  // its scratch from photo to photo, so that cost is left out.
+  if (!ornalume::RotateQuarterTurns(image, 1, scratch))
+    std::abort();
+  for (auto _ : state) {
+    if (!ornalume::RotateQuarterTurns(image, static_cast<int>(state.range(0)), scratch))
+      std::abort();
+    benchmark::DoNotOptimize(image.Data());
+  }
+}
+
 BENCHMARK(BM_DecodeOurs)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePlain)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateQuarterTurn)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
