@@ -147,6 +147,31 @@ TEST(JpegSegments, CommentExifAndIccTravelToTheOutputWithOrientationNeutralised)
   EXPECT_EQ(ExifOrientation(info.segments[1].data), 6);
 }
 
+TEST(JpegSegments, AnAdobeSegmentFromACmykSourceNowSaysYCbCr) {
+  testing::TempDir dir;
+  testing::JpegSpec spec;
+  spec.width = spec.height = 16;
+  spec.components = 4;
+  for (int i = 0; i < 16 * 16; ++i)
+    testing::Append(spec.samples, {255, 0, 0, 255});
+  testing::WriteBytes(dir.File("cmyk.jpg"), testing::MakeJpeg(spec));
+  RasterImage image;
+  SourceInfo info;
+  ASSERT_TRUE(DecodeImage(dir.File("cmyk.jpg"), image, 1, &info).ok());
+  ASSERT_EQ(info.segments.size(), 1u);
+  ASSERT_EQ(info.segments[0].marker, 0xEE);
+  EXPECT_EQ(info.segments[0].data[11], 0) << "libjpeg marks CMYK as untransformed";
+  ASSERT_TRUE(WriteJpeg(dir.File("out.jpg"), image, JpegParamsFromSource(info, 90)).ok());
+  SourceInfo written;
+  ASSERT_TRUE(DecodeImage(dir.File("out.jpg"), image, 1, &written).ok());
+  ASSERT_EQ(written.segments.size(), 1u);
+  Bytes expected = info.segments[0].data;
+  expected[11] = 1;
+  EXPECT_EQ(written.segments[0].data, expected);
+  EXPECT_GE(image.Pixel(8, 8).r, 250);
+  EXPECT_LE(image.Pixel(8, 8).g, 5);
+}
+
 TEST(JpegSegments, OrientationRewriteReadsBothByteOrdersAndLeavesOthersAlone) {
   for (bool big : {false, true}) {
     Bytes exif = testing::ExifWithOrientation(6, big);
