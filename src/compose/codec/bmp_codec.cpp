@@ -248,7 +248,9 @@ CodecResult DecodeRle(std::span<const uint8_t> data, size_t pixels, const DibInf
   auto put = [&](unsigned index) {
     if (x < info.width && row < info.height)
       out.SetPixel(x, RowOf(info, row), palette[index & 0xFF]);
-    ++x;
+    // Pixels past the end of a line are dropped; x stops there so long lines cannot overflow it.
+    if (x < info.width)
+      ++x;
   };
   while (row < info.height) {
     const uint8_t count = c.U8();
@@ -266,7 +268,7 @@ CodecResult DecodeRle(std::span<const uint8_t> data, size_t pixels, const DibInf
     } else if (value == 1) {  // end of bitmap
       break;
     } else if (value == 2) {  // delta
-      x += c.U8();
+      x = std::min(x + c.U8(), info.width);
       row += c.U8();
     } else {  // absolute run of value pixels, padded to 16 bits
       const int bytes = rle4 ? (value + 1) / 2 : value;
