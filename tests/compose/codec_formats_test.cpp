@@ -213,7 +213,7 @@ Bytes IconFile(int type, const std::vector<Bytes>& images) {
 
 // A DIB as icons hold it: doubled height, pixels, then the AND mask.
 Bytes IconDib(int size, int bits, Bgr colour) {
-  testing::BmpSpec s{.width = size, .height = size * 2, .bits = bits};
+  testing::BmpFixture s{.width = size, .height = size * 2, .bits = bits};
   const size_t row = (static_cast<size_t>(size) * bits + 31) / 32 * 4;
   if (bits == 8) {
     s.palette.assign(256 * 4, 0);
@@ -233,7 +233,7 @@ Bytes IconDib(int size, int bits, Bgr colour) {
 }
 
 TEST(IconDecode, ChoosesTheLargestThenDeepestImageBmpOrPng) {
-  testing::PngSpec png;
+  testing::PngFixture png;
   png.width = png.height = 4;
   png.color_type = 2;
   for (int y = 0; y < 4; ++y)
@@ -385,11 +385,11 @@ TEST(HostileFiles, HugeHeadersAreRefusedBeforeAnyPixelMemory) {
 TEST(ImageReader, ChoosesTheDecoderByExtensionWhateverTheContent) {
   testing::TempDir dir;
   const RasterImage image = testing::PatternImage(6, 4);
-  testing::JpegSpec spec;
-  spec.width = 6;
-  spec.height = 4;
-  spec.samples = testing::RgbSamples(image);
-  const Bytes jpeg = testing::MakeJpeg(spec);
+  testing::JpegFixture fixture;
+  fixture.width = 6;
+  fixture.height = 4;
+  fixture.samples = testing::RgbSamples(image);
+  const Bytes jpeg = testing::MakeJpeg(fixture);
   testing::WriteBytes(dir.File("UPPER.JPG"), jpeg);
   testing::WriteBytes(dir.File("disguised.bmp"), jpeg);
   testing::WriteBytes(dir.File("photo.xyz"), jpeg);
