@@ -165,6 +165,13 @@ void TransparentFit(benchmark::State& state, const Fixture& f) {
   AlphaMask mask;
   ResampleScratch scratch;
   const ResampleSettings settings{static_cast<int>(state.range(0)), 2};
+  // One untimed round first: a batch run reuses these buffers photo after photo, so the first
+  // touch of fresh pages is not part of the steady cost.
+  picture = f.framePicture;
+  mask = f.frameMask;
+  canvas.FillAll(kWhite);
+  if (ComposeTransparentFit(canvas, picture, mask, f.photo, skin, settings, &scratch))
+    std::abort();
   for (auto _ : state) {
     state.PauseTiming();
     picture = f.framePicture;
