@@ -3,8 +3,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace ornalume {
+
+namespace {
+constexpr int kLongestDepthBits = 2048;
+}  // namespace
 
 PlacementArea LogoReferenceArea(FrameRef frame, bool onPhoto, IntPair picDrawPt, int photoWidth,
                                 int photoHeight, int canvasWidth, int canvasHeight) {
@@ -74,6 +79,47 @@ double FitPreviewZoom(int canvasWidth, int canvasHeight, int clientWidth, int cl
   const double x = static_cast<double>(std::max<int64_t>(roomX, 1)) * 100.0 / canvasWidth;
   const double y = static_cast<double>(std::max<int64_t>(roomY, 1)) * 100.0 / canvasHeight;
   return std::min(x, y);
+}
+
+std::string ColourDepthText(int bits) {
+  if (bits <= 0)
+    return {};
+  if (bits <= 8)
+    return std::to_string(1 << bits);
+  // 2^bits / 2^20: below 2^20 the quotient is at most one half, which rounds to the even 0.
+  if (bits < 20)
+    return "0M";
+  // No picture has thousands of bits per pixel; a header claiming so gets no depth text rather
+  // than a long computation.
+  if (bits > kLongestDepthBits)
+    return {};
+  // Decimal digits of 2^(bits - 20), least significant first; headers can claim any depth.
+  std::vector<int> digits{1};
+  for (int i = 20; i < bits; ++i) {
+    int carry = 0;
+    for (int& d : digits) {
+      const int v = d * 2 + carry;
+      d = v % 10;
+      carry = v / 10;
+    }
+    if (carry != 0)
+      digits.push_back(carry);
+  }
+  std::string text;
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it)
+    text.push_back(static_cast<char>('0' + *it));
+  return text + "M";
+}
+
+int PreviewDecodeScale(int64_t width, int64_t height) {
+  const double m = std::max(static_cast<double>(width) / 800.0, static_cast<double>(height) / 600.0);
+  if (m < 2.0)
+    return 1;
+  if (m < 4.0)
+    return 2;
+  if (m < 8.0)
+    return 4;
+  return 8;
 }
 
 }  // namespace ornalume

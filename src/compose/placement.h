@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "library/frame_skin.h"
 
 namespace ornalume {
 
-enum LogoPosition : int32_t {
+// The eight position codes of the logo drop-downs.
+enum LogoPositionCode : int32_t {
   kTopLeft = 0,
   kTopCenter = 1,
   kTopRight = 2,
@@ -52,5 +54,13 @@ bool LogoFitsPhoto(int photoWidth, int photoHeight, int logoWidth, int logoHeigh
 // The preview zoom in percent that shows the whole canvas inside the view's client area with a
 // 20-pixel margin, never above 100. Not rounded.
 double FitPreviewZoom(int canvasWidth, int canvasHeight, int clientWidth, int clientHeight);
+
+// The status bar's colour depth text: "" for 0 bits, 2^bits up to 256, else 2^bits in units of
+// 2^20 rounded half to even with "M" ("16M" for 24 bits); "" for depths beyond 2048 bits.
+std::string ColourDepthText(int bits);
+
+// Denominator (1, 2, 4 or 8) of the reduced JPEG decode for the preview; width and height are
+// the photo's as shown, i.e. already swapped for a quarter turn.
+int PreviewDecodeScale(int64_t width, int64_t height);
 
 }  // namespace ornalume

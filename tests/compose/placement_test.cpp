@@ -70,5 +70,26 @@ TEST(FitPreviewZoom, ShrinksToTheViewWithATwentyPixelMarginButNeverEnlarges) {
   EXPECT_GT(FitPreviewZoom(1600, 1200, 10, 10), 0.0);  // a view smaller than its margin
 }
 
+TEST(ColourDepthText, PowersOfTwoInUnitsUpToMega) {
+  const std::pair<int, const char*> cases[] = {
+      {0, ""},    {1, "2"},   {4, "16"},   {8, "256"},    {9, "0M"},          {16, "0M"},
+      {19, "0M"}, {20, "1M"}, {24, "16M"}, {32, "4096M"}, {48, "268435456M"}, {64, "17592186044416M"},
+      {-3, ""}};
+  for (const auto& [bits, text] : cases)
+    EXPECT_EQ(ColourDepthText(bits), text) << bits;
+}
+
+TEST(PreviewDecodeScale, ThresholdsBelongToTheSmallerScale) {
+  struct Case {
+    int w, h, scale;
+  };
+  const Case cases[] = {
+      {1599, 1199, 1}, {1600, 1200, 2}, {1600, 10, 2}, {10, 1200, 2},   {3199, 2399, 2}, {3200, 2400, 4},
+      {6399, 4799, 4}, {6400, 4800, 8}, {20000, 1, 8}, {1000, 1300, 2}, {1300, 1000, 1}, {800, 600, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PreviewDecodeScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
 }  // namespace
 }  // namespace ornalume
