@@ -48,13 +48,13 @@ class BatchRunTest : public ::testing::Test {
   }
 
   std::string Photo(const std::string& name, int w, int h) {
-    JpegSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.samples = RgbSamples(SmoothImage(w, h));
-    spec.segments = {kComment};
+    JpegFixture fixture;
+    fixture.width = w;
+    fixture.height = h;
+    fixture.samples = RgbSamples(SmoothImage(w, h));
+    fixture.segments = {kComment};
     const std::string path = dir_.File("photos/" + name);
-    WriteBytes(path, MakeJpeg(spec));
+    WriteBytes(path, MakeJpeg(fixture));
     list_.AddPhotoRow(path);
     return path;
   }
