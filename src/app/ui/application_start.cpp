@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#include "app/ui/application_start.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/about_box.h"
+#include "app/ui/instance_check.h"
+#include "app/ui/main_window.h"
+#include "app/ui/session_settings.h"
+#include "app/ui/ui_style.h"
+#include "platform/paths.h"
+#include "platform/single_instance.h"
+
+namespace ornalume {
+
+namespace {
+
+void BringToFront(QWidget* window) {
+  if (window->isMinimized()) {
+    window->showNormal();
+  }
+  window->raise();
+  window->activateWindow();
+}
+
+}  // namespace
+
+int RunOrnalume(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ApplyApplicationLook(app);
+
+  // Settings and the global folders come first; everything after may rely on them.
+  SessionSettings settings;
+  const std::string exeFolder = ExecutableFolder();
+  const std::string tempFolder = TempFolder();
+
+  const QString title = QString::fromUtf8(kApplicationTitle);
+  QApplication::setApplicationName(QStringLiteral("VeltOrnalume"));
+  QApplication::setApplicationDisplayName(title);
+
+  // The guard runs before the window is built; a second copy stops here without a window.
+  SingleInstanceGuard guard(title);
+  QWidget* front = nullptr;
+  const bool first = CheckSingleInstance(
+      guard, title,
+      [&front] {
+        if (front != nullptr) {
+          BringToFront(front);
+        }
+      },
+      [](const QString& caption, const QString& text) { QMessageBox::warning(nullptr, caption, text); });
+  if (!first) {
+    return 0;
+  }
+
+  std::vector<std::string> logoNames;
+  auto window = std::make_unique<TFrmOrnalume_Main>(settings, nullptr, exeFolder, logoNames);
+  front = window.get();
+
+  // The about box stands as the splash, painted before the slow steps begin.
+  auto splash = std::make_unique<TFrmAbout>();
+  splash->ShowAsSplash();
+
+  window->FillFrameTree({});
+  (void)tempFolder;
+
+  splash->close();
+  splash.reset();
+
+  window->showMaximized();
+  const int code = QApplication::exec();
+  window.reset();
+  return code;
+}
+
+}  // namespace ornalume
