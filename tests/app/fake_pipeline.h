@@ -62,6 +62,9 @@ class FakePipeline : public PreviewPipeline {
   const RasterImage& Canvas() const override { return canvas_; }
   void BlankCanvas() override { (void)canvas_.Resize(1, 1); }
 
+ protected:
+  RasterImage& canvas() { return canvas_; }
+
  private:
   int width_ = 0;
   int height_ = 0;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,10 @@ int RunOrnalume(int argc, char** argv) {
   splash->close();
   splash.reset();
 
+  // Without a window manager "maximised" means nothing, so the window starts at the work area.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    window->setGeometry(screen->availableGeometry());
+  }
   window->showMaximized();
   const int code = QApplication::exec();
   window.reset();

@@ -98,7 +98,14 @@ QColor ControlFillColour(const QWidget* control) {
 void SetControlEnabledColoured(QWidget* control, bool on) {
   control->setEnabled(on);
   if (HasInputFill(control)) {
-    SetFillRoles(control, on ? InputFillColour() : DisabledFillColour());
+    const QColor fill = on ? InputFillColour() : DisabledFillColour();
+    SetFillRoles(control, fill);
+    // The style shades a drop-down's button colour; a sheet colour is drawn as given.
+    if (qobject_cast<QComboBox*>(control) != nullptr) {
+      control->setStyleSheet(QStringLiteral("QComboBox { background-color: %1; color: black; }"
+                                            "QComboBox:disabled { color: rgb(110,110,110); }")
+                                 .arg(RgbText(fill)));
+    }
   }
 }
 
