@@ -29,11 +29,23 @@ int RunVersion(std::span<const std::string> args) {
 }  // namespace
 
 // Commands declared in their own files.
+int RunProbe(std::span<const std::string> args);
+int RunConvert(std::span<const std::string> args);
 // (each subsystem's commands live beside this table, one file per command)
+int RunFrames(std::span<const std::string> args);
+int RunLogos(std::span<const std::string> args);
+int RunHandoff(std::span<const std::string> args);
+int RunSettings(std::span<const std::string> args);
 
 std::span<const Command> AllCommands() {
   static constexpr std::array kCommands = {
       Command{"version", "print the program's name and version", &RunVersion},
+      Command{"frames", "list the frame catalogue as JSON lines", &RunFrames},
+      Command{"logos", "list the logo list and the default logo settings", &RunLogos},
+      Command{"handoff", "write or read a photo hand-off file", &RunHandoff},
+      Command{"settings", "list, read or write the settings store", &RunSettings},
+      Command{"probe", "recognise a picture file and print its header values", &RunProbe},
+      Command{"convert", "decode a picture as the program does and write it as PNG, BMP or JPEG", &RunConvert},
   };
   return kCommands;
 }

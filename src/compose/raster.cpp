@@ -9,7 +9,8 @@
 namespace ornalume {
 
 bool PixelCountAllowed(int64_t width, int64_t height) {
-  return width > 0 && height > 0 && width <= kMaxPixels && height <= kMaxPixels && width * height <= kMaxPixels;
+  return width > 0 && height > 0 && width <= kMaxPixels && height <= kMaxPixels &&
+         width * height <= kMaxPixels;
 }
 
 template <int Channels>
@@ -25,8 +26,10 @@ PixelPlane<Channels>::PixelPlane(const PixelPlane& other) {
 
 template <int Channels>
 PixelPlane<Channels>& PixelPlane<Channels>::operator=(const PixelPlane& other) {
-  if (this == &other) return *this;
-  if (!Resize(other.width_, other.height_)) throw std::bad_alloc();
+  if (this == &other)
+    return *this;
+  if (!Resize(other.width_, other.height_))
+    throw std::bad_alloc();
   std::memcpy(data_.get(), other.data_.get(), other.ByteSize());
   return *this;
 }
@@ -45,7 +48,8 @@ PixelPlane<Channels>::PixelPlane(PixelPlane&& other) noexcept
 
 template <int Channels>
 PixelPlane<Channels>& PixelPlane<Channels>::operator=(PixelPlane&& other) noexcept {
-  if (this == &other) return *this;
+  if (this == &other)
+    return *this;
   width_ = std::exchange(other.width_, 0);
   height_ = std::exchange(other.height_, 0);
   stride_ = std::exchange(other.stride_, 0);
@@ -56,12 +60,14 @@ PixelPlane<Channels>& PixelPlane<Channels>::operator=(PixelPlane&& other) noexce
 
 template <int Channels>
 bool PixelPlane<Channels>::Resize(int width, int height) {
-  if (!PixelCountAllowed(width, height)) return false;
+  if (!PixelCountAllowed(width, height))
+    return false;
   const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(width) * Channels;
   const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
   if (bytes > capacity_) {
     std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[bytes]);
-    if (!fresh) return false;
+    if (!fresh)
+      return false;
     data_ = std::move(fresh);
     capacity_ = bytes;
   }
@@ -95,7 +101,8 @@ void PixelPlane<Channels>::CopyRectFrom(const PixelPlane& src, Rect srcRect, int
   }
   const int w = std::min(srcRect.right - srcRect.left, width_ - dx);
   const int h = std::min(srcRect.bottom - srcRect.top, height_ - dy);
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0)
+    return;
   const size_t bytes = static_cast<size_t>(w) * Channels;
   for (int y = 0; y < h; ++y) {
     std::memmove(Row(dy + y) + static_cast<std::ptrdiff_t>(dx) * Channels,
@@ -111,7 +118,8 @@ void RasterImage::Fill(Rect rect, Bgr colour) {
   rect.top = std::max(rect.top, 0);
   rect.right = std::min(rect.right, Width());
   rect.bottom = std::min(rect.bottom, Height());
-  if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  if (rect.Width() <= 0 || rect.Height() <= 0)
+    return;
   const bool grey = colour.b == colour.g && colour.g == colour.r;
   for (int y = rect.top; y < rect.bottom; ++y) {
     uint8_t* p = Row(y) + 3 * static_cast<std::ptrdiff_t>(rect.left);
@@ -127,6 +135,8 @@ void RasterImage::Fill(Rect rect, Bgr colour) {
   }
 }
 
-void AlphaMask::FillAll(uint8_t value) { std::memset(Data(), value, ByteSize()); }
+void AlphaMask::FillAll(uint8_t value) {
+  std::memset(Data(), value, ByteSize());
+}
 
 }  // namespace ornalume

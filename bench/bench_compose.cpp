@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: MIT
+// Composition speed on a 24-MP photo. The Lanczos reduction is compared with libjpeg-turbo's
+// full-size decode of the same photo in the same run: read the ratio of the two, not their
+// absolute times, since the machines are shared.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "bench_jpeg_baseline.h"
+#include "compose/blend.h"
+#include "compose/compose_bordered.h"
+#include "compose/compose_overlay.h"
+#include "compose/resample.h"
+#include "library/frame_skin.h"
+
+namespace ornalume::bench {
+namespace {
+
+constexpr int kPhotoWidth = 6000;
+constexpr int kPhotoHeight = 4000;
+
+// Smooth gradients, soft waves, edges and a little grain, so that the JPEG codes like a photo
+// rather than like a flat test card.
+RasterImage MakePhotoLike(int width, int height) {
+  RasterImage image;
+  if (!image.Resize(width, height))
+    std::abort();
+  uint32_t grain = 12345;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* p = image.Row(y);
+    const double wy = std::cos(y / 53.0);
+    for (int x = 0; x < width; ++x, p += 3) {
+      grain = grain * 1664525u + 1013904223u;
+      const int noise = static_cast<int>(grain >> 28) - 8;
+      const double wave = 60.0 * std::sin(x / 37.0) * wy;
+      const int edge = ((x / 400 + y / 300) % 2) * 40;
+      p[0] = static_cast<uint8_t>(std::clamp(x * 200 / width + noise + edge, 0, 255));
+      p[1] = static_cast<uint8_t>(std::clamp(y * 200 / height + noise, 0, 255));
+      p[2] = static_cast<uint8_t>(std::clamp(static_cast<int>(128 + wave) + noise, 0, 255));
+    }
+  }
+  return image;
+}
+
+// A frame picture with a 60-pixel opaque border, a soft 20-pixel fade and a clear middle.
+void MakeFramePicture(int width, int height, RasterImage& picture, AlphaMask& mask) {
+  if (!picture.Resize(width, height) || !mask.Resize(width, height))
+    std::abort();
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      picture.SetPixel(x, y, Bgr{uint8_t(x * 7), uint8_t(y * 3), uint8_t(90)});
+      const int inset = std::min({x, y, width - 1 - x, height - 1 - y});
+      mask.Row(y)[x] = static_cast<uint8_t>(inset < 60 ? 255 : inset < 80 ? 255 - (inset - 60) * 12 : 0);
+    }
+  }
+}
+
+FrameSkin BorderSkin() {
+  FrameSkin skin;
+  skin.UpLeft = skin.UpRight = skin.BtLeft = skin.BtRight = {80, 80};
+  skin.UpMid = skin.BtMid = {140, 80};
+  skin.CtLeft = skin.CtRight = {80, 140};
+  skin.PicDrawPt = {40, 40};
+  skin.ExtraSpace = {80, 80};
+  return skin;
+}
+
+struct Fixture {
+  RasterImage photo;
+  std::vector<uint8_t> jpeg;
+  RasterImage framePicture;
+  AlphaMask frameMask;
+};
+
+void SetCanvasBytes(benchmark::State& state, const RasterImage& canvas) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(canvas.ByteSize()));
+}
+
+void RegisterAll(const Fixture& f) {
+  benchmark::RegisterBenchmark("JpegDecodeFull/6000x4000",
+                               [&f](benchmark::State& state) {
+                                 RasterImage decoded;
+                                 for (auto _ : state) {
+                                   if (!DecodeJpegFull(f.jpeg, decoded))
+                                     state.SkipWithError("decode failed");
+                                   benchmark::DoNotOptimize(decoded.Data());
+                                 }
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+
+  benchmark::RegisterBenchmark("Lanczos3/6000x4000_to_1600x1067",
+                               [&f](benchmark::State& state) {
+                                 RasterImage out;
+                                 if (!out.Resize(1600, 1067))
+                                   std::abort();
+                                 for (auto _ : state) {
+                                   if (!ResampleLanczos3(f.photo, out, static_cast<int>(state.range(0))))
+                                     state.SkipWithError("resample failed");
+                                   benchmark::DoNotOptimize(out.Data());
+                                 }
+                               })
+      ->Arg(1)
+      ->Arg(2)
+      ->ArgName("threads")
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+
+  // Blending on one core: the worst case has a partial opacity at every pixel, the frame case
+  // is a border of opaque, faded and clear pixels as overlay frames are.
+  benchmark::RegisterBenchmark("BlendWithMask/24MP",
+                               [&f](benchmark::State& state) {
+                                 RasterImage canvas = f.photo;
+                                 RasterImage source = f.photo;
+                                 AlphaMask mask;
+                                 if (!mask.Resize(kPhotoWidth, kPhotoHeight))
+                                   std::abort();
+                                 if (state.range(0) == 0) {
+                                   for (int y = 0; y < kPhotoHeight; ++y) {
+                                     for (int x = 0; x < kPhotoWidth; ++x)
+                                       mask.Row(y)[x] = static_cast<uint8_t>(1 + (x * 13 + y * 7) % 254);
+                                   }
+                                 } else {
+                                   RasterImage ignored;
+                                   MakeFramePicture(kPhotoWidth, kPhotoHeight, ignored, mask);
+                                 }
+                                 const Rect all{0, 0, kPhotoWidth, kPhotoHeight};
+                                 for (auto _ : state) {
+                                   BlendWithMask(canvas, all, source, all, mask);
+                                   benchmark::DoNotOptimize(canvas.Data());
+                                 }
+                                 SetCanvasBytes(state, canvas);
+                               })
+      ->Arg(0)
+      ->Arg(1)
+      ->ArgName("frame_mask")
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+
+  benchmark::RegisterBenchmark("ComposeBordered/24MP",
+                               [&f](benchmark::State& state) {
+                                 const FrameSkin skin = BorderSkin();
+                                 RasterImage canvas;
+                                 if (!canvas.Resize(kPhotoWidth + 80, kPhotoHeight + 80))
+                                   std::abort();
+                                 for (auto _ : state) {
+                                   canvas.FillAll(kWhite);
+                                   ComposeBordered(canvas, f.framePicture, f.photo, skin);
+                                   benchmark::DoNotOptimize(canvas.Data());
+                                 }
+                                 SetCanvasBytes(state, canvas);
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+
+  benchmark::RegisterBenchmark("ComposeTransparent/24MP",
+                               [&f](benchmark::State& state) {
+                                 const FrameSkin skin = BorderSkin();
+                                 RasterImage canvas;
+                                 if (!canvas.Resize(kPhotoWidth + 80, kPhotoHeight + 80))
+                                   std::abort();
+                                 for (auto _ : state) {
+                                   canvas.FillAll(kWhite);
+                                   ComposeTransparent(canvas, f.framePicture, f.frameMask, f.photo, skin);
+                                   benchmark::DoNotOptimize(canvas.Data());
+                                 }
+                                 SetCanvasBytes(state, canvas);
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+
+  // The stretched overlay reloads its picture for every render, so each round starts from the
+  // picture as loaded and resamples it with both cores.
+  benchmark::RegisterBenchmark("ComposeTransparentFit/24MP",
+                               [&f](benchmark::State& state) {
+                                 const FrameSkin skin = BorderSkin();
+                                 RasterImage canvas;
+                                 if (!canvas.Resize(kPhotoWidth + 80, kPhotoHeight + 80))
+                                   std::abort();
+                                 RasterImage picture;
+                                 AlphaMask mask;
+                                 for (auto _ : state) {
+                                   state.PauseTiming();
+                                   picture = f.framePicture;
+                                   mask = f.frameMask;
+                                   state.ResumeTiming();
+                                   canvas.FillAll(kWhite);
+                                   if (ComposeTransparentFit(canvas, picture, mask, f.photo, skin,
+                                                             {static_cast<int>(state.range(0)), 2})) {
+                                     state.SkipWithError("resample failed");
+                                   }
+                                   benchmark::DoNotOptimize(canvas.Data());
+                                 }
+                                 SetCanvasBytes(state, canvas);
+                               })
+      ->Arg(0)
+      ->Arg(1)
+      ->ArgName("refilter")
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
+
+}  // namespace
+}  // namespace ornalume::bench
+
+int main(int argc, char** argv) {
+  using namespace ornalume;
+  using namespace ornalume::bench;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  Fixture fixture;
+  const RasterImage original = MakePhotoLike(kPhotoWidth, kPhotoHeight);
+  if (!EncodeJpeg(original, 90, fixture.jpeg) || !DecodeJpegFull(fixture.jpeg, fixture.photo)) {
+    std::fprintf(stderr, "could not make the test photo\n");
+    return 1;
+  }
+  MakeFramePicture(1200, 900, fixture.framePicture, fixture.frameMask);
+  RegisterAll(fixture);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

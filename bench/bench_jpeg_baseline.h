@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "compose/raster.h"
+
+namespace ornalume::bench {
+
+// libjpeg-turbo used directly, as the yardstick the resampler is measured against: a full-size
+// decode of the same photo. Both return false on any libjpeg error.
+bool EncodeJpeg(const RasterImage& image, int quality, std::vector<uint8_t>& out);
+bool DecodeJpegFull(const std::vector<uint8_t>& jpeg, RasterImage& image);
+
+}  // namespace ornalume::bench

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ornalume {
+
+enum class SettingType { Bool, Integer, Text };
+
+// How a value read from the store is brought into range by the part of the program that uses it.
+enum class SettingClamp {
+  None,
+  ExtIndex,      // outside 0..3 counts as 1
+  PaneHeight,    // 74 .. work-area height - 300
+  LogoIndex,     // -1 means "first logo if any"; past the list's end means its last entry
+  LogoPosition,  // outside 0..7 means no selection
+};
+
+// How a default that depends on the running program is found.
+enum class SettingDefault {
+  Fixed,           // the table's own value
+  ExeFolder,       // the program's folder
+  WorkAreaSeventh  // the screen's work-area height div 7
+};
+
+// One value of the settings key. Recent lists are one row each, standing for prefix + 01 .. 10.
+struct SettingSpec {
+  std::string_view name;
+  SettingType type;
+  int32_t default_number;  // for Bool and Integer
+  std::string_view default_text;
+  SettingDefault default_kind;
+  SettingClamp clamp;
+  int recent_count;  // > 0 for a numbered recent list
+  std::string_view meaning;
+};
+
+// Every value the program reads or writes, in the order of the settings table.
+std::span<const SettingSpec> AllSettings();
+
+// The row for a value name (matched regardless of ASCII case), including "FileSavePath07" style
+// names of a recent list; nullopt for a name the program never uses.
+std::optional<SettingSpec> FindSetting(std::string_view name);
+
+// Applies a clamp that needs no outside knowledge (ExtIndex, LogoPosition); other clamps need
+// the screen or the logo list and are left to their owners.
+int32_t ApplySimpleClamp(SettingClamp clamp, int32_t value);
+
+// Clamps the upper pane's height to 74 .. work_area_height - 300.
+int32_t ClampPaneHeight(int32_t value, int32_t work_area_height);
+
+}  // namespace ornalume

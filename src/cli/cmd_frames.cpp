@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#include <iostream>
+
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "cli/json.h"
+#include "cli/library_option.h"
+#include "library/frame_catalogue.h"
+#include "platform/collation.h"
+
+namespace ornalume::cli {
+
+namespace {
+
+std::string Pair(const IntPair& p) {
+  std::string json(1, '[');
+  json.append(std::to_string(p.first)).append(1, ',').append(std::to_string(p.second)).append(1, ']');
+  return json;
+}
+
+}  // namespace
+
+int RunFrames(std::span<const std::string> args) {
+  ArgParser parser("ornalume-cli frames [--library DIR]",
+                   "Lists the frame catalogue in catalogue order, one JSON object per frame.");
+  parser.Option("--library", "DIR", "folder holding Skin/ and Logo/ (default: the program's folder)");
+  std::string error;
+  if (!parser.Parse(args, error) || (!parser.HelpRequested() && !parser.Positionals().empty())) {
+    std::cerr << "ornalume-cli frames: " << (error.empty() ? "takes no arguments" : error) << "\n";
+    return kExitUsage;
+  }
+  if (parser.HelpRequested()) {
+    std::cout << parser.Help();
+    return kExitOk;
+  }
+  const std::string skin_folder = SkinFolderOf(LibraryFolder(parser.Value("--library")));
+  Collation collation;
+  FrameCatalogue catalogue;
+  switch (LoadFrameCatalogue(catalogue, skin_folder, collation)) {
+    case CatalogueLoadOutcome::NoSkinFolder:
+      std::cerr << "ornalume-cli frames: no frame folder " << skin_folder << "\n";
+      return kExitFailed;
+    case CatalogueLoadOutcome::NoStorage:
+      std::cerr << "ornalume-cli frames: out of memory for the catalogue\n";
+      return kExitFailed;
+    case CatalogueLoadOutcome::Done:
+      break;
+  }
+  for (size_t i = 0; i < catalogue.Count(); ++i) {
+    const FrameSkin& s = catalogue.At(i);
+    std::cout << JsonObject()
+                     .Add("ref", static_cast<int64_t>(i + 1))
+                     .Add("def", s.DefFile)
+                     .Add("name", s.DispName)
+                     .Add("love", s.Love)
+                     .Add("type", s.SkinType)
+                     .Add("direction", s.Direction)
+                     .Add("file", s.SkinFile)
+                     .AddRaw("upleft", Pair(s.UpLeft))
+                     .AddRaw("upmid", Pair(s.UpMid))
+                     .AddRaw("upright", Pair(s.UpRight))
+                     .AddRaw("ctleft", Pair(s.CtLeft))
+                     .AddRaw("ctright", Pair(s.CtRight))
+                     .AddRaw("btleft", Pair(s.BtLeft))
+                     .AddRaw("btmid", Pair(s.BtMid))
+                     .AddRaw("btright", Pair(s.BtRight))
+                     .Add("stretch_mode", s.StretchMode)
+                     .AddRaw("pic_drawpt", Pair(s.PicDrawPt))
+                     .AddRaw("extraspace", Pair(s.ExtraSpace))
+                     .Str()
+              << "\n";
+  }
+  return kExitOk;
+}
+
+}  // namespace ornalume::cli

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+#include "compose/blend.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace ornalume {
+
+namespace {
+
+// Frames are mostly fully transparent or fully opaque, so runs of 0 and 255 are skipped or
+// copied a block at a time. With the +255 rounding, a = 0 leaves d and a = 255 gives s exactly,
+// so both shortcuts produce the same bytes as the formula.
+constexpr int kBlock = 32;
+
+inline void BlendSpan(uint8_t* d, const uint8_t* s, const uint8_t* a, int count) {
+  uint16_t alpha3[3 * kBlock];
+  for (int i = 0; i < count; ++i) {
+    alpha3[3 * i] = alpha3[3 * i + 1] = alpha3[3 * i + 2] = a[i];
+  }
+  const int bytes = 3 * count;
+  for (int i = 0; i < bytes; ++i) {
+    const unsigned av = alpha3[i];
+    d[i] = static_cast<uint8_t>((av * s[i] + (255u - av) * d[i] + 255u) >> 8);
+  }
+}
+
+inline bool AllEqual(const uint8_t* a, int count, uint8_t value) {
+  uint8_t diff = 0;
+  for (int i = 0; i < count; ++i)
+    diff |= static_cast<uint8_t>(a[i] ^ value);
+  return diff == 0;
+}
+
+void BlendRow(uint8_t* d, const uint8_t* s, const uint8_t* a, int width) {
+  for (int x = 0; x < width; x += kBlock) {
+    const int count = std::min(kBlock, width - x);
+    const uint8_t* ab = a + x;
+    if (AllEqual(ab, count, 0))
+      continue;
+    uint8_t* db = d + 3 * static_cast<std::ptrdiff_t>(x);
+    const uint8_t* sb = s + 3 * static_cast<std::ptrdiff_t>(x);
+    if (AllEqual(ab, count, 255)) {
+      std::memcpy(db, sb, 3 * static_cast<size_t>(count));
+      continue;
+    }
+    BlendSpan(db, sb, ab, count);
+  }
+}
+
+}  // namespace
+
+void BlendWithMask(RasterImage& dest, Rect destRect, const RasterImage& src, Rect srcRect,
+                   const AlphaMask& mask) {
+  srcRect.left = std::max(srcRect.left, 0);
+  srcRect.top = std::max(srcRect.top, 0);
+  srcRect.right = std::min(srcRect.right, src.Width());
+  srcRect.bottom = std::min(srcRect.bottom, src.Height());
+  destRect.left = std::max(destRect.left, 0);
+  destRect.top = std::max(destRect.top, 0);
+  destRect.right = std::min(destRect.right, dest.Width());
+  destRect.bottom = std::min(destRect.bottom, dest.Height());
+  // The mask accompanies the source; a mask of another size is never read beyond its edges.
+  srcRect.right = std::min(srcRect.right, mask.Width());
+  srcRect.bottom = std::min(srcRect.bottom, mask.Height());
+  const int64_t width =
+      std::min<int64_t>(int64_t{srcRect.right} - srcRect.left, int64_t{destRect.right} - destRect.left);
+  const int64_t height =
+      std::min<int64_t>(int64_t{srcRect.bottom} - srcRect.top, int64_t{destRect.bottom} - destRect.top);
+  if (width <= 0 || height <= 0)
+    return;
+  for (int r = 0; r < height; ++r) {
+    uint8_t* d = dest.Row(destRect.top + r) + 3 * static_cast<std::ptrdiff_t>(destRect.left);
+    const uint8_t* s = src.Row(srcRect.top + r) + 3 * static_cast<std::ptrdiff_t>(srcRect.left);
+    const uint8_t* a = mask.Row(srcRect.top + r) + srcRect.left;
+    BlendRow(d, s, a, static_cast<int>(width));
+  }
+}
+
+}  // namespace ornalume

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "compose/raster.h"
+
+namespace ornalume {
+
+// Blends srcRect of src over destRect of dest through mask (the size of src, same coordinates):
+// d := (a * s + (255 - a) * d + 255) >> 8 for each of the three bytes.
+// The source rectangle is cut to the source, the destination's left/top are raised to 0 and its
+// right/bottom cut to the destination; the area then starts at both clamped top-left corners, so
+// cutting the destination on the left does not shift the source. Nothing outside dest is written.
+void BlendWithMask(RasterImage& dest, Rect destRect, const RasterImage& src, Rect srcRect,
+                   const AlphaMask& mask);
+
+}  // namespace ornalume

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+#include "compose/codec/image_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "compose/codec/bmp_codec.h"
+#include "compose/codec/byte_source.h"
+#include "compose/codec/ico_codec.h"
+#include "compose/codec/jpeg_codec.h"
+#include "compose/codec/pcx_codec.h"
+#include "compose/codec/png_codec.h"
+#include "compose/codec/pnm_codec.h"
+#include "compose/codec/tga_codec.h"
+#include "compose/codec/tiff_codec.h"
+#include "compose/codec/wmf_codec.h"
+
+namespace ornalume {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, ImageFileType>, 22> kExtensions = {{
+    {"jpg", ImageFileType::Jpeg},  {"jpeg", ImageFileType::Jpeg}, {"jpe", ImageFileType::Jpeg},
+    {"jfif", ImageFileType::Jpeg}, {"png", ImageFileType::Png},   {"bmp", ImageFileType::Bmp},
+    {"dib", ImageFileType::Bmp},   {"rle", ImageFileType::Bmp},   {"tif", ImageFileType::Tiff},
+    {"tiff", ImageFileType::Tiff}, {"pcx", ImageFileType::Pcx},   {"tga", ImageFileType::Tga},
+    {"targa", ImageFileType::Tga}, {"vst", ImageFileType::Tga},   {"ppm", ImageFileType::Pnm},
+    {"pgm", ImageFileType::Pnm},   {"pbm", ImageFileType::Pnm},   {"pnm", ImageFileType::Pnm},
+    {"ico", ImageFileType::Ico},   {"cur", ImageFileType::Cur},   {"wmf", ImageFileType::Wmf},
+    {"emf", ImageFileType::Emf},
+}};
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+CodecResult WithPath(const std::string& path, CodecResult r) {
+  if (!r.ok())
+    r.message = path + ": " + r.message;
+  return r;
+}
+
+}  // namespace
+
+ImageFileType DecoderForName(std::string_view path) {
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of("/\\");
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+    return ImageFileType::Unknown;
+  std::string ext(path.substr(dot + 1));
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) {
+    return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+  });
+  for (const auto& [name, type] : kExtensions)
+    if (name == ext)
+      return type;
+  return ImageFileType::Unknown;
+}
+
+CodecResult DecodeImage(const std::string& path, RasterImage& out, int jpeg_scale_denominator,
+                        SourceInfo* info) {
+  if (info != nullptr)
+    *info = SourceInfo{};
+  const ImageFileType type = DecoderForName(path);
+  if (type == ImageFileType::Unknown)
+    return CodecResult::Fail(CodecError::kUnknownFormat, path + ": no reader for this file name's extension");
+  if (type == ImageFileType::Jpeg) {
+    // Straight from the file: libjpeg reads it in buffer-sized pieces, no copy of the whole.
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+      return CodecResult::Fail(CodecError::kOpenFailed, path + ": cannot open the file");
+    return WithPath(path, DecodeJpegFile(file.get(), jpeg_scale_denominator, out, info));
+  }
+  std::vector<uint8_t> bytes;
+  CodecResult read = ReadWholeFile(path, bytes);
+  if (!read.ok())
+    return read;
+  switch (type) {
+    case ImageFileType::Png:
+      return WithPath(path, DecodePngMemory(bytes, out));
+    case ImageFileType::Bmp:
+      return WithPath(path, DecodeBmpMemory(bytes, out));
+    case ImageFileType::Tiff:
+      return WithPath(path, DecodeTiffMemory(bytes, out));
+    case ImageFileType::Pcx:
+      return WithPath(path, DecodePcxMemory(bytes, out));
+    case ImageFileType::Tga:
+      return WithPath(path, DecodeTgaMemory(bytes, out));
+    case ImageFileType::Pnm:
+      return WithPath(path, DecodePnmMemory(bytes, out));
+    case ImageFileType::Ico:
+    case ImageFileType::Cur:
+      return WithPath(path, DecodeIcoMemory(bytes, out));
+    case ImageFileType::Wmf:
+      return WithPath(path, DecodeWmfMemory(bytes, out));
+    default:
+      return CodecResult::Fail(CodecError::kUnsupported, path + ": enhanced metafiles cannot be read");
+  }
+}
+
+}  // namespace ornalume

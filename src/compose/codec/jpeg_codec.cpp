@@ -1,0 +1,301 @@
+// SPDX-License-Identifier: MIT
+#include "compose/codec/jpeg_codec.h"
+
+// clang-format off
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "compose/codec/exif_orientation.h"
+
+namespace ornalume {
+
+namespace {
+
+// libjpeg reports errors by calling error_exit, which must not return: we jump back to the
+// fenced function that owns the codec object. Only trivially destructible objects live between
+// the setjmp and any call that can jump.
+struct JpegErrorHandler {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr cinfo) {
+  auto* handler = reinterpret_cast<JpegErrorHandler*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, handler->message);
+  std::longjmp(handler->jump, 1);
+}
+
+// Warnings are not printed. A file that ends before its last scan is damaged, not a photo with
+// a grey lower half, so premature end of data fails the decode.
+void JpegEmitMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    JpegErrorExit(cinfo);
+}
+
+void InstallErrorHandler(JpegErrorHandler& handler) {
+  jpeg_std_error(&handler.pub);
+  handler.pub.error_exit = JpegErrorExit;
+  handler.pub.emit_message = JpegEmitMessage;
+  handler.message[0] = '\0';
+}
+
+struct DecodeJob {
+  jpeg_decompress_struct cinfo;
+  JpegErrorHandler err;
+  bool created;
+  std::FILE* file;
+  const uint8_t* data;
+  unsigned long size;
+  int scale;
+  RasterImage* out;
+  SourceInfo* info;
+  CodecError failure;  // set when we refuse something ourselves (size, allocation)
+};
+
+void DestroyDecodeJob(DecodeJob* job) {
+  if (job->created)
+    jpeg_destroy_decompress(&job->cinfo);
+  job->created = false;
+}
+
+// Copies the saved markers into info. Kept out of the fenced function because it allocates.
+bool CollectSegments(jpeg_decompress_struct* cinfo, SourceInfo* info) {
+  try {
+    bool first = true;
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m != nullptr; m = m->next, first = false) {
+      // The writer makes its own JFIF header, so a leading APP0 is not carried.
+      if (first && m->marker == JPEG_APP0)
+        continue;
+      info->segments.push_back({static_cast<uint8_t>(m->marker), {m->data, m->data + m->data_length}});
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+std::optional<Density> JfifDensity(const jpeg_decompress_struct& cinfo) {
+  if (!cinfo.saw_JFIF_marker || cinfo.X_density == 0 || cinfo.Y_density == 0)
+    return std::nullopt;
+  if (cinfo.density_unit == 1)
+    return Density{cinfo.X_density, cinfo.Y_density};
+  if (cinfo.density_unit == 2)  // dots per centimetre
+    return Density{static_cast<int>(cinfo.X_density * 2.54 + 0.5),
+                   static_cast<int>(cinfo.Y_density * 2.54 + 0.5)};
+  return std::nullopt;  // an aspect ratio only
+}
+
+void CmykRowToBgr(const JSAMPLE* cmyk, uint8_t* bgr, JDIMENSION width, bool inverted) {
+  for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+    // Adobe writes inverted CMYK (255 = no ink); plain CMYK has 255 = full ink.
+    const unsigned c = inverted ? cmyk[0] : 255u - cmyk[0];
+    const unsigned m = inverted ? cmyk[1] : 255u - cmyk[1];
+    const unsigned y = inverted ? cmyk[2] : 255u - cmyk[2];
+    const unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
+    bgr[0] = static_cast<uint8_t>((y * k + 127) / 255);
+    bgr[1] = static_cast<uint8_t>((m * k + 127) / 255);
+    bgr[2] = static_cast<uint8_t>((c * k + 127) / 255);
+  }
+}
+
+// The fence: returns 0 on success, 1 after a libjpeg error, 2 after a refusal of ours.
+int RunDecode(DecodeJob* job) {
+  jpeg_decompress_struct* cinfo = &job->cinfo;
+  InstallErrorHandler(job->err);
+  cinfo->err = &job->err.pub;
+  if (setjmp(job->err.jump))
+    return 1;
+  jpeg_create_decompress(cinfo);
+  job->created = true;
+  if (job->file != nullptr) {
+    jpeg_stdio_src(cinfo, job->file);
+  } else {
+    jpeg_mem_src(cinfo, job->data, job->size);
+  }
+  if (job->info != nullptr) {
+    jpeg_save_markers(cinfo, JPEG_COM, 0xFFFF);
+    for (int n = 0; n < 16; ++n)
+      jpeg_save_markers(cinfo, JPEG_APP0 + n, 0xFFFF);
+  }
+  jpeg_read_header(cinfo, TRUE);
+  if (!PixelCountAllowed(cinfo->image_width, cinfo->image_height)) {
+    job->failure = CodecError::kTooLarge;
+    return 2;
+  }
+  if (job->info != nullptr) {
+    job->info->jpeg_progressive = cinfo->progressive_mode != 0;
+    job->info->density = JfifDensity(*cinfo);
+    if (!CollectSegments(cinfo, job->info)) {
+      job->failure = CodecError::kTooLarge;
+      return 2;
+    }
+  }
+  const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+  cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  cinfo->scale_num = 1;
+  cinfo->scale_denom = static_cast<unsigned>(job->scale);
+  cinfo->dct_method = JDCT_ISLOW;
+  jpeg_start_decompress(cinfo);
+  if (!job->out->Resize(static_cast<int>(cinfo->output_width), static_cast<int>(cinfo->output_height))) {
+    job->failure = CodecError::kTooLarge;
+    return 2;
+  }
+  if (cmyk) {
+    JSAMPARRAY scratch = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                     cinfo->output_width * 4, 1);
+    const bool inverted = cinfo->saw_Adobe_marker != 0;
+    while (cinfo->output_scanline < cinfo->output_height) {
+      const JDIMENSION y = cinfo->output_scanline;
+      jpeg_read_scanlines(cinfo, scratch, 1);
+      CmykRowToBgr(scratch[0], job->out->Row(static_cast<int>(y)), cinfo->output_width, inverted);
+    }
+  } else {
+    // Straight into the picture's rows: no intermediate copy.
+    JSAMPROW rows[8];
+    while (cinfo->output_scanline < cinfo->output_height) {
+      const JDIMENSION y = cinfo->output_scanline;
+      const JDIMENSION n = std::min<JDIMENSION>(8, cinfo->output_height - y);
+      for (JDIMENSION i = 0; i < n; ++i)
+        rows[i] = job->out->Row(static_cast<int>(y + i));
+      jpeg_read_scanlines(cinfo, rows, n);
+    }
+  }
+  jpeg_finish_decompress(cinfo);
+  return 0;
+}
+
+CodecResult Decode(DecodeJob& job, int scale, RasterImage& out, SourceInfo* info) {
+  if (scale != 1 && scale != 2 && scale != 4 && scale != 8)
+    return CodecResult::Fail(CodecError::kUnsupported, "JPEG decode scale must be 1, 2, 4 or 8");
+  if (info != nullptr)
+    *info = SourceInfo{};
+  job.scale = scale;
+  job.out = &out;
+  job.info = info;
+  job.failure = CodecError::kNone;
+  const int rc = RunDecode(&job);
+  DestroyDecodeJob(&job);
+  if (rc == 1)
+    return CodecResult::Fail(CodecError::kCorrupt, std::string("JPEG: ") + job.err.message);
+  if (rc == 2)
+    return CodecResult::Fail(job.failure, "JPEG: the picture is too large to hold");
+  return CodecResult::Ok();
+}
+
+struct EncodeJob {
+  jpeg_compress_struct cinfo;
+  JpegErrorHandler err;
+  bool created;
+  std::FILE* file;
+  const RasterImage* image;
+  const JpegWriteParams* params;
+  const std::vector<uint8_t>* const* segment_data;  // per segment, possibly a rewritten copy
+};
+
+void DestroyEncodeJob(EncodeJob* job) {
+  if (job->created)
+    jpeg_destroy_compress(&job->cinfo);
+  job->created = false;
+}
+
+JDIMENSION ClampDensity(int v) {
+  return static_cast<JDIMENSION>(std::clamp(v, 1, 65535));
+}
+
+int RunEncode(EncodeJob* job) {
+  jpeg_compress_struct* cinfo = &job->cinfo;
+  InstallErrorHandler(job->err);
+  cinfo->err = &job->err.pub;
+  if (setjmp(job->err.jump))
+    return 1;
+  jpeg_create_compress(cinfo);
+  job->created = true;
+  jpeg_stdio_dest(cinfo, job->file);
+  const JpegWriteParams& p = *job->params;
+  cinfo->image_width = static_cast<JDIMENSION>(job->image->Width());
+  cinfo->image_height = static_cast<JDIMENSION>(job->image->Height());
+  cinfo->input_components = 3;
+  cinfo->in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(cinfo);
+  jpeg_set_colorspace(cinfo, JCS_YCbCr);
+  jpeg_set_quality(cinfo, std::clamp(p.quality, 1, 100), TRUE);
+  cinfo->optimize_coding = TRUE;
+  cinfo->dct_method = JDCT_ISLOW;
+  cinfo->smoothing_factor = 0;
+  if (p.progressive)
+    jpeg_simple_progression(cinfo);
+  cinfo->write_JFIF_header = TRUE;
+  cinfo->density_unit = 1;
+  cinfo->X_density = static_cast<UINT16>(ClampDensity(p.density.x));
+  cinfo->Y_density = static_cast<UINT16>(ClampDensity(p.density.y));
+  jpeg_start_compress(cinfo, TRUE);
+  for (size_t i = 0; i < p.segments.size(); ++i) {
+    const std::vector<uint8_t>& data = *job->segment_data[i];
+    if (data.size() > 65533)
+      continue;  // cannot be a marker segment; never written by a decoder
+    jpeg_write_marker(cinfo, p.segments[i].marker, data.data(), static_cast<unsigned>(data.size()));
+  }
+  JSAMPROW rows[8];
+  while (cinfo->next_scanline < cinfo->image_height) {
+    const JDIMENSION y = cinfo->next_scanline;
+    const JDIMENSION n = std::min<JDIMENSION>(8, cinfo->image_height - y);
+    // libjpeg's row type is not const, but the encoder only reads the rows.
+    for (JDIMENSION i = 0; i < n; ++i)
+      rows[i] = const_cast<JSAMPROW>(job->image->Row(static_cast<int>(y + i)));
+    jpeg_write_scanlines(cinfo, rows, n);
+  }
+  jpeg_finish_compress(cinfo);
+  return 0;
+}
+
+}  // namespace
+
+CodecResult DecodeJpegFile(std::FILE* file, int scale_denominator, RasterImage& out, SourceInfo* info) {
+  DecodeJob job{};
+  job.file = file;
+  return Decode(job, scale_denominator, out, info);
+}
+
+CodecResult DecodeJpegMemory(std::span<const uint8_t> data, int scale_denominator, RasterImage& out,
+                             SourceInfo* info) {
+  DecodeJob job{};
+  job.data = data.data();
+  job.size = static_cast<unsigned long>(data.size());
+  return Decode(job, scale_denominator, out, info);
+}
+
+CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const JpegWriteParams& params) {
+  // Segments are written as given, except an EXIF block whose Orientation is rewritten on a copy.
+  std::vector<std::vector<uint8_t>> rewritten;
+  rewritten.reserve(params.segments.size());
+  std::vector<const std::vector<uint8_t>*> data(params.segments.size());
+  for (size_t i = 0; i < params.segments.size(); ++i) {
+    const JpegSegment& s = params.segments[i];
+    data[i] = &s.data;
+    if (s.marker == JPEG_APP0 + 1 && ExifOrientation(s.data).value_or(1) != 1) {
+      rewritten.push_back(s.data);
+      SetExifOrientationToNormal(rewritten.back());
+      data[i] = &rewritten.back();
+    }
+  }
+  EncodeJob job{};
+  job.file = file;
+  job.image = &image;
+  job.params = &params;
+  job.segment_data = data.data();
+  const int rc = RunEncode(&job);
+  DestroyEncodeJob(&job);
+  if (rc != 0)
+    return CodecResult::Fail(CodecError::kWriteFailed, std::string("JPEG: ") + job.err.message);
+  return CodecResult::Ok();
+}
+
+}  // namespace ornalume

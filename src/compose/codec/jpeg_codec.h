@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <vector>
+
+#include "compose/codec/image_types.h"
+#include "compose/raster.h"
+
+namespace ornalume {
+
+// Decodes a JPEG into 24-bit BGR at 1/scale_denominator of its size (1, 2, 4 or 8, through the
+// library's DCT scaling). Baseline, progressive, greyscale, RGB, CMYK and YCCK are read. When
+// info is given it receives the progressive flag, the JFIF density and the saved marker list
+// (COM and APP0–APP15 in file order, without an APP0 at the very start).
+CodecResult DecodeJpegFile(std::FILE* file, int scale_denominator, RasterImage& out, SourceInfo* info);
+CodecResult DecodeJpegMemory(std::span<const uint8_t> data, int scale_denominator, RasterImage& out,
+                             SourceInfo* info);
+
+struct JpegWriteParams {
+  int quality = 95;  // 1–100
+  bool progressive = false;
+  Density density = kDefaultDensity;
+  std::vector<JpegSegment> segments;  // written after the JFIF header, in order
+};
+
+// Encodes straight from the picture's BGR rows: YCbCr, optimised Huffman tables, accurate
+// integer DCT, no smoothing. A carried EXIF Orientation is written as 1, since the pixels are
+// already turned the way the user saw them.
+CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const JpegWriteParams& params);
+
+}  // namespace ornalume

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+#include "compose/codec/pcx_codec.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "compose/codec/byte_source.h"
+
+namespace ornalume {
+
+namespace {
+
+constexpr size_t kHeaderSize = 128;
+
+CodecResult Corrupt(const char* why) {
+  return CodecResult::Fail(CodecError::kCorrupt, std::string("PCX: ") + why);
+}
+
+}  // namespace
+
+CodecResult DecodePcxMemory(std::span<const uint8_t> data, RasterImage& out) {
+  ByteCursor c(data);
+  if (c.U8() != 0x0A)
+    return CodecResult::Fail(CodecError::kUnknownFormat, "PCX: not a PCX file");
+  c.U8();  // version
+  const uint8_t encoding = c.U8();
+  const int bits = c.U8();
+  const int xmin = c.U16le(), ymin = c.U16le(), xmax = c.U16le(), ymax = c.U16le();
+  c.Seek(16);
+  std::span<const uint8_t> header_palette = c.Bytes(48);
+  c.Seek(65);
+  const int planes = c.U8();
+  const size_t bytes_per_line = c.U16le();
+  if (c.Failed() || data.size() < kHeaderSize)
+    return Corrupt("truncated header");
+  if (encoding > 1)
+    return Corrupt("unknown encoding");
+  if (xmax < xmin || ymax < ymin)
+    return Corrupt("bad size");
+  const int width = xmax - xmin + 1;
+  const int height = ymax - ymin + 1;
+  const bool known = (planes == 1 && (bits == 1 || bits == 2 || bits == 4 || bits == 8)) ||
+                     (bits == 1 && (planes == 2 || planes == 3 || planes == 4)) ||
+                     (bits == 8 && (planes == 3 || planes == 4));
+  if (!known)
+    return CodecResult::Fail(CodecError::kUnsupported, "PCX: unsupported bit depth or plane count");
+  if (bytes_per_line * 8 < static_cast<size_t>(width) * static_cast<size_t>(bits))
+    return Corrupt("line too short for the width");
+  if (!PixelCountAllowed(width, height) || !out.Resize(width, height))
+    return CodecResult::Fail(CodecError::kTooLarge, "PCX: the picture is too large to hold");
+
+  // Palette: the 256-colour one at the end of the file for 8-bit single-plane images, the
+  // header's 16 colours otherwise; a mono image without one is black on white.
+  std::array<Bgr, 256> palette{};
+  if (planes == 1 && bits == 8) {
+    if (data.size() < kHeaderSize + 769 || data[data.size() - 769] != 0x0C)
+      return Corrupt("missing 256-colour palette");
+    const uint8_t* p = data.data() + data.size() - 768;
+    for (int i = 0; i < 256; ++i)
+      palette[i] = {p[3 * i + 2], p[3 * i + 1], p[3 * i]};
+  } else {
+    for (int i = 0; i < 16; ++i)
+      palette[i] = {header_palette[3 * i + 2], header_palette[3 * i + 1], header_palette[3 * i]};
+    if (bits == 1 && planes == 1) {
+      palette[0] = {0, 0, 0};
+      palette[1] = {255, 255, 255};
+    }
+  }
+
+  const size_t line_size = bytes_per_line * static_cast<size_t>(planes);
+  std::vector<uint8_t> line(line_size);
+  c.Seek(kHeaderSize);
+  // A run may carry over into the next line, so its state lives outside the line loop.
+  uint8_t run_value = 0;
+  size_t run_left = 0;
+  for (int y = 0; y < height; ++y) {
+    for (size_t i = 0; i < line_size; ++i) {
+      if (run_left == 0) {
+        const uint8_t b = c.U8();
+        if (encoding == 1 && b >= 0xC0) {
+          run_left = b & 0x3F;
+          run_value = c.U8();
+        } else {
+          run_left = 1;
+          run_value = b;
+        }
+        if (c.Failed())
+          return Corrupt("truncated pixel data");
+        if (run_left == 0) {
+          --i;  // an empty run contributes nothing
+          continue;
+        }
+      }
+      line[i] = run_value;
+      --run_left;
+    }
+    uint8_t* d = out.Row(y);
+    for (int x = 0; x < width; ++x, d += 3) {
+      Bgr p;
+      if (bits == 8 && planes >= 3) {
+        p = {line[2 * bytes_per_line + x], line[bytes_per_line + x], line[x]};
+      } else if (planes == 1) {
+        const int per_byte = 8 / bits;
+        const int shift = 8 - bits * (x % per_byte + 1);
+        p = palette[(line[x / per_byte] >> shift) & ((1 << bits) - 1)];
+      } else {  // 1 bit per plane, planes give the index bits from low to high
+        int index = 0;
+        for (int plane = 0; plane < planes; ++plane)
+          index |= ((line[plane * bytes_per_line + x / 8] >> (7 - x % 8)) & 1) << plane;
+        p = palette[index];
+      }
+      d[0] = p.b;
+      d[1] = p.g;
+      d[2] = p.r;
+    }
+  }
+  return CodecResult::Ok();
+}
+
+}  // namespace ornalume

@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: MIT
+#include "compose/codec/png_codec.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "compose/codec/byte_source.h"
+
+namespace ornalume {
+
+namespace {
+
+struct PngJob {
+  png_structp png;
+  png_infop info;
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+  char message[256];
+  png_uint_32 width;
+  png_uint_32 height;
+  int color_type;
+  int channels;  // after the transforms: 3 (BGR) or 4 (BGRA)
+  int passes;
+  bool writing;
+  std::FILE* file;
+};
+
+// libpng calls this on an error and must not get control back: copy the reason, then jump to
+// the setjmp of the fenced function that is running.
+[[noreturn]] void PngError(png_structp png, png_const_charp message) {
+  auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
+  std::snprintf(job->message, sizeof job->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+void PngRead(png_structp png, png_bytep out, size_t length) {
+  auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+  if (length > job->size - job->pos)
+    png_error(png, "unexpected end of data");
+  std::memcpy(out, job->data + job->pos, length);
+  job->pos += length;
+}
+
+void DestroyPngJob(PngJob* job) {
+  if (job->png != nullptr) {
+    if (job->writing) {
+      png_destroy_write_struct(&job->png, &job->info);
+    } else {
+      png_destroy_read_struct(&job->png, &job->info, nullptr);
+    }
+  }
+  job->png = nullptr;
+  job->info = nullptr;
+}
+
+// Reads the header and sets up the transforms to 8-bit BGR(A). Returns 0 on success.
+int RunReadHeader(PngJob* job) {
+  job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job, PngError, PngWarning);
+  if (job->png == nullptr)
+    return 1;
+  if (setjmp(png_jmpbuf(job->png)))
+    return 1;
+  job->info = png_create_info_struct(job->png);
+  if (job->info == nullptr)
+    return 1;
+  png_set_read_fn(job->png, job, PngRead);
+  png_read_info(job->png, job->info);
+  job->width = png_get_image_width(job->png, job->info);
+  job->height = png_get_image_height(job->png, job->info);
+  job->color_type = png_get_color_type(job->png, job->info);
+  if (!PixelCountAllowed(job->width, job->height))
+    return 2;
+  png_set_expand(job->png);  // palette to colour, small greys to 8 bits; a tRNS chunk becomes alpha
+  png_set_scale_16(job->png);
+  png_set_gray_to_rgb(job->png);
+  png_set_bgr(job->png);
+  job->passes = png_set_interlace_handling(job->png);
+  png_read_update_info(job->png, job->info);
+  job->channels = png_get_channels(job->png, job->info);
+  return (job->channels == 3 || job->channels == 4) ? 0 : 1;
+}
+
+// Reads every row of every pass into rows[y] (each row channels × width bytes).
+int RunReadRows(PngJob* job, png_bytep* rows) {
+  if (setjmp(png_jmpbuf(job->png)))
+    return 1;
+  for (int pass = 0; pass < job->passes; ++pass)
+    for (png_uint_32 y = 0; y < job->height; ++y)
+      png_read_row(job->png, rows[y], nullptr);
+  return 0;
+}
+
+CodecResult Failure(const PngJob& job, int rc) {
+  if (rc == 2)
+    return CodecResult::Fail(CodecError::kTooLarge, "PNG: the picture is too large to hold");
+  if (job.message[0] == '\0')
+    return CodecResult::Fail(CodecError::kCorrupt, "PNG: cannot read the data");
+  return CodecResult::Fail(CodecError::kCorrupt, std::string("PNG: ") + job.message);
+}
+
+// Decodes into picture and, for 4-channel data, an interleaved BGRA buffer that the caller
+// splits. Rows of 3-channel data go straight into the picture.
+CodecResult ReadPng(std::span<const uint8_t> data, RasterImage& picture, std::vector<uint8_t>& bgra,
+                    PngJob& job) {
+  job.data = data.data();
+  job.size = data.size();
+  int rc = RunReadHeader(&job);
+  if (rc != 0)
+    return Failure(job, rc);
+  if (!picture.Resize(static_cast<int>(job.width), static_cast<int>(job.height)))
+    return CodecResult::Fail(CodecError::kTooLarge, "PNG: the picture is too large to hold");
+  std::vector<png_bytep> rows;
+  try {
+    rows.resize(job.height);
+    if (job.channels == 4)
+      bgra.resize(size_t{job.width} * job.height * 4);
+  } catch (const std::bad_alloc&) {
+    return CodecResult::Fail(CodecError::kTooLarge, "PNG: the picture is too large to hold");
+  }
+  for (png_uint_32 y = 0; y < job.height; ++y)
+    rows[y] = job.channels == 3 ? picture.Row(static_cast<int>(y)) : bgra.data() + size_t{y} * job.width * 4;
+  rc = RunReadRows(&job, rows.data());
+  if (rc != 0)
+    return Failure(job, rc);
+  if (job.channels == 4) {
+    for (png_uint_32 y = 0; y < job.height; ++y) {
+      const uint8_t* s = rows[y];
+      uint8_t* d = picture.Row(static_cast<int>(y));
+      for (png_uint_32 x = 0; x < job.width; ++x, s += 4, d += 3)
+        std::memcpy(d, s, 3);
+    }
+  }
+  return CodecResult::Ok();
+}
+
+void RunWrite(PngJob* job, const RasterImage* image, int* rc) {
+  *rc = 1;
+  job->writing = true;
+  job->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, job, PngError, PngWarning);
+  if (job->png == nullptr)
+    return;
+  if (setjmp(png_jmpbuf(job->png)))
+    return;
+  job->info = png_create_info_struct(job->png);
+  if (job->info == nullptr)
+    return;
+  png_init_io(job->png, job->file);
+  png_set_IHDR(job->png, job->info, static_cast<png_uint_32>(image->Width()),
+               static_cast<png_uint_32>(image->Height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(job->png, job->info);
+  png_set_bgr(job->png);
+  for (int y = 0; y < image->Height(); ++y)
+    png_write_row(job->png, image->Row(y));
+  png_write_end(job->png, nullptr);
+  *rc = 0;
+}
+
+}  // namespace
+
+CodecResult DecodePngMemory(std::span<const uint8_t> data, RasterImage& out) {
+  PngJob job{};
+  std::vector<uint8_t> bgra;
+  CodecResult result = ReadPng(data, out, bgra, job);
+  DestroyPngJob(&job);
+  return result;
+}
+
+PngPictureResult LoadPngPictureMemory(std::span<const uint8_t> data, RasterImage& picture, AlphaMask& mask) {
+  PngJob job{};
+  std::vector<uint8_t> bgra;
+  PngPictureResult out;
+  out.result = ReadPng(data, picture, bgra, job);
+  DestroyPngJob(&job);
+  if (!out.result.ok())
+    return out;
+  if (!mask.Resize(picture.Width(), picture.Height())) {
+    out.result = CodecResult::Fail(CodecError::kTooLarge, "PNG: the picture is too large to hold");
+    return out;
+  }
+  out.has_alpha = job.color_type == PNG_COLOR_TYPE_GRAY_ALPHA || job.color_type == PNG_COLOR_TYPE_RGB_ALPHA;
+  if (out.has_alpha) {
+    const size_t w = static_cast<size_t>(picture.Width());
+    for (int y = 0; y < picture.Height(); ++y) {
+      const uint8_t* s = bgra.data() + static_cast<size_t>(y) * w * 4 + 3;
+      uint8_t* d = mask.Row(y);
+      for (size_t x = 0; x < w; ++x, s += 4)
+        d[x] = *s;
+    }
+  }
+  return out;
+}
+
+PngPictureResult LoadPngPicture(const std::string& path, RasterImage& picture, AlphaMask& mask) {
+  std::vector<uint8_t> bytes;
+  CodecResult read = ReadWholeFile(path, bytes);
+  if (!read.ok())
+    return {read, false};
+  PngPictureResult out = LoadPngPictureMemory(bytes, picture, mask);
+  if (!out.result.ok())
+    out.result.message = path + ": " + out.result.message;
+  return out;
+}
+
+CodecResult EncodePngFile(std::FILE* file, const RasterImage& image) {
+  PngJob job{};
+  job.file = file;
+  int rc = 1;
+  RunWrite(&job, &image, &rc);
+  DestroyPngJob(&job);
+  if (rc != 0)
+    return CodecResult::Fail(CodecError::kWriteFailed, std::string("PNG: ") + job.message);
+  return CodecResult::Ok();
+}
+
+}  // namespace ornalume

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "compose/codec/image_types.h"
+#include "compose/raster.h"
+
+namespace ornalume {
+
+// Decodes any PNG (every colour type and depth, interlaced or not) into 24-bit BGR. Palettes
+// and greys expand to colour, 16-bit samples are scaled to 8 bits, alpha is dropped.
+CodecResult DecodePngMemory(std::span<const uint8_t> data, RasterImage& out);
+
+struct PngPictureResult {
+  CodecResult result;
+  bool has_alpha = false;
+};
+
+// Frame pictures and logos: the colour samples go opaquely into picture, and, when the PNG has
+// an alpha channel of its own (colour type 4 or 6), its alpha bytes go unchanged into mask.
+// Both are sized to the PNG. Without an alpha channel (a tRNS chunk does not count) has_alpha
+// is false and the mask's content is left as it was.
+PngPictureResult LoadPngPicture(const std::string& path, RasterImage& picture, AlphaMask& mask);
+PngPictureResult LoadPngPictureMemory(std::span<const uint8_t> data, RasterImage& picture, AlphaMask& mask);
+
+// Lossless 24-bit colour PNG of the picture.
+CodecResult EncodePngFile(std::FILE* file, const RasterImage& image);
+
+}  // namespace ornalume

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+#include "compose/codec/tiff_codec.h"
+
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace ornalume {
+
+namespace {
+
+struct MemoryStream {
+  const uint8_t* data;
+  toff_t size;
+  toff_t pos;
+  char message[256];
+};
+
+tmsize_t StreamRead(thandle_t h, void* buf, tmsize_t n) {
+  auto* s = static_cast<MemoryStream*>(h);
+  if (n <= 0 || s->pos >= s->size)
+    return 0;
+  const toff_t count = std::min<toff_t>(static_cast<toff_t>(n), s->size - s->pos);
+  std::memcpy(buf, s->data + s->pos, count);
+  s->pos += count;
+  return static_cast<tmsize_t>(count);
+}
+tmsize_t StreamWrite(thandle_t, void*, tmsize_t) {
+  return 0;
+}
+toff_t StreamSeek(thandle_t h, toff_t off, int whence) {
+  auto* s = static_cast<MemoryStream*>(h);
+  toff_t base = whence == SEEK_CUR ? s->pos : whence == SEEK_END ? s->size : 0;
+  s->pos = base + off;
+  return s->pos;
+}
+int StreamClose(thandle_t) {
+  return 0;
+}
+toff_t StreamSize(thandle_t h) {
+  return static_cast<MemoryStream*>(h)->size;
+}
+int StreamMap(thandle_t, void**, toff_t*) {
+  return 0;
+}
+void StreamUnmap(thandle_t, void*, toff_t) {}
+
+int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+  auto* s = static_cast<MemoryStream*>(user);
+  if (s->message[0] != '\0')
+    return 1;  // keep the first reason; later ones follow from it
+  char text[200];
+  std::vsnprintf(text, sizeof text, fmt, ap);
+  std::snprintf(s->message, sizeof s->message, "%s: %s", module ? module : "TIFF", text);
+  return 1;
+}
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
+  return 1;
+}
+
+struct TiffCloser {
+  void operator()(TIFF* t) const { TIFFClose(t); }
+};
+struct OptionsFree {
+  void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
+};
+
+CodecResult Fail(const MemoryStream& s, CodecError e, const char* fallback) {
+  return CodecResult::Fail(e, std::string("TIFF: ") + (s.message[0] != '\0' ? s.message : fallback));
+}
+
+}  // namespace
+
+CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out) {
+  MemoryStream stream{data.data(), static_cast<toff_t>(data.size()), 0, {}};
+  std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+  if (!options)
+    return CodecResult::Fail(CodecError::kTooLarge, "TIFF: out of memory");
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &stream);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &stream);
+  // No single buffer beyond what our largest picture needs, whatever the file claims.
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(kMaxPixels * 4));
+  std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("memory", "rm", &stream, StreamRead, StreamWrite,
+                                                          StreamSeek, StreamClose, StreamSize, StreamMap,
+                                                          StreamUnmap, options.get()));
+  if (!tif)
+    return Fail(stream, CodecError::kCorrupt, "not a readable TIFF file");
+  uint32_t w = 0;
+  uint32_t h = 0;
+  TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
+  TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
+  if (w == 0 || h == 0)
+    return Fail(stream, CodecError::kCorrupt, "bad size");
+  if (!PixelCountAllowed(w, h))
+    return CodecResult::Fail(CodecError::kTooLarge, "TIFF: the picture is too large to hold");
+  char why[1024] = {};
+  if (!TIFFRGBAImageOK(tif.get(), why))
+    return CodecResult::Fail(CodecError::kUnsupported, std::string("TIFF: ") + why);
+  std::unique_ptr<uint32_t[]> raster(new (std::nothrow) uint32_t[size_t{w} * h]);
+  if (!raster || !out.Resize(static_cast<int>(w), static_cast<int>(h)))
+    return CodecResult::Fail(CodecError::kTooLarge, "TIFF: the picture is too large to hold");
+  if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster.get(), ORIENTATION_TOPLEFT, 1))
+    return Fail(stream, CodecError::kCorrupt, "cannot read the pixels");
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint32_t* s = raster.get() + size_t{y} * w;
+    uint8_t* d = out.Row(static_cast<int>(y));
+    for (uint32_t x = 0; x < w; ++x, d += 3) {
+      d[0] = static_cast<uint8_t>(TIFFGetB(s[x]));
+      d[1] = static_cast<uint8_t>(TIFFGetG(s[x]));
+      d[2] = static_cast<uint8_t>(TIFFGetR(s[x]));
+    }
+  }
+  return CodecResult::Ok();
+}
+
+}  // namespace ornalume

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "compose/raster.h"
+#include "compose/resample_work_image.h"
+#include "library/frame_skin.h"
+
+namespace ornalume {
+
+// Tiled overlay: the photo at PicDrawPt first, then the border pieces of the bordered frame,
+// each blended through the frame picture's mask. No photo is drawn afterwards.
+void ComposeTransparent(RasterImage& canvas, const RasterImage& framePicture, const AlphaMask& frameMask,
+                        const RasterImage& photo, const FrameSkin& skin);
+
+// Stretched overlay: the photo at PicDrawPt, then the frame picture and its mask resampled each
+// on its own to the canvas size (in place; the caller reloads them for the next render) and
+// blended over the whole canvas. Stops after the photo when a resample fails; returns true then.
+[[nodiscard]] bool ComposeTransparentFit(RasterImage& canvas, RasterImage& framePicture, AlphaMask& frameMask,
+                                         const RasterImage& photo, const FrameSkin& skin,
+                                         const ResampleSettings& settings);
+
+}  // namespace ornalume

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "compose/raster.h"
+
+namespace ornalume {
+
+// Both resamplers fill dst, whose size the caller has already set, from the whole of src.
+// They work for colour pictures and opacity masks alike; each channel is treated on its own.
+// `threads` bands of rows are processed at once (1 = on the calling thread only).
+
+// Plain stretch: every output pixel takes the input pixel under its centre, nothing is mixed.
+template <int C>
+void ResampleNearest(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads);
+
+// Separable Lanczos-3, widened by the reduction factor when shrinking so that reductions do not
+// alias. Returns false when its scratch memory cannot be allocated (dst is then unchanged).
+template <int C>
+[[nodiscard]] bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads);
+
+// The windowed sinc itself, sinc(x) * sinc(x / 3) for |x| < 3, else 0.
+double Lanczos3Kernel(double x);
+
+extern template void ResampleNearest<1>(const PixelPlane<1>&, PixelPlane<1>&, int);
+extern template void ResampleNearest<3>(const PixelPlane<3>&, PixelPlane<3>&, int);
+extern template bool ResampleLanczos3<1>(const PixelPlane<1>&, PixelPlane<1>&, int);
+extern template bool ResampleLanczos3<3>(const PixelPlane<3>&, PixelPlane<3>&, int);
+
+}  // namespace ornalume

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#include "compose/resample_work_image.h"
+
+#include <utility>
+
+#include "compose/resample.h"
+
+namespace ornalume {
+
+namespace {
+
+template <class Image>
+bool ResampleInPlace(Image& image, int newWidth, int newHeight, const ResampleSettings& settings) {
+  const ResampleMethod method =
+      ChooseResampleMethod(image.Width(), image.Height(), newWidth, newHeight, settings.ReFilter);
+  if (method == ResampleMethod::kNone)
+    return false;
+  Image resized;
+  if (!resized.Resize(newWidth, newHeight))
+    return true;
+  if (method == ResampleMethod::kPlainStretch) {
+    ResampleNearest(image, resized, settings.Threads);
+  } else if (!ResampleLanczos3(image, resized, settings.Threads)) {
+    return true;
+  }
+  image = std::move(resized);
+  return false;
+}
+
+}  // namespace
+
+ResampleMethod ChooseResampleMethod(int width, int height, int newWidth, int newHeight, int reFilter) {
+  if (newWidth == width && newHeight == height)
+    return ResampleMethod::kNone;
+  if (reFilter == 0)
+    return ResampleMethod::kPlainStretch;
+  const double rw = static_cast<double>(newWidth) / width;
+  const double rh = static_cast<double>(newHeight) / height;
+  const bool slightReduction = (rw >= 0.95 && rw < 1.0) || (rh >= 0.95 && rh < 1.0);
+  return slightReduction ? ResampleMethod::kPlainStretch : ResampleMethod::kLanczos3;
+}
+
+bool ResampleWorkImage(RasterImage& image, int newWidth, int newHeight, const ResampleSettings& settings) {
+  return ResampleInPlace(image, newWidth, newHeight, settings);
+}
+
+bool ResampleWorkImage(AlphaMask& image, int newWidth, int newHeight, const ResampleSettings& settings) {
+  return ResampleInPlace(image, newWidth, newHeight, settings);
+}
+
+}  // namespace ornalume

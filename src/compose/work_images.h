@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "compose/raster.h"
+#include "compose/resample_work_image.h"
+
+namespace ornalume {
+
+// The long-lived pictures one composer works on. The preview and a batch run each own a set, so
+// neither disturbs the other. Every picture starts at 1 x 1; a mask is valid only while its
+// has-alpha flag is true.
+struct WorkImages {
+  RasterImage Bitmap_Image;  // the photo being previewed or processed
+  RasterImage Bitmap_Frame;  // the picture of the frame being composed
+  RasterImage Bitmap_Logo;   // the logo being drawn
+  AlphaMask Mask_Frame;      // opacity of Bitmap_Frame
+  AlphaMask Mask_Logo;       // opacity of Bitmap_Logo
+  bool FrameHasAlpha = false;
+  bool LogoHasAlpha = false;
+};
+
+// Where a composition goes and how it resamples: the preview keeps one beside its view, a batch
+// run makes its own with the run's filter choice.
+struct RenderContext {
+  RasterImage CompositionCanvas;
+  ResampleSettings Resample;
+};
+
+}  // namespace ornalume

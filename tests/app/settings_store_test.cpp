@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+#include "app/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/settings_table.h"
+#include "support/temp_folder.h"
+
+namespace ornalume {
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  SettingsStoreTest() : home_(temp_.Path("config")) { store_.SetBaseKey(std::string(kOrnalumeBaseKey)); }
+
+  std::string File() const { return temp_.Path("config/Velt/Ornalume.reg"); }
+
+  testing::TempFolder temp_;
+  testing::ScopedConfigHome home_;
+  TZTRegistryControl store_;  // made after XDG_CONFIG_HOME points into temp_
+};
+
+TEST_F(SettingsStoreTest, UsesTheConfigFolderAndCreatesNothingOnRead) {
+  EXPECT_EQ(store_.SettingsFile(), File());
+  EXPECT_TRUE(store_.Succeeded());
+  // Every value of the table reads its default without a file.
+  for (const SettingSpec& spec : AllSettings()) {
+    std::string name = spec.recent_count > 0 ? std::string(spec.name) + "01" : std::string(spec.name);
+    switch (spec.type) {
+      case SettingType::Bool:
+        EXPECT_EQ(store_.ReadBool("", name, spec.default_number != 0), spec.default_number != 0) << name;
+        break;
+      case SettingType::Integer:
+        EXPECT_EQ(store_.ReadInteger("", name, spec.default_number), spec.default_number) << name;
+        break;
+      case SettingType::Text:
+        EXPECT_EQ(store_.ReadString("", name, "dflt"), "dflt") << name;
+        break;
+    }
+    EXPECT_FALSE(store_.Succeeded()) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(temp_.Path("config/Velt")));
+
+  store_.WriteInteger("", "JPEGQuality", 80);
+  EXPECT_TRUE(store_.Succeeded());
+  EXPECT_EQ(temp_.Read("config/Velt/Ornalume.reg"),
+            "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Velt\\Ornalume]\n\"JPEGQuality\"=dword:00000050\n");
+}
+
+TEST_F(SettingsStoreTest, ReadsBackWhatWasWrittenWithoutCaching) {
+  store_.WriteBool("", "OnPic", false);
+  store_.WriteInteger("", "Logo", -1);
+  store_.WriteString("", "AddFilePath", "");
+  EXPECT_FALSE(store_.ReadBool("", "OnPic", true));
+  EXPECT_EQ(store_.ReadInteger("", "Logo", 5), -1);
+  EXPECT_EQ(store_.ReadString("", "AddFilePath", "dflt"), "");  // an existing empty text is a value
+  EXPECT_TRUE(store_.Succeeded());
+
+  // Another writer changes the file between two reads: the second read sees it.
+  TZTRegistryControl other;
+  other.SetBaseKey(std::string(kOrnalumeBaseKey));
+  other.WriteInteger("", "Logo", 3);
+  EXPECT_EQ(store_.ReadInteger("", "Logo", 5), 3);
+
+  // Any non-zero DWORD reads as true.
+  temp_.Write("config/Velt/Ornalume.reg",
+              "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Velt\\Ornalume]\n\"OnPic\"=dword:00000005\n");
+  EXPECT_TRUE(store_.ReadBool("", "OnPic", false));
+}
+
+TEST_F(SettingsStoreTest, WrongTypeIsAnErrorNamingTheValue) {
+  store_.WriteString("", "NWidth", "wide");
+  store_.WriteInteger("", "AddFilePath", 1);
+  try {
+    store_.ReadInteger("", "NWidth", 800);
+    FAIL() << "no error";
+  } catch (const SettingsTypeError& e) {
+    EXPECT_STREQ(e.what(), "Invalid data type for 'NWidth'");
+  }
+  EXPECT_FALSE(store_.Succeeded());
+  EXPECT_THROW(store_.ReadBool("", "NWidth", true), SettingsTypeError);
+  EXPECT_THROW(store_.ReadString("", "AddFilePath", ""), SettingsTypeError);
+}
+
+TEST_F(SettingsStoreTest, DamagedFileKeepsReadableValuesAndIsKeptAside) {
+  temp_.Write("config/Velt/Ornalume.reg",
+              "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Velt\\Ornalume]\n\"NWidth\"=dword:00000400\n"
+              "\"NHeight\"=dword:zz\n\x01\x02\x03\n");
+  EXPECT_EQ(store_.ReadInteger("", "NWidth", 800), 1024);
+  EXPECT_EQ(store_.ReadInteger("", "NHeight", 600), 600);
+  store_.WriteInteger("", "NHeight", 768);
+  EXPECT_TRUE(store_.Succeeded());
+  EXPECT_EQ(store_.ReadInteger("", "NWidth", 800), 1024);
+  EXPECT_EQ(store_.ReadInteger("", "NHeight", 600), 768);
+  int aside = 0;
+  for (const auto& e : std::filesystem::directory_iterator(temp_.Path("config/Velt"))) {
+    aside += e.path().filename().string().starts_with("Ornalume.reg.damaged-");
+  }
+  EXPECT_EQ(aside, 1);
+}
+
+TEST_F(SettingsStoreTest, WriteThatCannotBeDoneIsSkippedSilently) {
+  temp_.Write("config/Velt", "a file where the folder should be");
+  store_.WriteInteger("", "NWidth", 1);
+  EXPECT_FALSE(store_.Succeeded());
+  EXPECT_EQ(store_.ReadInteger("", "NWidth", 800), 800);
+}
+
+TEST_F(SettingsStoreTest, SubKeysAreSeparateKeys) {
+  store_.WriteInteger("Sub", "N", 1);
+  EXPECT_EQ(store_.ReadInteger("", "N", 0), 0);
+  EXPECT_EQ(store_.ReadInteger("\\sub\\", "N", 0), 1);
+}
+
+struct KeyPathCase {
+  const char* base;
+  const char* sub;
+  const char* expected;
+};
+
+class FullKeyPathTest : public ::testing::TestWithParam<KeyPathCase> {};
+
+TEST_P(FullKeyPathTest, JoinsBaseAndSubKey) {
+  TZTRegistryControl store("unused");
+  store.SetBaseKey(GetParam().base);
+  EXPECT_EQ(store.FullKeyPath(GetParam().sub), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullKeyPathTest,
+                         ::testing::Values(KeyPathCase{"\\Software\\Velt\\Ornalume", "",
+                                                       "\\Software\\Velt\\Ornalume"},
+                                           KeyPathCase{"\\Software\\Velt\\Ornalume\\", "\\\\Sub\\",
+                                                       "\\Software\\Velt\\Ornalume\\Sub"},
+                                           KeyPathCase{"", "", ""}, KeyPathCase{"\\\\", "\\", ""},
+                                           KeyPathCase{"", "\\A\\B\\", "\\A\\B"},
+                                           KeyPathCase{"Software", "Sub", "\\Software\\Sub"}));
+
+TEST(SettingsTableTest, FindsNamesAndAppliesClamps) {
+  EXPECT_EQ(AllSettings().size(), 19u);
+  ASSERT_TRUE(FindSetting("jpegquality"));
+  EXPECT_EQ(FindSetting("JPEGQuality")->default_number, 95);
+  EXPECT_EQ(FindSetting("RecentName10")->type, SettingType::Text);
+  EXPECT_TRUE(FindSetting("FileSavePath01"));
+  EXPECT_FALSE(FindSetting("FileSavePath11"));
+  EXPECT_FALSE(FindSetting("FileSavePath1"));
+  EXPECT_FALSE(FindSetting("FileSavePath00"));
+  EXPECT_FALSE(FindSetting("FileSavePath"));
+  EXPECT_FALSE(FindSetting("Unknown"));
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::ExtIndex, 4), 1);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::ExtIndex, 3), 3);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::LogoPosition, 8), -1);
+  EXPECT_EQ(ClampPaneHeight(10, 1000), 74);
+  EXPECT_EQ(ClampPaneHeight(900, 1000), 700);
+  EXPECT_EQ(ClampPaneHeight(200, 1000), 200);
+}
+
+}  // namespace
+}  // namespace ornalume

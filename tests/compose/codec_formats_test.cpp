@@ -1,0 +1,355 @@
+// SPDX-License-Identifier: MIT
+// The remaining photo formats: TIFF, PCX, Targa, PNM, icons and cursors, Windows metafiles.
+#include <gtest/gtest.h>
+
+#include "compose/codec/ico_codec.h"
+#include "compose/codec/image_reader.h"
+#include "compose/codec/pcx_codec.h"
+#include "compose/codec/pnm_codec.h"
+#include "compose/codec/tga_codec.h"
+#include "compose/codec/tiff_codec.h"
+#include "compose/codec/wmf_codec.h"
+#include "compose/codec_fixtures.h"
+
+namespace ornalume {
+namespace {
+
+using testing::Bytes;
+
+void Put16(Bytes& b, size_t at, unsigned v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+TEST(TiffDecode, RgbAndGreyPlainAndLzwDecodeExactly) {
+  const RasterImage image = testing::PatternImage(9, 7);
+  for (bool lzw : {false, true}) {
+    RasterImage out;
+    ASSERT_TRUE(DecodeTiffMemory(testing::MakeTiff(image, false, lzw), out).ok());
+    EXPECT_EQ(testing::MaxDifference(out, image), 0) << lzw;
+    ASSERT_TRUE(DecodeTiffMemory(testing::MakeTiff(image, true, lzw), out).ok());
+    EXPECT_EQ(out.Pixel(3, 2), (Bgr{image.Pixel(3, 2).g, image.Pixel(3, 2).g, image.Pixel(3, 2).g})) << lzw;
+  }
+  Bytes cut = testing::MakeTiff(image, false, true);
+  cut.resize(cut.size() / 2);
+  RasterImage out;
+  EXPECT_FALSE(DecodeTiffMemory(cut, out).ok());
+}
+
+// PCX with a 128-byte header; body already encoded.
+Bytes PcxFile(int bits, int planes, int width, int height, int bytes_per_line, bool rle, const Bytes& body,
+              const Bytes& header_palette = {}) {
+  Bytes b(128, 0);
+  b[0] = 0x0A;
+  b[1] = 5;
+  b[2] = rle ? 1 : 0;
+  b[3] = static_cast<uint8_t>(bits);
+  Put16(b, 8, static_cast<unsigned>(width - 1));
+  Put16(b, 10, static_cast<unsigned>(height - 1));
+  std::copy(header_palette.begin(), header_palette.end(), b.begin() + 16);
+  b[65] = static_cast<uint8_t>(planes);
+  Put16(b, 66, static_cast<unsigned>(bytes_per_line));
+  testing::Append(b, body);
+  return b;
+}
+
+TEST(PcxDecode, PaletteColourPlanesAndEgaPlanesDecodeExactly) {
+  // 8-bit with the 256-colour palette at the end; a run crossing into the next line.
+  Bytes palette(769, 0);
+  palette[0] = 0x0C;
+  for (int i = 0; i < 256; ++i) {
+    palette[1 + 3 * i] = static_cast<uint8_t>(i);
+    palette[2 + 3 * i] = static_cast<uint8_t>(255 - i);
+    palette[3 + 3 * i] = 7;
+  }
+  Bytes body = {0xC4, 9, 0xC1, 0xC5, 0xC1, 4};  // 9 9 9 | 9 0xC5 4 (lines of 3 bytes, 2 lines)
+  testing::Append(body, palette);
+  RasterImage out;
+  ASSERT_TRUE(DecodePcxMemory(PcxFile(8, 1, 3, 2, 3, true, body), out).ok());
+  EXPECT_EQ(out.Pixel(2, 0), (Bgr{7, 255 - 9, 9}));
+  EXPECT_EQ(out.Pixel(0, 1), (Bgr{7, 255 - 9, 9}));
+  EXPECT_EQ(out.Pixel(1, 1), (Bgr{7, 255 - 0xC5, 0xC5}));
+  EXPECT_EQ(out.Pixel(2, 1), (Bgr{7, 255 - 4, 4}));
+
+  // 24-bit as three 8-bit planes, uncompressed, a padded line of 4 bytes per plane.
+  const Bytes rgb = {10, 20, 30, 0, 40, 50, 60, 0, 70, 80, 90, 0};
+  ASSERT_TRUE(DecodePcxMemory(PcxFile(8, 3, 3, 1, 4, false, rgb), out).ok());
+  EXPECT_EQ(out.Pixel(0, 0), (Bgr{70, 40, 10}));
+  EXPECT_EQ(out.Pixel(2, 0), (Bgr{90, 60, 30}));
+
+  // 16 colours as four bit planes; index bits from plane 0 (low) to plane 3 (high).
+  Bytes ega_palette(48);
+  for (int i = 0; i < 16; ++i)
+    ega_palette[3 * i] = static_cast<uint8_t>(i * 16);
+  const Bytes planes = {0b10000000, 0, 0b10000000, 0, 0b11000000, 0, 0b00000000, 0};  // x0: 1+2+4=7, x1: 4
+  ASSERT_TRUE(DecodePcxMemory(PcxFile(1, 4, 2, 1, 2, false, planes, ega_palette), out).ok());
+  EXPECT_EQ(out.Pixel(0, 0).r, 7 * 16);
+  EXPECT_EQ(out.Pixel(1, 0).r, 4 * 16);
+
+  // Mono: black on white.
+  ASSERT_TRUE(DecodePcxMemory(PcxFile(1, 1, 3, 1, 2, false, {0b10100000, 0}), out).ok());
+  EXPECT_EQ(out.Pixel(0, 0), kWhite);
+  EXPECT_EQ(out.Pixel(1, 0), (Bgr{0, 0, 0}));
+
+  // A missing palette, a truncated body and an unknown layout fail.
+  EXPECT_FALSE(DecodePcxMemory(PcxFile(8, 1, 3, 2, 3, true, {0xC3, 9, 0xC3, 4}), out).ok());
+  EXPECT_FALSE(DecodePcxMemory(PcxFile(8, 3, 3, 1, 4, false, {1, 2, 3}), out).ok());
+  EXPECT_EQ(DecodePcxMemory(PcxFile(4, 2, 3, 1, 4, false, rgb), out).error, CodecError::kUnsupported);
+}
+
+// Targa header + body.
+Bytes TgaFile(int type, int depth, int width, int height, uint8_t descriptor, const Bytes& body,
+              const Bytes& colour_map = {}) {
+  Bytes b(18, 0);
+  b[1] = colour_map.empty() ? 0 : 1;
+  b[2] = static_cast<uint8_t>(type);
+  Put16(b, 5, static_cast<unsigned>(colour_map.size() / 3));
+  b[7] = colour_map.empty() ? 0 : 24;
+  Put16(b, 12, static_cast<unsigned>(width));
+  Put16(b, 14, static_cast<unsigned>(height));
+  b[16] = static_cast<uint8_t>(depth);
+  b[17] = descriptor;
+  testing::Append(b, colour_map);
+  testing::Append(b, body);
+  return b;
+}
+
+TEST(TgaDecode, RawAndRleInEveryOriginAndDepth) {
+  // 2 x 2 true colour, stored bottom row first unless the top-origin bit is set.
+  const Bytes raw = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  struct Case {
+    uint8_t descriptor;
+    Bgr top_left;
+  };
+  for (const Case& c :
+       {Case{0x00, {7, 8, 9}}, Case{0x20, {1, 2, 3}}, Case{0x10, {10, 11, 12}}, Case{0x30, {4, 5, 6}}}) {
+    RasterImage out;
+    ASSERT_TRUE(DecodeTgaMemory(TgaFile(2, 24, 2, 2, c.descriptor, raw), out).ok());
+    EXPECT_EQ(out.Pixel(0, 0), c.top_left) << int(c.descriptor);
+  }
+  RasterImage out;
+  // RLE: a run of three, then a raw packet of one; the run wraps into the second row.
+  const Bytes rle = {0x82, 50, 60, 70, 0x00, 1, 2, 3};
+  ASSERT_TRUE(DecodeTgaMemory(TgaFile(10, 24, 2, 2, 0x20, rle), out).ok());
+  EXPECT_EQ(out.Pixel(0, 1), (Bgr{50, 60, 70}));
+  EXPECT_EQ(out.Pixel(1, 1), (Bgr{1, 2, 3}));
+  // 32 bits (alpha ignored), 16 bits 5-5-5, grey, colour-mapped RLE.
+  ASSERT_TRUE(DecodeTgaMemory(TgaFile(2, 32, 1, 1, 0x28, {9, 8, 7, 0}), out).ok());
+  EXPECT_EQ(out.Pixel(0, 0), (Bgr{9, 8, 7}));
+  ASSERT_TRUE(DecodeTgaMemory(TgaFile(2, 16, 1, 1, 0x20, {0x1F, 0x7C}), out).ok());
+  EXPECT_EQ(out.Pixel(0, 0), (Bgr{255, 0, 255}));
+  ASSERT_TRUE(DecodeTgaMemory(TgaFile(11, 8, 3, 1, 0x20, {0x82, 99}), out).ok());
+  EXPECT_EQ(out.Pixel(2, 0), (Bgr{99, 99, 99}));
+  ASSERT_TRUE(DecodeTgaMemory(TgaFile(9, 8, 2, 1, 0x20, {0x81, 1}, {10, 20, 30, 40, 50, 60}), out).ok());
+  EXPECT_EQ(out.Pixel(1, 0), (Bgr{40, 50, 60}));
+  // Truncated body and an out-of-range map index.
+  EXPECT_FALSE(DecodeTgaMemory(TgaFile(2, 24, 2, 2, 0, {1, 2, 3}), out).ok());
+  ASSERT_TRUE(DecodeTgaMemory(TgaFile(1, 8, 1, 1, 0x20, {200}, {10, 20, 30}), out).ok());
+  EXPECT_EQ(out.Pixel(0, 0), (Bgr{0, 0, 0}));
+}
+
+Bytes Text(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
+
+TEST(PnmDecode, TextAndBinaryBitmapsGreymapsAndPixmapsIncludingSixteenBit) {
+  struct Case {
+    const char* name;
+    Bytes file;
+    Bgr first, last;
+  };
+  Bytes p6 = Text("P6\n# comment\n2 1\n255\n");
+  p6.insert(p6.end(), {1, 2, 3, 4, 5, 6});
+  Bytes p6_16 = Text("P6 1 1 65535\n");
+  p6_16.insert(p6_16.end(), {0xFF, 0xFF, 0x80, 0x80, 0x00, 0x00});
+  Bytes p5 = Text("P5 2 1 15\n");
+  p5.insert(p5.end(), {0, 15});
+  Bytes p4 = Text("P4\n9 1\n");
+  p4.insert(p4.end(), {0x80, 0x80});
+  const Case cases[] = {
+      {"P1", Text("P1\n3 1\n1 0 1"), {0, 0, 0}, {0, 0, 0}},
+      {"P1 packed", Text("P1 2 1 01"), {255, 255, 255}, {0, 0, 0}},
+      {"P2", Text("P2 2 1 100 0 100"), {0, 0, 0}, {255, 255, 255}},
+      {"P3", Text("P3 2 1 255 1 2 3 4 5 6"), {3, 2, 1}, {6, 5, 4}},
+      {"P4", p4, {0, 0, 0}, {0, 0, 0}},
+      {"P5", p5, {0, 0, 0}, {255, 255, 255}},
+      {"P6", p6, {3, 2, 1}, {6, 5, 4}},
+      {"P6 16-bit", p6_16, {0, 128, 255}, {0, 128, 255}},
+  };
+  for (const Case& c : cases) {
+    RasterImage out;
+    const CodecResult r = DecodePnmMemory(c.file, out);
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.message;
+    EXPECT_EQ(out.Pixel(0, 0), c.first) << c.name;
+    EXPECT_EQ(out.Pixel(out.Width() - 1, 0), c.last) << c.name;
+  }
+  RasterImage out;
+  EXPECT_FALSE(DecodePnmMemory(Text("P3 2 1 255 1 2 3 4 5"), out).ok());
+  EXPECT_FALSE(DecodePnmMemory(Text("P6 2 1 255\n\x01\x02"), out).ok());
+  EXPECT_EQ(DecodePnmMemory(Text("P6 100000 100000 255\n"), out).error, CodecError::kTooLarge);
+}
+
+// An icon directory of the given images (each a complete embedded PNG or DIB).
+Bytes IconFile(int type, const std::vector<Bytes>& images) {
+  Bytes b = {0, 0, static_cast<uint8_t>(type), 0, static_cast<uint8_t>(images.size()), 0};
+  size_t offset = 6 + 16 * images.size();
+  for (const Bytes& image : images) {
+    Bytes entry(16, 0);
+    for (int i = 0; i < 4; ++i) {
+      entry[8 + i] = static_cast<uint8_t>(image.size() >> (8 * i));
+      entry[12 + i] = static_cast<uint8_t>(offset >> (8 * i));
+    }
+    testing::Append(b, entry);
+    offset += image.size();
+  }
+  for (const Bytes& image : images)
+    testing::Append(b, image);
+  return b;
+}
+
+// A DIB as icons hold it: doubled height, pixels, then the AND mask.
+Bytes IconDib(int size, int bits, Bgr colour) {
+  testing::BmpSpec s{.width = size, .height = size * 2, .bits = bits};
+  const size_t row = (static_cast<size_t>(size) * bits + 31) / 32 * 4;
+  if (bits == 8) {
+    s.palette.assign(256 * 4, 0);
+    s.palette[4] = colour.b;
+    s.palette[5] = colour.g;
+    s.palette[6] = colour.r;
+    s.pixels.assign(row * size, 1);
+  } else {
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x)
+        s.pixels.insert(s.pixels.end(), {colour.b, colour.g, colour.r, 255});
+    }
+  }
+  s.pixels.resize(s.pixels.size() + (static_cast<size_t>(size) + 31) / 32 * 4 * size, 0);  // AND mask
+  Bytes file = testing::MakeBmp(s);
+  return Bytes(file.begin() + 14, file.end());  // no file header inside an icon
+}
+
+TEST(IconDecode, ChoosesTheLargestThenDeepestImageBmpOrPng) {
+  testing::PngSpec png;
+  png.width = png.height = 4;
+  png.color_type = 2;
+  for (int y = 0; y < 4; ++y)
+    png.rows.push_back(Bytes(12, 33));
+  const Bytes small8 = IconDib(2, 8, {1, 2, 3});
+  const Bytes big8 = IconDib(4, 8, {4, 5, 6});
+  const Bytes big32 = IconDib(4, 32, {7, 8, 9});
+  const Bytes big_png = testing::MakePng(png);
+  struct Case {
+    int type;
+    std::vector<Bytes> images;
+    Bgr expected;
+  };
+  for (const Case& c :
+       {Case{1, {small8, big8}, {4, 5, 6}}, Case{1, {big32, small8, big8}, {7, 8, 9}},
+        Case{2, {small8, big8, big32}, {7, 8, 9}}, Case{1, {small8, big_png}, {33, 33, 33}}}) {
+    RasterImage out;
+    const CodecResult r = DecodeIcoMemory(IconFile(c.type, c.images), out);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(out.Width(), 4);
+    EXPECT_EQ(out.Height(), 4);
+    EXPECT_EQ(out.Pixel(3, 3), c.expected);
+  }
+  RasterImage out;
+  Bytes broken = IconFile(1, {big8});
+  broken[18] = 0xFF;  // offset beyond the file
+  EXPECT_FALSE(DecodeIcoMemory(broken, out).ok());
+}
+
+// A placeable metafile drawing a filled rectangle: 1 inch = 96 units, so units are pixels.
+Bytes MetafileWithRectangle(int width, int height) {
+  Bytes b;
+  auto u16 = [&](unsigned v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+  auto u32 = [&](uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  u32(0x9AC6CDD7);
+  u16(0);
+  u16(0);
+  u16(0);
+  u16(static_cast<unsigned>(width));
+  u16(static_cast<unsigned>(height));
+  u16(96);
+  u32(0);
+  uint16_t checksum = 0;
+  for (size_t i = 0; i < 20; i += 2)
+    checksum ^= static_cast<uint16_t>(b[i] | b[i + 1] << 8);
+  u16(checksum);
+  const std::vector<std::vector<uint16_t>> records = {
+      {0x020B, 0, 0},                                     // SetWindowOrg
+      {0x020C, uint16_t(height), uint16_t(width)},        // SetWindowExt
+      {0x02FC, 0, 0x00FF, 0x0000, 0},                     // CreateBrushIndirect: solid red
+      {0x012D, 0},                                        // SelectObject
+      {0x041B, uint16_t(height), uint16_t(width), 0, 0},  // Rectangle(0, 0, w, h)
+      {0x0000},                                           // end
+  };
+  size_t words = 9;
+  uint32_t largest = 0;
+  for (const auto& r : records) {
+    words += 2 + r.size();
+    largest = std::max<uint32_t>(largest, static_cast<uint32_t>(2 + r.size()));
+  }
+  u16(1);  // memory metafile
+  u16(9);
+  u16(0x0300);
+  u32(static_cast<uint32_t>(words));
+  u16(1);  // objects
+  u32(largest);
+  u16(0);
+  for (const auto& r : records) {
+    u32(static_cast<uint32_t>(2 + r.size()));
+    for (uint16_t v : r)
+      u16(v);
+  }
+  return b;
+}
+
+TEST(WmfDecode, DrawsTheMetafileAtItsOwnSize) {
+  RasterImage out;
+  const CodecResult r = DecodeWmfMemory(MetafileWithRectangle(40, 30), out);
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(out.Width(), 40);
+  EXPECT_EQ(out.Height(), 30);
+  const Bgr centre = out.Pixel(20, 15);
+  EXPECT_GE(centre.r, 200);
+  EXPECT_LE(centre.g, 50);
+  EXPECT_LE(centre.b, 50);
+  EXPECT_FALSE(DecodeWmfMemory(Bytes(40, 0x55), out).ok());
+}
+
+TEST(ImageReader, ChoosesTheDecoderByExtensionWhateverTheContent) {
+  testing::TempDir dir;
+  const RasterImage image = testing::PatternImage(6, 4);
+  testing::JpegSpec spec;
+  spec.width = 6;
+  spec.height = 4;
+  spec.samples = testing::RgbSamples(image);
+  const Bytes jpeg = testing::MakeJpeg(spec);
+  testing::WriteBytes(dir.File("UPPER.JPG"), jpeg);
+  testing::WriteBytes(dir.File("disguised.bmp"), jpeg);
+  testing::WriteBytes(dir.File("photo.xyz"), jpeg);
+  RasterImage out;
+  EXPECT_TRUE(DecodeImage(dir.File("UPPER.JPG"), out).ok());
+  EXPECT_EQ(DecodeImage(dir.File("disguised.bmp"), out).error, CodecError::kUnknownFormat);
+  EXPECT_EQ(DecodeImage(dir.File("photo.xyz"), out).error, CodecError::kUnknownFormat);
+  EXPECT_EQ(DecodeImage(dir.File("absent.png"), out).error, CodecError::kOpenFailed);
+  testing::WriteBytes(dir.File("x.emf"), jpeg);
+  EXPECT_EQ(DecodeImage(dir.File("x.emf"), out).error, CodecError::kUnsupported);
+
+  struct Case {
+    const char* name;
+    ImageFileType type;
+  };
+  for (const Case& c : {Case{"a.jpeg", ImageFileType::Jpeg}, Case{"b.Tif", ImageFileType::Tiff},
+                        Case{"c.PGM", ImageFileType::Pnm}, Case{"d.cur", ImageFileType::Cur},
+                        Case{"dir.png/e", ImageFileType::Unknown}, Case{"f", ImageFileType::Unknown}}) {
+    EXPECT_EQ(DecoderForName(c.name), c.type) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace ornalume

@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: MIT
+#include "compose/resample.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "image_compare.h"
+
+namespace ornalume {
+namespace {
+
+using testing_support::FuzzyImageEqual;
+using testing_support::MakeImage;
+using testing_support::MakeMask;
+
+uint8_t Noise(int x, int y, int salt) {
+  uint32_t v = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
+               static_cast<uint32_t>(salt) * 83492791u;
+  v ^= v >> 13;
+  v *= 0x5bd1e995u;
+  v ^= v >> 15;
+  return static_cast<uint8_t>(v);
+}
+
+// The filter written out from its definition, independent of the code under test: output i is
+// centred at (i + 0.5) * in / out in input pixels (whose centres sit at j + 0.5), the windowed
+// sinc is stretched by the reduction factor, taps beyond the ends reuse the edge samples, and the
+// weights are normalised to sum to one.
+double Sinc(double x) {
+  return x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+}
+
+std::vector<double> ReferenceLanczos(const std::vector<double>& in, int outSize) {
+  const int n = static_cast<int>(in.size());
+  const double scale = static_cast<double>(n) / outSize;
+  const double stretch = std::max(1.0, scale);
+  std::vector<double> out(static_cast<size_t>(outSize));
+  for (int i = 0; i < outSize; ++i) {
+    const double centre = (i + 0.5) * scale;
+    double sum = 0.0;
+    double weights = 0.0;
+    for (int j = static_cast<int>(std::floor(centre - 3 * stretch)) - 1; j <= centre + 3 * stretch + 1; ++j) {
+      const double t = (j + 0.5 - centre) / stretch;
+      if (std::abs(t) >= 3.0)
+        continue;
+      const double w = Sinc(t) * Sinc(t / 3.0);
+      sum += w * in[static_cast<size_t>(std::clamp(j, 0, n - 1))];
+      weights += w;
+    }
+    out[static_cast<size_t>(i)] = sum / weights;
+  }
+  return out;
+}
+
+uint8_t ToByte(double v) {
+  return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
+
+// A mask of `rows` identical rows resampled across, compared with the reference row.
+AlphaMask ExpectRowMatchesReference(const std::vector<double>& row, int outWidth, int threads) {
+  const int width = static_cast<int>(row.size());
+  const AlphaMask src = MakeMask(width, 3, [&](int x, int) { return ToByte(row[static_cast<size_t>(x)]); });
+  AlphaMask dst;
+  EXPECT_TRUE(dst.Resize(outWidth, 3));
+  EXPECT_TRUE(ResampleLanczos3(src, dst, threads));
+  const std::vector<double> expected = ReferenceLanczos(row, outWidth);
+  const AlphaMask want =
+      MakeMask(outWidth, 3, [&](int x, int) { return ToByte(expected[static_cast<size_t>(x)]); });
+  EXPECT_TRUE(FuzzyImageEqual(dst, want, 1)) << width << " -> " << outWidth;
+  return dst;
+}
+
+TEST(Lanczos3, KernelHasItsAnalyticShape) {
+  EXPECT_DOUBLE_EQ(Lanczos3Kernel(0.0), 1.0);
+  for (const double x : {1.0, 2.0, 3.0, 3.5, -7.0})
+    EXPECT_NEAR(Lanczos3Kernel(x), 0.0, 1e-12) << x;
+  for (const double x : {0.3, 1.5, -2.2})
+    EXPECT_NEAR(Lanczos3Kernel(x), Sinc(x) * Sinc(x / 3), 1e-12) << x;
+  EXPECT_LT(Lanczos3Kernel(1.5), 0.0);  // the first negative lobe
+}
+
+TEST(Lanczos3, ConstantPicturesStayExactlyConstant) {
+  struct Size {
+    int inW, inH, outW, outH;
+  };
+  const Size sizes[] = {{7, 5, 23, 11}, {100, 80, 13, 9}, {1, 1, 5, 4},  {50, 50, 50, 17},
+                        {64, 3, 20, 3}, {3, 64, 3, 200},  {300, 2, 1, 1}};
+  for (const Size& s : sizes) {
+    for (const Bgr colour : {Bgr{37, 180, 255}, Bgr{0, 0, 0}, Bgr{255, 255, 255}}) {
+      const RasterImage src = MakeImage(s.inW, s.inH, [&](int, int) { return colour; });
+      RasterImage dst;
+      ASSERT_TRUE(dst.Resize(s.outW, s.outH));
+      ASSERT_TRUE(ResampleLanczos3(src, dst, 2));
+      const RasterImage want = MakeImage(s.outW, s.outH, [&](int, int) { return colour; });
+      EXPECT_TRUE(FuzzyImageEqual(dst, want)) << s.inW << "x" << s.inH << " -> " << s.outW << "x" << s.outH;
+    }
+  }
+}
+
+TEST(Lanczos3, FollowsTheAnalyticFilterOnNoise) {
+  std::vector<double> row(40);
+  for (int x = 0; x < 40; ++x)
+    row[static_cast<size_t>(x)] = Noise(x, 0, 1);
+  for (const int out : {17, 20, 39, 120, 7})
+    ExpectRowMatchesReference(row, out, 1);
+}
+
+TEST(Lanczos3, ReproducesAStepWithItsRinging) {
+  std::vector<double> step(16);
+  for (int x = 0; x < 16; ++x)
+    step[static_cast<size_t>(x)] = x < 8 ? 50 : 200;
+  const AlphaMask out = ExpectRowMatchesReference(step, 64, 2);
+  // The ringing itself: an overshoot above the bright side and an undershoot below the dark one.
+  const uint8_t* row = out.Row(1);
+  EXPECT_GT(*std::max_element(row, row + 64), 205);
+  EXPECT_LT(*std::min_element(row, row + 64), 45);
+}
+
+// Each pass rounds to bytes, so the two-pass result may differ from the exact 2-D filter by the
+// rounding of the intermediate row, amplified at most by the kernel's negative lobes.
+TEST(Lanczos3, BothAxesFollowTheSeparableFilter) {
+  constexpr int kW = 23, kH = 19, kOutW = 9, kOutH = 47;
+  const RasterImage src = MakeImage(kW, kH, [](int x, int y) {
+    return Bgr{Noise(x, y, 2), Noise(x, y, 3), 128};
+  });
+  RasterImage dst;
+  ASSERT_TRUE(dst.Resize(kOutW, kOutH));
+  ASSERT_TRUE(ResampleLanczos3(src, dst, 2));
+  // Separable reference: rows first across, then each column down, all in floating point.
+  std::vector<std::vector<double>> across(kH);
+  for (int y = 0; y < kH; ++y) {
+    std::vector<double> r(kW);
+    for (int x = 0; x < kW; ++x)
+      r[static_cast<size_t>(x)] = src.Pixel(x, y).b;
+    across[static_cast<size_t>(y)] = ReferenceLanczos(r, kOutW);
+  }
+  RasterImage want;
+  ASSERT_TRUE(want.Resize(kOutW, kOutH));
+  for (int x = 0; x < kOutW; ++x) {
+    std::vector<double> column(kH);
+    for (int y = 0; y < kH; ++y)
+      column[static_cast<size_t>(y)] = across[static_cast<size_t>(y)][static_cast<size_t>(x)];
+    const std::vector<double> down = ReferenceLanczos(column, kOutH);
+    for (int y = 0; y < kOutH; ++y)
+      want.SetPixel(x, y, {ToByte(down[static_cast<size_t>(y)]), dst.Pixel(x, y).g, 128});
+  }
+  EXPECT_TRUE(FuzzyImageEqual(dst, want, 2));
+}
+
+TEST(Lanczos3, HalvingACheckerboardAveragesItOut) {
+  const RasterImage board = MakeImage(32, 32, [](int x, int y) { return (x + y) % 2 ? kWhite : Bgr{}; });
+  RasterImage half;
+  ASSERT_TRUE(half.Resize(16, 16));
+  ASSERT_TRUE(ResampleLanczos3(board, half, 1));
+  // Away from the edges, where clamping repeats one colour, every pixel is mid grey.
+  for (int y = 3; y < 13; ++y) {
+    for (int x = 3; x < 13; ++x) {
+      const Bgr p = half.Pixel(x, y);
+      EXPECT_TRUE(p.b >= 127 && p.b <= 128 && p.g == p.b && p.r == p.b) << x << "," << y << " = " << int{p.b};
+    }
+  }
+}
+
+TEST(Resamplers, GiveTheSameBytesWhateverTheThreadCount) {
+  const RasterImage src = MakeImage(97, 61, [](int x, int y) {
+    return Bgr{Noise(x, y, 4), Noise(x, y, 5), Noise(x, y, 6)};
+  });
+  for (const auto& [w, h] : {std::pair{40, 150}, std::pair{200, 30}, std::pair{97, 20}}) {
+    RasterImage one, many, nearOne, nearMany;
+    ASSERT_TRUE(one.Resize(w, h) && many.Resize(w, h) && nearOne.Resize(w, h) && nearMany.Resize(w, h));
+    ASSERT_TRUE(ResampleLanczos3(src, one, 1));
+    ASSERT_TRUE(ResampleLanczos3(src, many, 3));
+    ResampleNearest(src, nearOne, 1);
+    ResampleNearest(src, nearMany, 2);
+    EXPECT_TRUE(FuzzyImageEqual(many, one));
+    EXPECT_TRUE(FuzzyImageEqual(nearMany, nearOne));
+  }
+}
+
+TEST(PlainStretch, PicksThePixelUnderEachOutputCentre) {
+  const RasterImage src = MakeImage(6, 4, [](int x, int y) { return Bgr{uint8_t(x), uint8_t(y), 9}; });
+  RasterImage big;
+  ASSERT_TRUE(big.Resize(12, 12));
+  ResampleNearest(src, big, 2);
+  EXPECT_TRUE(FuzzyImageEqual(big, MakeImage(12, 12, [](int x, int y) {
+                                return Bgr{uint8_t(x / 2), uint8_t(y / 3), 9};
+                              })));
+
+  // Five to two: the centres 1.25 and 3.75 fall in pixels 1 and 3.
+  const AlphaMask row = MakeMask(5, 5, [](int x, int y) { return uint8_t(10 * y + x); });
+  AlphaMask small;
+  ASSERT_TRUE(small.Resize(2, 2));
+  ResampleNearest(row, small, 1);
+  EXPECT_TRUE(FuzzyImageEqual(
+      small, MakeMask(2, 2, [](int x, int y) { return uint8_t(10 * (1 + 2 * y) + 1 + 2 * x); })));
+}
+
+}  // namespace
+}  // namespace ornalume
