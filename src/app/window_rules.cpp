@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/window_rules.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace ornalume {
@@ -49,18 +48,6 @@ std::string HoverHintText(const PhotoRow& row, int column) {
     default:
       return {};
   }
-}
-
-double FitZoomPercent(int canvasWidth, int canvasHeight, int clientWidth, int clientHeight) {
-  if (canvasWidth <= 0 || canvasHeight <= 0) {
-    return 100.0;
-  }
-  const int roomW = clientWidth - 20;
-  const int roomH = clientHeight - 20;
-  if (roomW >= canvasWidth && roomH >= canvasHeight) {
-    return 100.0;
-  }
-  return std::min(roomW * 100.0 / canvasWidth, roomH * 100.0 / canvasHeight);
 }
 
 std::string FileIndexText(int selectedIndex, int rowCount) {

@@ -30,10 +30,6 @@ int ColumnAtX(int x, std::span<const int> widths);
 // the last column.
 std::string HoverHintText(const PhotoRow& row, int column);
 
-// Zoom in percent that fits a canvas into the preview's client area with 10 pixels to spare on
-// every side; never above 100.
-double FitZoomPercent(int canvasWidth, int canvasHeight, int clientWidth, int clientHeight);
-
 // The index pane: the selected row counted from 1 (0 with no selection), "/", the row count.
 std::string FileIndexText(int selectedIndex, int rowCount);
 

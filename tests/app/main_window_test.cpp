@@ -88,7 +88,7 @@ TEST_F(WindowTest, FileNameAndFrameColumnsTakeAThirdOfTheList) {
 }
 
 TEST_F(WindowTest, UpperPaneHeightIsClampedAndStored) {
-  settings->WriteInteger("TPHeight", 10);
+  settings->WriteInteger("", "TPHeight", 10);
   Open();
   auto* splitter = Find<QSplitter>("SplitterPanel_Main");
   EXPECT_EQ(splitter->sizes().value(0), 74);
@@ -97,16 +97,16 @@ TEST_F(WindowTest, UpperPaneHeightIsClampedAndStored) {
   splitter->setSizes({40, total - 40});
   window->SplitterPanel_MainSplitChange();
   EXPECT_EQ(splitter->sizes().value(0), 74);
-  EXPECT_EQ(settings->ReadInteger("TPHeight", 0), 74);
+  EXPECT_EQ(settings->ReadInteger("", "TPHeight", 0), 74);
 
   const int limit = window->WorkAreaHeight() - kLowerPaneReserve;
   splitter->setSizes({limit - 20, total - limit + 20});
   window->SplitterPanel_MainSplitChange();
-  EXPECT_EQ(settings->ReadInteger("TPHeight", 0), limit - 20);  // stored also when it fits
+  EXPECT_EQ(settings->ReadInteger("", "TPHeight", 0), limit - 20);  // stored also when it fits
 }
 
 TEST_F(WindowTest, StoredPaneHeightAboveTheWorkAreaIsCut) {
-  settings->WriteInteger("TPHeight", 100000);
+  settings->WriteInteger("", "TPHeight", 100000);
   Open();
   const int limit = window->WorkAreaHeight() - kLowerPaneReserve;
   EXPECT_EQ(Find<QSplitter>("SplitterPanel_Main")->sizes().value(0), std::max(limit, 1));
@@ -167,19 +167,14 @@ TEST_F(WindowTest, ChoosingAFrameWithoutASelectedPhotoOnlyMovesTheCurrentFrame) 
   EXPECT_TRUE(pipe->renders.empty());
 }
 
-class ThrowingSettings : public SessionSettings {
- public:
-  void WriteInteger(const std::string&, int32_t) override {
-    throw std::runtime_error("Unable to write to /ro/Ornalume.reg");
-  }
-};
-
-TEST_F(WindowTest, AFailedSettingsWriteIsShownAndTheWindowGoesOn) {
-  settings = std::make_unique<ThrowingSettings>();
-  Open();
+TEST_F(WindowTest, AStoredValueOfTheWrongTypeIsShownAndStartUpGoesOn) {
+  settings->WriteString("", "TPHeight", "tall");
   MessageBoxCatcher catcher;
-  emit Combo("ComboBox_DefaultLogoPos")->activated(2);
-  EXPECT_EQ(catcher.text, "Unable to write to /ro/Ornalume.reg");
+  Open();
+  EXPECT_EQ(catcher.text, "Invalid data type for 'TPHeight'");
+  EXPECT_TRUE(window->ControlsReady());
+  EXPECT_EQ(Find<QSplitter>("SplitterPanel_Main")->sizes().value(0),
+            ClampUpperPaneHeight(DefaultUpperPaneHeight(window->WorkAreaHeight()), window->WorkAreaHeight()));
   window->AppendFiles({"/p/a.jpg"});
   EXPECT_TRUE(window->PhotoLoaded());
 }

@@ -17,7 +17,7 @@ TEST_F(WindowTest, AddingPhotosSelectsTheFirstAndRendersIt) {
   EXPECT_EQ(Preview()->Picture().size(), QSize(840, 640));
   EXPECT_EQ(Pane("Info_ImageFileIndex"), "1/3");
   EXPECT_EQ(Pane("Info_ImageResolution"), "800x600x16M");
-  EXPECT_EQ(settings->ReadString("AddFilePath", ""), "/p/");
+  EXPECT_EQ(settings->ReadString("", "AddFilePath", ""), "/p/");
   EXPECT_EQ(List()->topLevelItem(0)->text(2), "C");  // the frame column, without the marker
   for (const char* name : {"ComboBox_RotateIndex", "ComboBox_DefaultLogoPos", "ComboBox_CurrentLogoName"}) {
     EXPECT_TRUE(Combo(name)->isEnabled()) << name;
@@ -31,7 +31,7 @@ TEST_F(WindowTest, AddingPhotosSelectsTheFirstAndRendersIt) {
 }
 
 TEST_F(WindowTest, PositionControlsStayOffWhileTheirLogoIsNone) {
-  settings->WriteInteger("Logo", 0);
+  settings->WriteInteger("", "Logo", 0);
   Open();
   AddThree();
   EXPECT_TRUE(Combo("ComboBox_DefaultLogoName")->isEnabled());
@@ -114,14 +114,14 @@ TEST_F(WindowTest, DefaultLogoChangeReachesTheSelectedPhoto) {
   auto* name = Combo("ComboBox_DefaultLogoName");
   name->setCurrentIndex(2);
   emit name->activated(2);
-  EXPECT_EQ(settings->ReadInteger("Logo", -1), 2);
+  EXPECT_EQ(settings->ReadInteger("", "Logo", -1), 2);
   EXPECT_EQ(Combo("ComboBox_CurrentLogoName")->currentIndex(), 2);
   EXPECT_EQ(Entry(0).LogoIndex, 2);
   EXPECT_EQ(pipe->renders.back().logo, 2);
 
   auto* onPic = Find<QCheckBox>("CheckBox_DefaultLogoInPic");
   onPic->setChecked(false);
-  EXPECT_FALSE(settings->ReadBool("OnPic", true));
+  EXPECT_FALSE(settings->ReadBool("", "OnPic", true));
   EXPECT_FALSE(Entry(0).LogoInPic);
   EXPECT_FALSE(pipe->renders.back().onPhoto);
 }

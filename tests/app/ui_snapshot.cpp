@@ -6,12 +6,13 @@
 #include <QDir>
 #include <QMenu>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
 
+#include "app/settings_store.h"
 #include "app/ui/about_box.h"
 #include "app/ui/main_window.h"
-#include "app/ui/session_settings.h"
 #include "app/ui/ui_style.h"
 #include "fake_pipeline.h"
 
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
   splash.grab().save(out.filePath("splash.png"));
   splash.close();
 
-  SessionSettings settings;
+  QTemporaryDir settingsDir;
+  TZTRegistryControl settings(settingsDir.filePath("Ornalume.reg").toStdString());
   auto pipeline = std::make_unique<DemoPipeline>();
   for (const char* p :
        {"/home/user/photos/2026-05 海边/IMG_0412.jpg", "/home/user/photos/2026-05 海边/IMG_0413.jpg",

@@ -9,15 +9,16 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 
+#include "app/settings_store.h"
 #include "app/ui/frame_tree_widget.h"
 #include "app/ui/main_window.h"
 #include "app/ui/photo_list_widget.h"
 #include "app/ui/preview_view.h"
-#include "app/ui/session_settings.h"
 #include "fake_pipeline.h"
 
 namespace ornalume::test {
@@ -85,7 +86,9 @@ class WindowTest : public ::testing::Test {
   PhotoEntry& Entry(int row) { return window->Photos().Row(row).Entry; }
   void AddThree() { window->AppendFiles({"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"}); }
 
-  std::unique_ptr<SessionSettings> settings = std::make_unique<SessionSettings>();
+  QTemporaryDir settings_dir;
+  std::unique_ptr<TZTRegistryControl> settings =
+      std::make_unique<TZTRegistryControl>(settings_dir.filePath("Ornalume.reg").toStdString());
   std::unique_ptr<TFrmOrnalume_Main> window;
   FakePipeline* pipe = nullptr;
 };

@@ -56,13 +56,6 @@ TEST(ListColumns, HoverHintPerColumn) {
   EXPECT_EQ(HoverHintText(row, 3), "");  // a saved row gives no hint
 }
 
-TEST(PreviewZoom, FitsWithTenPixelsEachSideNeverAbove100) {
-  EXPECT_DOUBLE_EQ(FitZoomPercent(1600, 1200, 820, 620), 50.0);
-  EXPECT_DOUBLE_EQ(FitZoomPercent(700, 500, 820, 620), 100.0);
-  EXPECT_DOUBLE_EQ(FitZoomPercent(800, 601, 820, 620), 60000.0 / 601.0);
-  EXPECT_DOUBLE_EQ(FitZoomPercent(800, 600, 820, 620), 100.0);  // fits exactly
-}
-
 TEST(StatusTexts, IndexPane) {
   EXPECT_EQ(FileIndexText(-1, 0), "0/0");
   EXPECT_EQ(FileIndexText(-1, 3), "0/3");

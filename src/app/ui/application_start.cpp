@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "app/handoff_file.h"
+#include "app/settings_store.h"
 #include "app/ui/about_box.h"
 #include "app/ui/instance_check.h"
 #include "app/ui/main_window.h"
-#include "app/ui/session_settings.h"
 #include "app/ui/ui_style.h"
+#include "library/frame_catalogue.h"
+#include "library/logo_library.h"
+#include "platform/collation.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 
@@ -35,7 +39,8 @@ int RunOrnalume(int argc, char** argv) {
   ApplyApplicationLook(app);
 
   // Settings and the global folders come first; everything after may rely on them.
-  SessionSettings settings;
+  TZTRegistryControl store;
+  store.SetBaseKey(std::string(kOrnalumeBaseKey));
   const std::string exeFolder = ExecutableFolder();
   const std::string tempFolder = TempFolder();
 
@@ -58,16 +63,29 @@ int RunOrnalume(int argc, char** argv) {
     return 0;
   }
 
+  const Collation collation;
   std::vector<std::string> logoNames;
-  auto window = std::make_unique<TFrmOrnalume_Main>(settings, nullptr, exeFolder, logoNames);
+  for (const LogoEntry& logo : ListLogos(LogoFolderOf(exeFolder), collation)) {
+    if (!logo.file.empty()) {
+      logoNames.push_back(logo.name);
+    }
+  }
+  auto window = std::make_unique<TFrmOrnalume_Main>(store, nullptr, exeFolder, logoNames);
   front = window.get();
 
   // The about box stands as the splash, painted before the slow steps begin.
   auto splash = std::make_unique<TFrmAbout>();
   splash->ShowAsSplash();
 
-  window->FillFrameTree({});
-  (void)tempFolder;
+  // The catalogue's outcome is not examined: an empty or missing Skin folder gives an empty tree.
+  FrameCatalogue catalogue;
+  LoadFrameCatalogue(catalogue, SkinFolderOf(exeFolder), collation);
+  window->FillFrameTree(catalogue.Entries());
+  ReleaseFrameCatalogue(catalogue);
+
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  ReadHandoffFile(args, tempFolder + std::string(kHandoffFileName),
+                  [&window](const std::string& path) { window->AddPhotoRow(path); });
 
   splash->close();
   splash.reset();

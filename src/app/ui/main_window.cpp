@@ -80,7 +80,7 @@ void TFrmOrnalume_Main::Guarded(Handler handler) {
   RunReportingErrors(this, handler);
 }
 
-TFrmOrnalume_Main::TFrmOrnalume_Main(SettingsAccess& settings, std::unique_ptr<PreviewPipeline> pipeline,
+TFrmOrnalume_Main::TFrmOrnalume_Main(TZTRegistryControl& settings, std::unique_ptr<PreviewPipeline> pipeline,
                                      std::string exeFolder, std::vector<std::string> logoNames,
                                      QWidget* parent)
     : QMainWindow(parent),
@@ -387,7 +387,8 @@ void TFrmOrnalume_Main::FormCreate(const std::vector<std::string>& logoNames) {
   controls_ready_ = false;
   random_.seed(static_cast<std::mt19937::result_type>(
       std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-  FillLogoControls(logoNames);
+  // A stored value of the wrong type is reported; start-up goes on with what was filled.
+  Guarded([&] { FillLogoControls(logoNames); });
   catalogue_.clear();
   current_frame_ref_ = kFrameUnassigned;
   preview_->setCursor(Qt::ArrowCursor);
@@ -409,7 +410,8 @@ void TFrmOrnalume_Main::showEvent(QShowEvent* event) {
 void TFrmOrnalume_Main::FormShow() {
   rotate_index_->setCurrentIndex(0);
   const int workArea = WorkAreaHeight();
-  const int stored = settings_.ReadInteger("TPHeight", DefaultUpperPaneHeight(workArea));
+  int stored = DefaultUpperPaneHeight(workArea);
+  Guarded([&] { stored = settings_.ReadInteger("", "TPHeight", stored); });
   const int height = ClampUpperPaneHeight(stored, workArea);
   const int total = splitter_->height() > height ? splitter_->height() : workArea;
   splitter_->setSizes({height, std::max(1, total - height - splitter_->handleWidth())});
@@ -448,7 +450,7 @@ void TFrmOrnalume_Main::SplitterPanel_MainSplitChange() {
     const int total = sizes.value(0) + sizes.value(1);
     splitter_->setSizes({clamped, std::max(1, total - clamped)});
   }
-  settings_.WriteInteger("TPHeight", clamped);
+  settings_.WriteInteger("", "TPHeight", clamped);
   const int row = SelectedRow();
   if (row >= 0) {
     SelectPhoto(row);

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "app/photo_list.h"
+#include "app/settings_store.h"
 #include "app/ui/preview_pipeline.h"
-#include "app/ui/settings_access.h"
 #include "library/frame_skin.h"
+#include "platform/collation.h"
 
 class QAction;
 class QCheckBox;
@@ -39,7 +40,7 @@ class TFrmOrnalume_Main : public QMainWindow {
  public:
   // settings must outlive the window; pipeline may be null while no engine is attached, and
   // then every photo counts as unreadable.
-  TFrmOrnalume_Main(SettingsAccess& settings, std::unique_ptr<PreviewPipeline> pipeline,
+  TFrmOrnalume_Main(TZTRegistryControl& settings, std::unique_ptr<PreviewPipeline> pipeline,
                     std::string exeFolder, std::vector<std::string> logoNames, QWidget* parent = nullptr);
   ~TFrmOrnalume_Main() override;
 
@@ -109,9 +110,10 @@ class TFrmOrnalume_Main : public QMainWindow {
   template <typename Handler>
   void Guarded(Handler handler);
 
-  SettingsAccess& settings_;
+  TZTRegistryControl& settings_;
   std::unique_ptr<PreviewPipeline> pipeline_;
   std::string exe_folder_;
+  Collation collation_;
   PhotoList photos_;
   std::vector<FrameSkin> catalogue_;
   std::mt19937 random_;

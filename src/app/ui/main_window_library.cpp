@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The frame tree, the logo groups and the rotation control of the main window.
 #include <QCheckBox>
-#include <QCollator>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
@@ -11,8 +10,8 @@
 #include "app/ui/main_window.h"
 #include "app/ui/photo_list_widget.h"
 #include "app/ui/preview_view.h"
-#include "app/ui/ui_collation.h"
 #include "app/ui/wait_cursor.h"
+#include "library/logo_library.h"
 
 namespace ornalume {
 
@@ -43,11 +42,9 @@ void TFrmOrnalume_Main::FillFrameTree(std::vector<FrameSkin> catalogue) {
   }
   // Case-sensitive locale order: letters first, case only between names equal but for case, and
   // the favourite marker ahead of letters, digits and Chinese.
-  const QCollator collator = UserCollator(Qt::CaseSensitive);
-  std::stable_sort(frames.begin(), frames.end(),
-                   [&collator](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-                     return collator.compare(a->text(0), b->text(0)) < 0;
-                   });
+  std::stable_sort(frames.begin(), frames.end(), [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+    return collation_.Compare(a->text(0).toStdString(), b->text(0).toStdString()) < 0;
+  });
   auto* none = new QTreeWidgetItem({QStringLiteral("(无)")});
   none->setData(0, Qt::UserRole, kFrameNone);
   frames.prepend(none);
@@ -124,27 +121,23 @@ void TFrmOrnalume_Main::PopupMenu_FramePopup() {
 
 void TFrmOrnalume_Main::FillLogoControls(const std::vector<std::string>& logoNames) {
   default_logo_name_->clear();
-  default_logo_name_->addItem(QStringLiteral("无"));
+  default_logo_name_->addItem(QString::fromUtf8(kNoLogoCaption));
   for (const std::string& name : logoNames) {
     default_logo_name_->addItem(QString::fromStdString(name));
   }
   const int entries = default_logo_name_->count();
-  int logo = settings_.ReadInteger("Logo", -1);
-  if (logo == -1) {
-    logo = entries > 1 ? 1 : 0;
-  }
-  if (logo >= entries) {
-    logo = entries - 1;
-  }
-  default_logo_name_->setCurrentIndex(logo < 0 ? -1 : logo);
-  default_logo_pos_->setCurrentIndex(settings_.ReadInteger("LogoPos", 7));
+  const int32_t storedLogo = settings_.ReadInteger("", "Logo", kLogoNoSelection);
+  const int32_t storedPos = settings_.ReadInteger("", "LogoPos", kLogoBottomRight);
+  const LogoDefaults defaults = ResolveLogoDefaults(entries, storedLogo, storedPos, true);
+  default_logo_name_->setCurrentIndex(defaults.logo);
+  default_logo_pos_->setCurrentIndex(defaults.position);
   current_logo_name_->clear();
   for (int i = 0; i < entries; ++i) {
     current_logo_name_->addItem(default_logo_name_->itemText(i));
   }
   current_logo_name_->setCurrentIndex(default_logo_name_->currentIndex());
   current_logo_pos_->setCurrentIndex(default_logo_pos_->currentIndex());
-  default_logo_in_pic_->setChecked(settings_.ReadBool("OnPic", true));
+  default_logo_in_pic_->setChecked(settings_.ReadBool("", "OnPic", true));
   current_logo_in_pic_->setChecked(default_logo_in_pic_->isChecked());
 }
 
@@ -185,7 +178,7 @@ void TFrmOrnalume_Main::ComboBox_DefaultLogoNameChange() {
   if (!controls_ready_) {
     return;
   }
-  settings_.WriteInteger("Logo", default_logo_name_->currentIndex());
+  settings_.WriteInteger("", "Logo", default_logo_name_->currentIndex());
   current_logo_name_->setCurrentIndex(default_logo_name_->currentIndex());
   ComboBox_CurrentLogoNameChange();
 }
@@ -194,7 +187,7 @@ void TFrmOrnalume_Main::ComboBox_DefaultLogoPosChange() {
   if (!controls_ready_) {
     return;
   }
-  settings_.WriteInteger("LogoPos", default_logo_pos_->currentIndex());
+  settings_.WriteInteger("", "LogoPos", default_logo_pos_->currentIndex());
   current_logo_pos_->setCurrentIndex(default_logo_pos_->currentIndex());
   ComboBox_CurrentLogoPosChange();
 }
@@ -203,7 +196,7 @@ void TFrmOrnalume_Main::CheckBox_DefaultLogoInPicClick() {
   if (!controls_ready_) {
     return;
   }
-  settings_.WriteBool("OnPic", default_logo_in_pic_->isChecked());
+  settings_.WriteBool("", "OnPic", default_logo_in_pic_->isChecked());
   current_logo_in_pic_->setChecked(default_logo_in_pic_->isChecked());  // its own handler applies it
 }
 

@@ -2,7 +2,6 @@
 // The photo list's handlers: adding, removing, compacting, clearing, selecting and stepping
 // through photos, and the preview load that selection runs.
 #include <QCheckBox>
-#include <QCollator>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,9 +14,9 @@
 #include "app/ui/photo_list_widget.h"
 #include "app/ui/photo_open_dialog.h"
 #include "app/ui/preview_view.h"
-#include "app/ui/ui_collation.h"
 #include "app/ui/wait_cursor.h"
 #include "app/window_rules.h"
+#include "compose/placement.h"
 #include "platform/paths.h"
 
 namespace ornalume {
@@ -69,7 +68,7 @@ void TFrmOrnalume_Main::SelectRow(int row) {
 }
 
 void TFrmOrnalume_Main::Button_AppendFileClick() {
-  const std::string folder = settings_.ReadString("AddFilePath", exe_folder_);
+  const std::string folder = settings_.ReadString("", "AddFilePath", exe_folder_);
   const QStringList files = AskForPhotos(this, QString::fromStdString(folder));
   if (files.isEmpty()) {
     return;
@@ -82,7 +81,7 @@ void TFrmOrnalume_Main::AppendFiles(const QStringList& paths) {
     return;
   }
   const std::string first = paths.first().toStdString();
-  settings_.WriteString("AddFilePath",
+  settings_.WriteString("", "AddFilePath",
                         NormalizeFolderPath(first.substr(0, first.find_last_of(kFolderSeparator) + 1)));
   const int before = SelectedRow();
   list_->setUpdatesEnabled(false);
@@ -121,11 +120,9 @@ void TFrmOrnalume_Main::Button_CompactFileListClick() {
     return;
   }
   const int before = SelectedRow();
-  const QCollator collator = UserCollator(Qt::CaseInsensitive);
-  const PhotoList::CompactResult result =
-      photos_.Compact(before, [&collator](const std::string& a, const std::string& b) {
-        return collator.compare(QString::fromStdString(a), QString::fromStdString(b));
-      });
+  const PhotoList::CompactResult result = photos_.Compact(
+      before,
+      [this](const std::string& a, const std::string& b) { return collation_.CompareIgnoreCase(a, b); });
   RebuildListRows();
   if (photos_.Empty() || before < 0 || result.select < 0) {
     SelectPhoto(-1);
@@ -270,7 +267,8 @@ void TFrmOrnalume_Main::FitPreviewZoom() {
     return;
   }
   const RasterImage& canvas = pipeline_->Canvas();
-  const double zoom = FitZoomPercent(canvas.Width(), canvas.Height(), preview_->width(), preview_->height());
+  const double zoom =
+      ornalume::FitPreviewZoom(canvas.Width(), canvas.Height(), preview_->width(), preview_->height());
   if (zoom != preview_->Zoom()) {
     preview_->SetZoom(zoom);
   } else {
