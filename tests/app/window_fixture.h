@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -59,7 +60,8 @@ class WindowTest : public ::testing::Test {
     for (const char* p : {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg"}) {
       pipe->photos[p] = {800, 600};
     }
-    window = std::make_unique<TFrmOrnalume_Main>(*settings, std::move(pipeline), "/exe/",
+    QDir(exe_dir.path()).mkdir("Skin");
+    window = std::make_unique<TFrmOrnalume_Main>(*settings, std::move(pipeline), ExeFolder(),
                                                  std::vector<std::string>{"Alpha", "Beta"});
     window->FillFrameTree(std::move(catalogue));
     window->resize(1200, 800);
@@ -86,6 +88,10 @@ class WindowTest : public ::testing::Test {
   PhotoEntry& Entry(int row) { return window->Photos().Row(row).Entry; }
   void AddThree() { window->AppendFiles({"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"}); }
 
+  std::string ExeFolder() const { return exe_dir.path().toStdString() + "/"; }
+  std::string SkinFolder() const { return ExeFolder() + "Skin/"; }
+
+  QTemporaryDir exe_dir;
   QTemporaryDir settings_dir;
   std::unique_ptr<TZTRegistryControl> settings =
       std::make_unique<TZTRegistryControl>(settings_dir.filePath("Ornalume.reg").toStdString());

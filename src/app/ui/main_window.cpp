@@ -27,6 +27,7 @@
 #include "app/ui/preview_view.h"
 #include "app/ui/ui_style.h"
 #include "app/window_rules.h"
+#include "library/frame_catalogue.h"
 
 namespace ornalume {
 
@@ -364,6 +365,10 @@ void TFrmOrnalume_Main::ConnectHandlers() {
     frame_menu_->popup(tree_->viewport()->mapToGlobal(pos));
   });
   connect(menu_next_pic_, &QAction::triggered, this, [this] { Guarded([this] { Button_NextPicClick(); }); });
+  connect(menu_love_, &QAction::triggered, this,
+          [this] { Guarded([this] { PopupMenu_Frame_LoveClick(); }); });
+  connect(menu_rename_, &QAction::triggered, this,
+          [this] { Guarded([this] { PopupMenu_Frame_RenameClick(); }); });
 
   // A drop-down's change event comes from the user only; a check box's also from code.
   auto onPick = [this](QComboBox* box, void (TFrmOrnalume_Main::*handler)()) {
@@ -389,6 +394,7 @@ void TFrmOrnalume_Main::FormCreate(const std::vector<std::string>& logoNames) {
       std::chrono::high_resolution_clock::now().time_since_epoch().count()));
   // A stored value of the wrong type is reported; start-up goes on with what was filled.
   Guarded([&] { FillLogoControls(logoNames); });
+  skin_folder_ = SkinFolderOf(exe_folder_);
   catalogue_.clear();
   current_frame_ref_ = kFrameUnassigned;
   preview_->setCursor(Qt::ArrowCursor);

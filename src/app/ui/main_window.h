@@ -77,6 +77,8 @@ class TFrmOrnalume_Main : public QMainWindow {
   void TreeView_FrameEffectChange(QTreeWidgetItem* node);
   void ShowFrameName();
   void PopupMenu_FramePopup();
+  void PopupMenu_Frame_LoveClick();
+  void PopupMenu_Frame_RenameClick();
   void ComboBox_CurrentLogoNameChange();
   void ComboBox_CurrentLogoPosChange();
   void CheckBox_CurrentLogoInPicClick();
@@ -106,6 +108,8 @@ class TFrmOrnalume_Main : public QMainWindow {
   void BlankPreview();
   void RebuildListRows();
   QString FrameNodeText(const FrameSkin& skin) const;
+  // The catalogue position of the selected frame node; -1 for the root, "(无)" or nothing.
+  int SelectedFramePosition() const;
   std::string RowHint(int row, int x) const;
   template <typename Handler>
   void Guarded(Handler handler);
@@ -113,6 +117,7 @@ class TFrmOrnalume_Main : public QMainWindow {
   TZTRegistryControl& settings_;
   std::unique_ptr<PreviewPipeline> pipeline_;
   std::string exe_folder_;
+  std::string skin_folder_;
   Collation collation_;
   PhotoList photos_;
   std::vector<FrameSkin> catalogue_;

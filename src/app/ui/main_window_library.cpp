@@ -6,11 +6,14 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include <stdexcept>
 #include "app/ui/frame_tree_widget.h"
 #include "app/ui/main_window.h"
 #include "app/ui/photo_list_widget.h"
 #include "app/ui/preview_view.h"
+#include "app/ui/rename_dialog.h"
 #include "app/ui/wait_cursor.h"
+#include "library/frame_catalogue.h"
 #include "library/logo_library.h"
 
 namespace ornalume {
@@ -116,6 +119,54 @@ void TFrmOrnalume_Main::PopupMenu_FramePopup() {
   if (isFrame) {
     menu_love_->setText(catalogue_[static_cast<size_t>(ref - 1)].Love ? QStringLiteral("取消\"我的最爱\"设置")
                                                                       : QStringLiteral("设置为\"我的最爱\""));
+  }
+}
+
+int TFrmOrnalume_Main::SelectedFramePosition() const {
+  const QTreeWidgetItem* node = tree_->currentItem();
+  const FrameRef ref = FrameTreeWidget::NodeRef(node);
+  if (node == nullptr || FrameTreeWidget::NodeLevel(node) < 1 || ref == kFrameNone ||
+      static_cast<size_t>(ref) > catalogue_.size()) {
+    return -1;
+  }
+  return ref - 1;
+}
+
+void TFrmOrnalume_Main::PopupMenu_Frame_LoveClick() {
+  const int position = SelectedFramePosition();
+  if (position < 0) {
+    return;
+  }
+  FrameSkin& skin = catalogue_[static_cast<size_t>(position)];
+  skin.Love = !skin.Love;
+  tree_->currentItem()->setText(0, FrameNodeText(skin));
+  // The change stays in memory and on the node even when the side file cannot take it.
+  const SideFileWrite written = WriteSideLove(skin_folder_, skin, skin.Love);
+  if (!written.Ok()) {
+    throw std::runtime_error(written.error);
+  }
+}
+
+void TFrmOrnalume_Main::PopupMenu_Frame_RenameClick() {
+  const int position = SelectedFramePosition();
+  if (position < 0) {
+    return;
+  }
+  FrameSkin& skin = catalogue_[static_cast<size_t>(position)];
+  std::string name;
+  {
+    TFrmOrnalume_Rename dialog(settings_, this);
+    dialog.NewName()->setEditText(QString::fromStdString(skin.DispName));
+    if (dialog.exec() != QDialog::Accepted) {
+      return;
+    }
+    name = dialog.Name().toStdString();
+  }
+  skin.DispName = name;
+  tree_->currentItem()->setText(0, FrameNodeText(skin));
+  const SideFileWrite written = WriteSideDispName(skin_folder_, skin, skin.DispName);
+  if (!written.Ok()) {
+    throw std::runtime_error(written.error);
   }
 }
 
