@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/settings_store.h"
-#include "platform/file_lookup.h"
+#include "platform/ascii_text.h"
 
 namespace ornalume {
 
@@ -33,7 +33,7 @@ void StoreRecentList(RecentListModel& box, TZTRegistryControl& store, std::strin
   if (text.empty())
     return;
   auto same = [&](const std::string& item) {
-    return case_sensitive ? item == text : SameNameIgnoreCase(item, text);
+    return case_sensitive ? item == text : EqualsIgnoreAsciiCase(item, text);
   };
   if (!box.items.empty() && same(box.items.front()))
     return;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/file_lookup.h"
+#include "platform/ascii_text.h"
 
 namespace ornalume {
 
@@ -53,12 +53,12 @@ std::span<const SettingSpec> AllSettings() {
 std::optional<SettingSpec> FindSetting(std::string_view name) {
   for (const SettingSpec& spec : kSettings) {
     if (spec.recent_count == 0) {
-      if (SameNameIgnoreCase(name, spec.name))
+      if (EqualsIgnoreAsciiCase(name, spec.name))
         return spec;
       continue;
     }
     if (name.size() < spec.name.size() + 2 ||
-        !SameNameIgnoreCase(name.substr(0, spec.name.size()), spec.name)) {
+        !EqualsIgnoreAsciiCase(name.substr(0, spec.name.size()), spec.name)) {
       continue;
     }
     std::string_view digits = name.substr(spec.name.size());

@@ -27,7 +27,8 @@ ArgParser& ArgParser::Positional(std::string name, std::string help) {
 
 const ArgParser::Spec* ArgParser::Find(std::string_view name) const {
   for (const Spec& s : specs_)
-    if (s.name == name) return &s;
+    if (s.name == name)
+      return &s;
   return nullptr;
 }
 
@@ -35,7 +36,9 @@ bool ArgParser::Parse(std::span<const std::string> args, std::string& error) {
   bool options_ended = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (options_ended || arg.size() < 2 || arg.rfind("--", 0) != 0) {
+    // Short spellings ("-o") are accepted only where a command declares them.
+    const bool declared_short = !options_ended && arg.size() == 2 && arg[0] == '-' && Find(arg) != nullptr;
+    if (!declared_short && (options_ended || arg.size() < 2 || arg.rfind("--", 0) != 0)) {
       if (!options_ended && arg.size() > 1 && arg[0] == '-' && arg != "-") {
         error = "unknown option '" + arg + "'";
         return false;
@@ -80,21 +83,24 @@ bool ArgParser::Parse(std::span<const std::string> args, std::string& error) {
 
 bool ArgParser::Has(std::string_view name) const {
   for (const auto& [n, v] : given_)
-    if (n == name) return true;
+    if (n == name)
+      return true;
   return false;
 }
 
 std::optional<std::string> ArgParser::Value(std::string_view name) const {
   std::optional<std::string> last;
   for (const auto& [n, v] : given_)
-    if (n == name) last = v;
+    if (n == name)
+      last = v;
   return last;
 }
 
 std::vector<std::string> ArgParser::Values(std::string_view name) const {
   std::vector<std::string> out;
   for (const auto& [n, v] : given_)
-    if (n == name) out.push_back(v);
+    if (n == name)
+      out.push_back(v);
   return out;
 }
 
@@ -102,7 +108,8 @@ std::string ArgParser::Help() const {
   std::string text = "usage: " + usage_ + "\n\n" + description_ + "\n";
   if (!positional_help_.empty()) {
     text += "\narguments:\n";
-    for (const auto& [n, h] : positional_help_) text += "  " + n + "\n      " + h + "\n";
+    for (const auto& [n, h] : positional_help_)
+      text += "  " + n + "\n      " + h + "\n";
   }
   text += "\noptions:\n";
   for (const Spec& s : specs_) {
@@ -115,7 +122,8 @@ std::optional<long long> ParseWholeNumber(std::string_view text) {
   long long value = 0;
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+  if (ec != std::errc() || ptr != end || text.empty())
+    return std::nullopt;
   return value;
 }
 

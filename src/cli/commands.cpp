@@ -36,6 +36,7 @@ int RunFrames(std::span<const std::string> args);
 int RunLogos(std::span<const std::string> args);
 int RunHandoff(std::span<const std::string> args);
 int RunSettings(std::span<const std::string> args);
+int RunRender(std::span<const std::string> args);
 
 std::span<const Command> AllCommands() {
   static constexpr std::array kCommands = {
@@ -45,6 +46,7 @@ std::span<const Command> AllCommands() {
       Command{"handoff", "write or read a photo hand-off file", &RunHandoff},
       Command{"settings", "list, read or write the settings store", &RunSettings},
       Command{"probe", "recognise a picture file and print its header values", &RunProbe},
+      Command{"render", "compose one photo with a frame and a logo through the render pipeline", &RunRender},
       Command{"convert", "decode a picture as the program does and write it as PNG, BMP or JPEG", &RunConvert},
   };
   return kCommands;

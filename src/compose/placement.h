@@ -9,7 +9,8 @@
 
 namespace ornalume {
 
-enum LogoPosition : int32_t {
+// The eight position codes of the logo drop-downs.
+enum LogoPositionCode : int32_t {
   kTopLeft = 0,
   kTopCenter = 1,
   kTopRight = 2,

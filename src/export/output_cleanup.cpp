@@ -7,17 +7,13 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/ascii_text.h"
+
 namespace ornalume {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // The identity of a file as the file system sees it, so that two spellings of one photo match.
 std::string FileIdentity(const fs::path& path) {
@@ -29,7 +25,7 @@ std::string FileIdentity(const fs::path& path) {
 }  // namespace
 
 std::string CleanupPatternFor(std::string_view outputExt) {
-  return EqualsIgnoringAsciiCase(outputExt, ".bmp") ? "*.BMP" : "*.JPG";
+  return EqualsIgnoreAsciiCase(outputExt, ".bmp") ? "*.BMP" : "*.JPG";
 }
 
 CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view outputExt, bool toTrash,
@@ -51,7 +47,7 @@ CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view out
       continue;
     const std::string name = entry.path().filename().string();
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || !EqualsIgnoringAsciiCase(std::string_view(name).substr(dot), wanted))
+    if (dot == std::string::npos || !EqualsIgnoreAsciiCase(std::string_view(name).substr(dot), wanted))
       continue;
     if (spare.count(FileIdentity(entry.path())) > 0) {
       ++outcome.spared;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "library/frame_values.h"
+#include "platform/ascii_text.h"
 #include "platform/collation.h"
 #include "platform/file_lookup.h"
 #include "platform/gbk_text.h"
@@ -18,14 +19,10 @@ namespace {
 
 constexpr std::string_view kSideSection = "Velt Info";
 
-bool EqualsAsciiIgnoreCase(std::string_view a, std::string_view b) {
-  return SameNameIgnoreCase(a, b);
-}
-
 int32_t SkinTypeOf(std::string_view type) {
-  if (EqualsAsciiIgnoreCase(type, "transparent"))
+  if (EqualsIgnoreAsciiCase(type, "transparent"))
     return kSkinTransparent;
-  if (EqualsAsciiIgnoreCase(type, "transparent_fit"))
+  if (EqualsIgnoreAsciiCase(type, "transparent_fit"))
     return kSkinTransparentFit;
   return kSkinBordered;
 }

@@ -3,24 +3,11 @@
 
 #include <filesystem>
 
+#include "platform/ascii_text.h"
+
 namespace ornalume {
 
 namespace fs = std::filesystem;
-
-bool SameNameIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z')
-      x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z')
-      y = static_cast<char>(y - 'A' + 'a');
-    if (x != y)
-      return false;
-  }
-  return true;
-}
 
 std::optional<std::string> FindInFolderIgnoreCase(const std::string& folder, std::string_view name) {
   if (name.empty())
@@ -32,7 +19,7 @@ std::optional<std::string> FindInFolderIgnoreCase(const std::string& folder, std
   std::optional<std::string> found;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::string entry = it->path().filename().string();
-    if (SameNameIgnoreCase(entry, name) && (!found || entry < fs::path(*found).filename().string())) {
+    if (EqualsIgnoreAsciiCase(entry, name) && (!found || entry < fs::path(*found).filename().string())) {
       found = it->path().string();  // the smallest spelling, so the choice does not depend on the scan
     }
   }
@@ -80,7 +67,7 @@ std::vector<std::string> ListFilesWithExtension(const std::string& folder, std::
       continue;
     if (name[name.size() - extension.size() - 1] != '.')
       continue;
-    if (!SameNameIgnoreCase(std::string_view(name).substr(name.size() - extension.size()), extension))
+    if (!EqualsIgnoreAsciiCase(std::string_view(name).substr(name.size() - extension.size()), extension))
       continue;
     names.push_back(std::move(name));
   }

@@ -23,7 +23,4 @@ std::string ResolvePathIgnoreCase(const std::string& folder, std::string_view re
 // folder gives an empty list.
 std::vector<std::string> ListFilesWithExtension(const std::string& folder, std::string_view extension);
 
-// True when the names are equal regardless of ASCII letter case.
-bool SameNameIgnoreCase(std::string_view a, std::string_view b);
-
 }  // namespace ornalume

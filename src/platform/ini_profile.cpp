@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "platform/ascii_text.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 
@@ -13,20 +14,6 @@ namespace {
 
 bool IsBlank(char c) {
   return static_cast<unsigned char>(c) <= 32;
-}
-
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i]))
-      return false;
-  }
-  return true;
 }
 
 std::string_view TrimView(std::string_view text) {
@@ -169,9 +156,9 @@ std::optional<std::string> IniProfile::Find(std::string_view section, std::strin
           break;
         continue;
       }
-      in_section = EqualsIgnoringAsciiCase(parsed.name, section);
+      in_section = EqualsIgnoreAsciiCase(parsed.name, section);
       seen_section = in_section;
-    } else if (in_section && parsed.kind == ParsedLine::kEntry && EqualsIgnoringAsciiCase(parsed.name, key)) {
+    } else if (in_section && parsed.kind == ParsedLine::kEntry && EqualsIgnoreAsciiCase(parsed.name, key)) {
       std::string_view value = Unquote(parsed.value).substr(0, kIniValueLimit);
       if (value.empty())
         return std::nullopt;
@@ -211,14 +198,14 @@ void IniProfile::Set(std::string_view section, std::string_view key, std::string
     if (parsed.kind == ParsedLine::kSection) {
       if (last_in_section)
         break;
-      in_section = EqualsIgnoringAsciiCase(parsed.name, section);
+      in_section = EqualsIgnoreAsciiCase(parsed.name, section);
       if (in_section)
         last_in_section = i;
       continue;
     }
     if (!in_section)
       continue;
-    if (parsed.kind == ParsedLine::kEntry && EqualsIgnoringAsciiCase(parsed.name, key)) {
+    if (parsed.kind == ParsedLine::kEntry && EqualsIgnoreAsciiCase(parsed.name, key)) {
       // Keep the key as the file spells it; only the value changes.
       std::string replacement = std::string(parsed.name) + "=" + clean_value;
       bytes_.replace(line.begin, line.end - line.begin, replacement);
@@ -232,8 +219,9 @@ void IniProfile::Set(std::string_view section, std::string_view key, std::string
   std::string entry = std::string(key) + "=" + clean_value;
   if (last_in_section) {
     const Line& after = lines[*last_in_section];
-    if (after.next == after.end) {  // the last line of the file has no line break yet
-      bytes_.insert(after.end, std::string(newline) + entry + std::string(newline));
+    const bool has_break = after.next > after.end && bytes_[after.next - 1] == '\n';
+    if (!has_break) {  // the last line of the file has no line break yet
+      bytes_.insert(after.next, std::string(newline) + entry + std::string(newline));
     } else {
       bytes_.insert(after.next, entry + std::string(newline));
     }

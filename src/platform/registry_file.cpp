@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/ascii_text.h"
 #include "platform/atomic_file.h"
 
 namespace ornalume {
@@ -15,20 +16,6 @@ namespace {
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
-
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i]))
-      return false;
-  }
-  return true;
-}
 
 std::string_view TrimView(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r')) {
@@ -150,7 +137,7 @@ std::optional<RegistryValue> ParseValueLine(std::string_view line) {
     return value;
   }
   constexpr std::string_view kDword = "dword:";
-  if (rest.size() > kDword.size() && SameName(rest.substr(0, kDword.size()), kDword)) {
+  if (rest.size() > kDword.size() && EqualsIgnoreAsciiCase(rest.substr(0, kDword.size()), kDword)) {
     std::optional<uint32_t> number = ParseDword(rest.substr(kDword.size()));
     if (!number)
       return std::nullopt;
@@ -193,7 +180,7 @@ RegistryDocument RegistryDocument::Parse(std::string_view text) {
         continue;
       }
       std::string_view path = line.substr(1, line.size() - 2);
-      if (path.size() < kRoot.size() || !SameName(path.substr(0, kRoot.size()), kRoot) ||
+      if (path.size() < kRoot.size() || !EqualsIgnoreAsciiCase(path.substr(0, kRoot.size()), kRoot) ||
           (path.size() > kRoot.size() && path[kRoot.size()] != '\\')) {
         ++doc.damaged_lines_;
         continue;
@@ -208,7 +195,7 @@ RegistryDocument RegistryDocument::Parse(std::string_view text) {
     }
     bool replaced = false;
     for (RegistryValue& old : current->values) {
-      if (SameName(old.name, value->name)) {
+      if (EqualsIgnoreAsciiCase(old.name, value->name)) {
         old.data = std::move(value->data);  // as regedit imports: the later line wins
         replaced = true;
         break;
@@ -244,7 +231,7 @@ std::string RegistryDocument::Serialize() const {
 const RegistryKey* RegistryDocument::FindKey(std::string_view path) const {
   std::string clean = CleanKeyPath(path);
   for (const RegistryKey& key : keys_) {
-    if (SameName(key.path, clean))
+    if (EqualsIgnoreAsciiCase(key.path, clean))
       return &key;
   }
   return nullptr;
@@ -255,7 +242,7 @@ const RegistryValue* RegistryDocument::FindValue(std::string_view path, std::str
   if (key == nullptr)
     return nullptr;
   for (const RegistryValue& value : key->values) {
-    if (SameName(value.name, name))
+    if (EqualsIgnoreAsciiCase(value.name, name))
       return &value;
   }
   return nullptr;
@@ -264,7 +251,7 @@ const RegistryValue* RegistryDocument::FindValue(std::string_view path, std::str
 RegistryKey& RegistryDocument::KeyForWrite(std::string_view path) {
   std::string clean = CleanKeyPath(path);
   for (RegistryKey& key : keys_) {
-    if (SameName(key.path, clean))
+    if (EqualsIgnoreAsciiCase(key.path, clean))
       return key;
   }
   keys_.push_back(RegistryKey{std::move(clean), {}});
@@ -275,7 +262,7 @@ void RegistryDocument::SetValue(std::string_view path, std::string_view name,
                                 std::variant<uint32_t, std::string> data) {
   RegistryKey& key = KeyForWrite(path);
   for (RegistryValue& value : key.values) {
-    if (SameName(value.name, name)) {
+    if (EqualsIgnoreAsciiCase(value.name, name)) {
       value.data = std::move(data);
       return;
     }

@@ -135,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{"AddsSectionAtEndOfFileWithoutFinalBreak", "[Other]\na=b",
                               "[Other]\na=b\n[Velt Info]\nLove=1\n"},
                       SetCase{"SectionIsLastLineWithoutBreak", "[Velt Info]", "[Velt Info]\r\nLove=1\r\n"},
+                      SetCase{"LastLineEndsInBareCarriageReturn", "[Velt Info]\r\nDispName=x\r",
+                              "[Velt Info]\r\nDispName=x\r\r\nLove=1\r\n"},
                       SetCase{"KeepsOtherBytesExactly",
                               "junk \xff\xfe line\n[Velt Info]\n;c\nDispName=\xbd\xf0\n",
                               "junk \xff\xfe line\n[Velt Info]\n;c\nDispName=\xbd\xf0\nLove=1\n"}));

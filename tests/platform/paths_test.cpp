@@ -11,9 +11,7 @@ struct TextCase {
   const char* expected;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) {
-  *os << '"' << c.input << '"';
-}
+void PrintTo(const TextCase& c, std::ostream* os) { *os << '"' << c.input << '"'; }
 
 class NormalizeFolderPathTest : public ::testing::TestWithParam<TextCase> {};
 

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "compose/codec/image_types.h"
+#include "compose/raster.h"
+
+namespace ornalume::cli {
+
+enum class OutputFileKind { kPng, kBmp, kJpeg };
+
+// The kind an output path asks for by its extension (any case): .png, .bmp, .jpg/.jpeg.
+std::optional<OutputFileKind> OutputKindFor(const std::string& path);
+
+// Writes the picture by the path's extension: PNG losslessly for checking pixels, BMP and JPEG
+// with the program's writers, taking density, progressive flag and segments from the source.
+CodecResult WriteOutputFile(const std::string& path, const RasterImage& image, const SourceInfo& source,
+                            int jpegQuality);
+
+}  // namespace ornalume::cli

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+#include "compose/render_pipeline.h"
+
+#include "compose/blend.h"
+#include "compose/codec/image_reader.h"
+#include "compose/codec/png_codec.h"
+#include "compose/compose_bordered.h"
+#include "compose/compose_overlay.h"
+#include "compose/placement.h"
+#include "platform/ascii_text.h"
+#include "platform/file_lookup.h"
+
+namespace ornalume {
+
+namespace {
+
+bool HasPngExtension(const std::string& name) {
+  return name.size() >= 4 && EqualsIgnoreAsciiCase(std::string_view(name).substr(name.size() - 4), ".png");
+}
+
+}  // namespace
+
+bool LoadFramePicture(WorkImages& work, const FrameSkin& skin, const std::string& skinFolder) {
+  // The definition names its picture as Windows would find it: any letter case, "\" as separator.
+  const std::string path = ResolvePathIgnoreCase(skinFolder, skin.SkinFile);
+  if (HasPngExtension(skin.SkinFile)) {
+    const PngPictureResult png = LoadPngPicture(path, work.Bitmap_Frame, work.Mask_Frame);
+    if (!png.result.ok())
+      return true;
+    work.FrameHasAlpha = png.has_alpha;
+    return false;
+  }
+  work.FrameHasAlpha = false;
+  return !DecodeImage(path, work.Bitmap_Frame).ok();
+}
+
+int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
+             LogoPosition position, bool onPhoto) {
+  if (logo <= 0 || position < 0)
+    return kRenderComposed;
+  if (library.logos == nullptr || static_cast<size_t>(logo) >= library.logos->size())
+    return kRenderLogoFailed;
+  // Found again by name, so a logo file that went away since the list was made is noticed here.
+  const auto path =
+      FindInFolderIgnoreCase(library.logoFolder, (*library.logos)[static_cast<size_t>(logo)].name + ".PNG");
+  if (!path)
+    return kRenderLogoFailed;
+  const PngPictureResult png = LoadPngPicture(*path, work.Bitmap_Logo, work.Mask_Logo);
+  if (!png.result.ok())
+    return kRenderLogoFailed;
+  work.LogoHasAlpha = png.has_alpha;
+
+  const RasterImage& photo = work.Bitmap_Image;
+  const int w = work.Bitmap_Logo.Width();
+  const int h = work.Bitmap_Logo.Height();
+  if (!LogoFitsPhoto(photo.Width(), photo.Height(), w, h))
+    return kRenderLogoFailed;
+
+  IntPair picDrawPt;
+  if (const FrameSkin* skin = library.catalogue ? library.catalogue->Find(frame) : nullptr)
+    picDrawPt = skin->PicDrawPt;
+  const PlacementArea area = LogoReferenceArea(frame, onPhoto, picDrawPt, photo.Width(), photo.Height(),
+                                               canvas.Width(), canvas.Height());
+  // The position lists hold eight items, so a larger code can only come from outside data:
+  // it places nothing, like no selection.
+  const auto corner = LogoTopLeft(position, area, w, h);
+  if (!corner)
+    return kRenderComposed;
+  if (work.LogoHasAlpha) {
+    BlendWithMask(canvas, {corner->x, corner->y, corner->x + w, corner->y + h}, work.Bitmap_Logo,
+                  {0, 0, w, h}, work.Mask_Logo);
+  } else {
+    canvas.Draw(work.Bitmap_Logo, corner->x, corner->y);
+  }
+  return kRenderComposed;
+}
+
+int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
+                LogoRef logo, LogoPosition position, bool onPhoto) {
+  RasterImage& canvas = context.CompositionCanvas;
+  const RasterImage& photo = work.Bitmap_Image;
+  const FrameSkin* skin =
+      (frame > 0 && library.catalogue != nullptr) ? library.catalogue->Find(frame) : nullptr;
+  if (frame > 0) {
+    // A reference past the catalogue cannot come from the tree; treat it like an unloadable frame.
+    if (skin == nullptr)
+      return kRenderFrameFailed;
+    const int64_t width = int64_t{photo.Width()} + skin->ExtraSpace.first;
+    const int64_t height = int64_t{photo.Height()} + skin->ExtraSpace.second;
+    // A definition whose extra space shrinks the canvas to nothing (or beyond what we hold)
+    // cannot be composed; it fails like a frame whose picture is missing.
+    if (!PixelCountAllowed(width, height) ||
+        !canvas.Resize(static_cast<int>(width), static_cast<int>(height))) {
+      return kRenderFrameFailed;
+    }
+    canvas.FillAll(kWhite);
+    if (LoadFramePicture(work, *skin, library.skinFolder))
+      return kRenderFrameFailed;
+    if (skin->Direction == 0) {
+      switch (skin->SkinType) {
+        case kSkinBordered:
+          ComposeBordered(canvas, work.Bitmap_Frame, photo, *skin);
+          break;
+        case kSkinTransparent:
+          if (work.FrameHasAlpha)
+            ComposeTransparent(canvas, work.Bitmap_Frame, work.Mask_Frame, photo, *skin);
+          break;
+        case kSkinTransparentFit:
+          // A failed stretch leaves the photo on white without the frame; the logo still follows.
+          if (work.FrameHasAlpha) {
+            (void)ComposeTransparentFit(canvas, work.Bitmap_Frame, work.Mask_Frame, photo, *skin,
+                                        context.Resample);
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    return DrawLogo(work, canvas, library, frame, logo, position, onPhoto);
+  }
+  canvas = photo;
+  if (frame == kFrameUnassigned)
+    return kRenderComposed;
+  return DrawLogo(work, canvas, library, frame, logo, position, onPhoto);
+}
+
+}  // namespace ornalume

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "compose/work_images.h"
+#include "library/frame_catalogue.h"
+#include "library/logo_library.h"
+
+namespace ornalume {
+
+// What a render reads from the frame and logo library. The caller owns all of it.
+struct LibraryView {
+  const FrameCatalogue* catalogue = nullptr;
+  std::string skinFolder;  // ends in the separator
+  std::string logoFolder;  // ends in the separator
+  const std::vector<LogoEntry>* logos = nullptr;
+};
+
+// Result codes of a render.
+enum RenderCode : int {
+  kRenderComposed = 0,     // composed; the logo was drawn or none was wanted
+  kRenderFrameFailed = 1,  // the frame picture could not be loaded: the canvas is white
+  kRenderLogoFailed = 10,  // the composition stands, the logo was not drawn
+};
+
+// Loads the frame picture of `skin` into Bitmap_Frame (and Mask_Frame for a PNG with alpha).
+// Returns true when it failed. A ".PNG" (any case) goes through the PNG loader with its alpha;
+// anything else through the photo reader, without alpha.
+[[nodiscard]] bool LoadFramePicture(WorkImages& work, const FrameSkin& skin, const std::string& skinFolder);
+
+// Draws the logo on the canvas; kRenderComposed or kRenderLogoFailed.
+int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
+             LogoPosition position, bool onPhoto);
+
+// Turns Bitmap_Image into the finished picture in context.CompositionCanvas: sized for the frame,
+// filled white, frame composed by its kind, logo placed. Frame -1 gives the bare photo without a
+// logo; frame 0 the photo with its logo.
+int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
+                LogoRef logo, LogoPosition position, bool onPhoto);
+
+}  // namespace ornalume
