@@ -11,6 +11,7 @@
 #include "app/handoff_file.h"
 #include "app/settings_store.h"
 #include "app/ui/about_box.h"
+#include "app/ui/engine_preview.h"
 #include "app/ui/instance_check.h"
 #include "app/ui/main_window.h"
 #include "app/ui/ui_style.h"
@@ -64,13 +65,16 @@ int RunOrnalume(int argc, char** argv) {
   }
 
   const Collation collation;
+  std::vector<LogoEntry> logos = ListLogos(LogoFolderOf(exeFolder), collation);
   std::vector<std::string> logoNames;
-  for (const LogoEntry& logo : ListLogos(LogoFolderOf(exeFolder), collation)) {
+  for (const LogoEntry& logo : logos) {
     if (!logo.file.empty()) {
       logoNames.push_back(logo.name);
     }
   }
-  auto window = std::make_unique<TFrmOrnalume_Main>(store, nullptr, exeFolder, logoNames);
+  auto preview = std::make_unique<EnginePreview>(exeFolder, std::move(logos));
+  EnginePreview& engine = *preview;
+  auto window = std::make_unique<TFrmOrnalume_Main>(store, std::move(preview), exeFolder, logoNames);
   front = window.get();
 
   // The about box stands as the splash, painted before the slow steps begin.
@@ -78,10 +82,8 @@ int RunOrnalume(int argc, char** argv) {
   splash->ShowAsSplash();
 
   // The catalogue's outcome is not examined: an empty or missing Skin folder gives an empty tree.
-  FrameCatalogue catalogue;
-  LoadFrameCatalogue(catalogue, SkinFolderOf(exeFolder), collation);
-  window->FillFrameTree(catalogue.Entries());
-  ReleaseFrameCatalogue(catalogue);
+  LoadFrameCatalogue(engine.Catalogue(), SkinFolderOf(exeFolder), collation);
+  window->FillFrameTree(engine.Catalogue().Entries());
 
   const std::vector<std::string> args(argv + 1, argv + argc);
   ReadHandoffFile(args, tempFolder + std::string(kHandoffFileName),

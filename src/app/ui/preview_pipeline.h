@@ -4,20 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "compose/photo_loader.h"
 #include "compose/raster.h"
 #include "library/frame_skin.h"
 
 namespace ornalume {
-
-// Outcome codes of a preview load.
-enum PreviewLoadCode : int {
-  kPreviewAlreadyLoaded = -1,
-  kPreviewLoaded = 0,
-  kPreviewNoRow = 1,
-  kPreviewUnknownFormat = 2,
-  kPreviewEmptySize = 3,
-  kPreviewDecodeFailed = 4,
-};
 
 // The engine behind the preview: it loads the selected photo (reduced for large JPEGs, cached
 // while unchanged), renders it with a frame and logo into its canvas, and says what the status
@@ -26,6 +17,7 @@ class PreviewPipeline {
  public:
   virtual ~PreviewPipeline() = default;
   // photoLoaded: whether the window still counts the last load as valid (the cache test).
+  // Returns a PreviewLoadCode.
   virtual int LoadPreviewPhoto(const std::string& path, int32_t rotation, bool photoLoaded) = 0;
   // Width "x" height, then "x" and the colour depth when known, of the photo loaded last.
   virtual std::string ResolutionText() const = 0;
