@@ -7,6 +7,7 @@
 #include <QStatusBar>
 
 #include "app/ui/error_report.h"
+#include "app/ui/photo_open_dialog.h"
 #include "app/ui/ui_style.h"
 #include "app/window_rules.h"
 #include "window_fixture.h"
@@ -177,6 +178,17 @@ TEST_F(WindowTest, AStoredValueOfTheWrongTypeIsShownAndStartUpGoesOn) {
             ClampUpperPaneHeight(DefaultUpperPaneHeight(window->WorkAreaHeight()), window->WorkAreaHeight()));
   window->AppendFiles({"/p/a.jpg"});
   EXPECT_TRUE(window->PhotoLoaded());
+}
+
+TEST(PhotoOpenDialog, AllGraphicsFirstInEitherCase) {
+  const QStringList filters = PhotoFileFilters();
+  ASSERT_GT(filters.size(), 1);
+  EXPECT_TRUE(filters.first().startsWith("All graphics ("));
+  for (const char* pattern : {"*.jpg", "*.JPG", "*.tiff", "*.pcx", "*.emf", "*.pnm"}) {
+    EXPECT_TRUE(filters.first().contains(QString::fromLatin1(pattern) + " ") ||
+                filters.first().contains(QString::fromLatin1(pattern) + ")"))
+        << pattern;
+  }
 }
 
 TEST(ErrorReport, ReturnsWhetherTheHandlerSucceeded) {

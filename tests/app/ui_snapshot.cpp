@@ -3,6 +3,7 @@
 //   ornalume_ui_snapshot <folder>
 // The photos are pretend ones that the demo engine below paints, framed by a plain wooden border.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QMenu>
 #include <QScreen>
@@ -13,6 +14,7 @@
 #include "app/settings_store.h"
 #include "app/ui/about_box.h"
 #include "app/ui/main_window.h"
+#include "app/ui/rename_dialog.h"
 #include "app/ui/ui_style.h"
 #include "fake_pipeline.h"
 
@@ -101,6 +103,15 @@ int main(int argc, char** argv) {
   window.SelectRow(3);
   QApplication::processEvents();
   window.grab().save(out.filePath("main_window_failed.png"));
+
+  settings.WriteString("", "RecentName01", "我的胡桃木");
+  settings.WriteString("", "RecentName02", "Oak wide");
+  TFrmOrnalume_Rename rename(settings, &window);
+  rename.NewName()->setEditText(QStringLiteral("古典金边"));
+  rename.show();
+  QApplication::processEvents();
+  rename.grab().save(out.filePath("rename.png"));
+  rename.close();
 
   TFrmAbout about(&window);
   about.show();

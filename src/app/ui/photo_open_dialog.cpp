@@ -15,21 +15,30 @@ struct FileType {
   const char* patterns;
 };
 
-// The picture types the photo reader is built to decode.
+// The picture types the photo reader decodes, by the extensions it chooses its decoder by.
 constexpr FileType kFileTypes[] = {
-    {"JPEG Bitmap", "*.jpg *.jpeg *.jpe *.jif"},
-    {"TIFF Bitmap", "*.tif *.tiff"},
-    {"Portable Network Graphics", "*.png"},
-    {"Windows Bitmap", "*.bmp *.dib *.rle"},
-    {"PaintBrush", "*.pcx"},
-    {"Windows Icon", "*.ico"},
-    {"Windows Cursor", "*.cur"},
-    {"Windows Metafile", "*.wmf *.emf"},
-    {"Targa Bitmap", "*.tga *.targa *.vda *.icb *.vst *.pix"},
-    {"Portable Pixmap, GreyMap, BitMap", "*.pxm *.ppm *.pgm *.pbm"},
+    {"JPEG Bitmap", "jpg jpeg jpe jfif"},
+    {"TIFF Bitmap", "tif tiff"},
+    {"Portable Network Graphics", "png"},
+    {"Windows Bitmap", "bmp dib rle"},
+    {"PaintBrush", "pcx"},
+    {"Windows Icon", "ico"},
+    {"Windows Cursor", "cur"},
+    {"Windows Metafile", "wmf emf"},
+    {"Targa Bitmap", "tga targa vst"},
+    {"Portable Pixmap, GreyMap, BitMap", "ppm pgm pbm pnm"},
 };
 
 constexpr int kPreviewSide = 200;
+
+// "*.jpg *.JPG ..." for the extensions: names on disk match in either case, as the reader's do.
+QString Patterns(const char* extensions) {
+  QStringList patterns;
+  for (const QString& ext : QString::fromLatin1(extensions).split(QLatin1Char(' '))) {
+    patterns << QStringLiteral("*.") + ext << QStringLiteral("*.") + ext.toUpper();
+  }
+  return patterns.join(QLatin1Char(' '));
+}
 
 }  // namespace
 
@@ -37,9 +46,8 @@ QStringList PhotoFileFilters() {
   QStringList all;
   QStringList filters;
   for (const FileType& type : kFileTypes) {
-    all << QString::fromLatin1(type.patterns);
-    filters << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(type.caption),
-                                             QString::fromLatin1(type.patterns));
+    all << Patterns(type.patterns);
+    filters << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(type.caption), Patterns(type.patterns));
   }
   filters.prepend(QStringLiteral("All graphics (%1)").arg(all.join(QLatin1Char(' '))));
   return filters;
