@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/ui/preview_pipeline.h"
+#include "compose/photo_loader.h"
+#include "compose/render_pipeline.h"
+#include "compose/work_images.h"
+#include "library/frame_catalogue.h"
+#include "library/logo_library.h"
+
+namespace ornalume {
+
+// The preview's engine: the photo loader and the render pipeline over the preview's own work
+// images and canvas, reading frames and logos from the library it was given.
+class EnginePreview : public PreviewPipeline {
+ public:
+  EnginePreview(std::string exeFolder, std::vector<LogoEntry> logos);
+
+  // The frame catalogue renders read; start-up loads it here.
+  FrameCatalogue& Catalogue() { return catalogue_; }
+  const std::vector<LogoEntry>& Logos() const { return logos_; }
+
+  int LoadPreviewPhoto(const std::string& path, int32_t rotation, bool photoLoaded) override;
+  std::string ResolutionText() const override { return resolution_; }
+  int RenderPhoto(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto) override;
+  const RasterImage& Canvas() const override { return context_.CompositionCanvas; }
+  void BlankCanvas() override;
+
+ private:
+  FrameCatalogue catalogue_;
+  std::vector<LogoEntry> logos_;
+  LibraryView library_;
+  PreviewPhotoState state_;
+  WorkImages work_;
+  RenderContext context_;
+  std::string resolution_;
+};
+
+}  // namespace ornalume

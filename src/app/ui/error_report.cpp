@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#include "app/ui/error_report.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+
+namespace ornalume {
+
+bool RunReportingErrors(QWidget* parent, const std::function<void()>& handler) {
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& e) {
+    QMessageBox::critical(parent, QApplication::applicationDisplayName(), QString::fromUtf8(e.what()));
+  } catch (...) {
+    QMessageBox::critical(parent, QApplication::applicationDisplayName(), QStringLiteral("Unknown error"));
+  }
+  return false;
+}
+
+}  // namespace ornalume

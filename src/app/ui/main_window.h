@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/photo_list.h"
+#include "app/settings_store.h"
+#include "app/ui/preview_pipeline.h"
+#include "library/frame_skin.h"
+#include "platform/collation.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QTreeWidgetItem;
+
+namespace ornalume {
+
+class FrameTreeWidget;
+class PhotoListWidget;
+class PreviewView;
+
+inline constexpr const char* kApplicationTitle = "VeltOrnalume v1.1";
+
+// The program's working window: the photo list above, the frame tree, logo and rotation controls
+// and the preview below. It wires controls to the engine it is given and keeps the window-side
+// state (which photo is loaded, whether the controls may act, the frame last chosen).
+class TFrmOrnalume_Main : public QMainWindow {
+  Q_OBJECT
+ public:
+  // settings must outlive the window; pipeline may be null while no engine is attached, and
+  // then every photo counts as unreadable.
+  TFrmOrnalume_Main(TZTRegistryControl& settings, std::unique_ptr<PreviewPipeline> pipeline,
+                    std::string exeFolder, std::vector<std::string> logoNames, QWidget* parent = nullptr);
+  ~TFrmOrnalume_Main() override;
+
+  // Start-up steps run by the entry after the window exists.
+  void FillFrameTree(std::vector<FrameSkin> catalogue);
+  const PhotoRow& AddPhotoRow(const std::string& path);
+
+  // Window-side state, read by tests and the benchmark.
+  PhotoList& Photos() { return photos_; }
+  const std::vector<FrameSkin>& Catalogue() const { return catalogue_; }
+  bool PhotoLoaded() const { return photo_loaded_; }
+  bool ControlsReady() const { return controls_ready_; }
+  FrameRef CurrentFrameRef() const { return current_frame_ref_; }
+  int SelectedRow() const;
+  std::mt19937& Random() { return random_; }
+  int WorkAreaHeight() const;
+
+  // Handlers, in the names of the controls and events they serve.
+  void FormShow();
+  void FormResize();
+  void SplitterPanel_MainSplitChange();
+  void SetPhotoControlsEnabled(bool on);
+  void AppendFiles(const QStringList& paths);  // the add dialog's result
+  void Button_AppendFileClick();
+  void Button_RemoveFileClick();
+  void Button_CompactFileListClick();
+  void Button_ClearFileListClick();
+  void ListView_FileListClick();
+  void SelectPhoto(int row);
+  void SelectRow(int row);  // selects and focuses a row as a user click would
+  void Button_NextPicClick();
+  int LoadPreviewPhoto(int32_t rotation);
+  void FitPreviewZoom();
+  void TreeView_FrameEffectChange(QTreeWidgetItem* node);
+  void ShowFrameName();
+  void PopupMenu_FramePopup();
+  void PopupMenu_Frame_LoveClick();
+  void PopupMenu_Frame_RenameClick();
+  void ComboBox_CurrentLogoNameChange();
+  void ComboBox_CurrentLogoPosChange();
+  void CheckBox_CurrentLogoInPicClick();
+  void ComboBox_DefaultLogoNameChange();
+  void ComboBox_DefaultLogoPosChange();
+  void CheckBox_DefaultLogoInPicClick();
+  void ComboBox_RotateIndexChange();
+  void Button_AboutClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildWindow();
+  QWidget* BuildUpperPane();
+  QWidget* BuildLowerPane();
+  QWidget* BuildLeftColumn();
+  void BuildStatusBar();
+  void ConnectHandlers();
+  void FormCreate(const std::vector<std::string>& logoNames);
+  void FillLogoControls(const std::vector<std::string>& logoNames);
+  void ApplyCurrentLogo(int field);
+  void RenderPreview(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto);
+  void RenderWithCurrentControls();
+  void BlankPreview();
+  void RebuildListRows();
+  QString FrameNodeText(const FrameSkin& skin) const;
+  // The catalogue position of the selected frame node; -1 for the root, "(无)" or nothing.
+  int SelectedFramePosition() const;
+  std::string RowHint(int row, int x) const;
+  template <typename Handler>
+  void Guarded(Handler handler);
+
+  TZTRegistryControl& settings_;
+  std::unique_ptr<PreviewPipeline> pipeline_;
+  std::string exe_folder_;
+  std::string skin_folder_;
+  Collation collation_;
+  PhotoList photos_;
+  std::vector<FrameSkin> catalogue_;
+  std::mt19937 random_;
+  bool photo_loaded_ = false;
+  bool controls_ready_ = false;
+  bool shown_once_ = false;
+  FrameRef current_frame_ref_ = kFrameUnassigned;
+
+  QSplitter* splitter_ = nullptr;
+  PhotoListWidget* list_ = nullptr;
+  FrameTreeWidget* tree_ = nullptr;
+  PreviewView* preview_ = nullptr;
+  QComboBox* default_logo_name_ = nullptr;
+  QComboBox* default_logo_pos_ = nullptr;
+  QCheckBox* default_logo_in_pic_ = nullptr;
+  QComboBox* current_logo_name_ = nullptr;
+  QComboBox* current_logo_pos_ = nullptr;
+  QCheckBox* current_logo_in_pic_ = nullptr;
+  QComboBox* rotate_index_ = nullptr;
+  QPushButton* next_pic_ = nullptr;
+  QMenu* frame_menu_ = nullptr;
+  QAction* menu_next_pic_ = nullptr;
+  QAction* menu_love_ = nullptr;
+  QAction* menu_rename_ = nullptr;
+  QProgressBar* load_indicator_ = nullptr;
+  QLabel* info_resolution_ = nullptr;
+  QLabel* info_file_index_ = nullptr;
+  QLabel* info_file_name_ = nullptr;
+};
+
+}  // namespace ornalume

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QApplication;
+class QGroupBox;
+class QPushButton;
+class QWidget;
+
+namespace ornalume {
+
+// Fill of the photo list, the drop-downs and the status fields.
+inline QColor InputFillColour() {
+  return QColor(244, 168, 138);
+}
+// Fill of disabled edit-like controls.
+inline QColor DisabledFillColour() {
+  return QColor(201, 201, 201);
+}
+inline QColor FlatButtonColour() {
+  return QColor(227, 222, 198);
+}
+inline QColor FlatButtonFocusColour() {
+  return QColor(0, 174, 225);
+}
+inline QColor FlatButtonDownColour() {
+  return QColor(146, 208, 216);
+}
+inline QColor GroupCaptionColour() {
+  return QColor(63, 162, 175);
+}
+inline QColor FavouriteFrameColour() {
+  return QColor(0, 0, 255);
+}
+
+// The CJK face that stands in for the Windows "宋体" and "MS Sans Serif".
+QString CjkFontFamily();
+QFont CjkFont(int pixelSize);
+
+// Application-wide look: the style, the default font and the hint window.
+void ApplyApplicationLook(QApplication& app);
+
+// Beige flat button, blue while focused, pale cyan while pressed.
+void MakeFlatButton(QPushButton* button);
+// Bold teal caption.
+void MakeCaptionedGroup(QGroupBox* group);
+
+// True for the kinds of control that carry an input fill: drop-downs, folder and text edits,
+// spin boxes.
+bool HasInputFill(const QWidget* control);
+// The fill an edit-like control shows (its base or button colour), for checks and painting.
+QColor ControlFillColour(const QWidget* control);
+
+// Enables or disables the control; edit-like ones also take the input or the disabled fill.
+void SetControlEnabledColoured(QWidget* control, bool on);
+
+}  // namespace ornalume
