@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "library/frame_skin.h"
@@ -18,6 +19,9 @@ enum class CatalogueLoadOutcome { Done, NoSkinFolder, NoStorage };
 // FrameRef n >= 1 means position n - 1. Only DispName and Love change after loading.
 class FrameCatalogue {
  public:
+  FrameCatalogue() = default;
+  // Entries loaded elsewhere, e.g. a window's copy that carries its current display names.
+  explicit FrameCatalogue(std::vector<FrameSkin> entries) : entries_(std::move(entries)) {}
   size_t Count() const { return entries_.size(); }
   bool Empty() const { return entries_.empty(); }
   const FrameSkin& At(size_t position) const { return entries_.at(position); }

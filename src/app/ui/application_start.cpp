@@ -35,7 +35,7 @@ void BringToFront(QWidget* window) {
 
 }  // namespace
 
-int RunOrnalume(int argc, char** argv) {
+int RunOrnalume(int argc, char** argv, const WindowAttachFn& attach) {
   QApplication app(argc, argv);
   ApplyApplicationLook(app);
 
@@ -76,6 +76,9 @@ int RunOrnalume(int argc, char** argv) {
   EnginePreview& engine = *preview;
   auto window = std::make_unique<TFrmOrnalume_Main>(store, std::move(preview), exeFolder, logoNames);
   front = window.get();
+  if (attach) {
+    attach(*window, engine, store, exeFolder);
+  }
 
   // The about box stands as the splash, painted before the slow steps begin.
   auto splash = std::make_unique<TFrmAbout>();

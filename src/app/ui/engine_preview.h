@@ -28,6 +28,7 @@ class EnginePreview : public PreviewPipeline {
   int RenderPhoto(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto) override;
   const RasterImage& Canvas() const override { return context_.CompositionCanvas; }
   void BlankCanvas() override;
+  void SetResampleFilter(int reFilter) override { context_.Resample.ReFilter = reFilter; }
 
  private:
   FrameCatalogue catalogue_;

@@ -355,6 +355,10 @@ void TFrmOrnalume_Main::ConnectHandlers() {
   onClick("Button_ClearFileList", &TFrmOrnalume_Main::Button_ClearFileListClick);
   onClick("Button_NextPic", &TFrmOrnalume_Main::Button_NextPicClick);
   onClick("Button_About", &TFrmOrnalume_Main::Button_AboutClick);
+  connect(findChild<QPushButton*>(QStringLiteral("Button_Random")), &QPushButton::clicked, this,
+          [this] { Guarded([this] { Button_RandomClick(); }); });
+  connect(findChild<QPushButton*>(QStringLiteral("Button_StartOperate")), &QPushButton::clicked, this,
+          [this] { Guarded([this] { Button_StartOperateClick(); }); });
   connect(findChild<QPushButton*>(QStringLiteral("Button_Exit")), &QPushButton::clicked, qApp,
           &QApplication::quit);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/photo_list.h"
 #include "app/settings_store.h"
 #include "app/ui/preview_pipeline.h"
+#include "export/random_assignment.h"
 #include "library/frame_skin.h"
 #include "platform/collation.h"
 
@@ -87,6 +89,19 @@ class TFrmOrnalume_Main : public QMainWindow {
   void CheckBox_DefaultLogoInPicClick();
   void ComboBox_RotateIndexChange();
   void Button_AboutClick();
+  void Button_RandomClick();
+  void Button_StartOperateClick();
+
+  // The batch run and its dialogs live beside the window; the run's owner installs itself here.
+  // Without a handler the start button does nothing.
+  void SetStartOperateHandler(std::function<void()> handler);
+  // What a run reads from and does to the window.
+  LogoSettings DefaultLogoSettings() const;
+  void MarkPhotoNotLoaded() { photo_loaded_ = false; }
+  void SetPreviewShown(bool shown);
+  void ShowListRows();        // all rows' texts again from the photo list, as one update
+  void ShowListRow(int row);  // one row's frame and result texts again
+  void SetPreviewResampleFilter(int reFilter);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -126,6 +141,7 @@ class TFrmOrnalume_Main : public QMainWindow {
   bool controls_ready_ = false;
   bool shown_once_ = false;
   FrameRef current_frame_ref_ = kFrameUnassigned;
+  std::function<void()> start_operate_handler_;
 
   QSplitter* splitter_ = nullptr;
   PhotoListWidget* list_ = nullptr;

@@ -25,6 +25,8 @@ class PreviewPipeline {
   virtual const RasterImage& Canvas() const = 0;
   // Shrinks the canvas to 1 x 1 (the preview is being blanked).
   virtual void BlankCanvas() = 0;
+  // The export options' filter choice, which also governs resampling stretched overlays here.
+  virtual void SetResampleFilter(int /*reFilter*/) {}
 };
 
 }  // namespace ornalume

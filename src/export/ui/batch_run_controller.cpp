@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: MIT
+#include "export/ui/batch_run_controller.h"
+
+#include <QEventLoop>
+#include <QThread>
+#include <exception>
+#include <memory>
+#include <random>
+
+#include "app/ui/engine_preview.h"
+#include "app/ui/main_window.h"
+#include "app/ui/wait_cursor.h"
+#include "export/batch_run.h"
+#include "export/ui/export_options_dialog.h"
+#include "export/ui/overwrite_question.h"
+#include "export/ui/progress_dialog.h"
+#include "export/ui/select_path_dialog.h"
+#include "library/frame_catalogue.h"
+
+namespace ornalume {
+
+BatchRunController::BatchRunController(TFrmOrnalume_Main& window, TZTRegistryControl& store,
+                                       std::string exeFolder, std::vector<LogoEntry> logos)
+    : QObject(&window),
+      window_(window),
+      store_(store),
+      exe_folder_(std::move(exeFolder)),
+      logos_(std::move(logos)),
+      message_(ShowHintMessage),
+      picker_(new TFrmSelectPathForm(&window)),
+      progress_(new ProcessHintDialog(&window)),
+      question_(new ConfimOverwriteDlg(&window)) {
+  setObjectName(QStringLiteral("BatchRunController"));
+  window_.SetStartOperateHandler([this] { Button_StartOperateClick(); });
+}
+
+BatchRunController::~BatchRunController() {
+  window_.SetStartOperateHandler({});
+}
+
+void BatchRunController::Button_StartOperateClick() {
+  // The progress dialog keeps the window from taking input; this covers a call from code.
+  if (running_) {
+    return;
+  }
+  PhotoList& photos = window_.Photos();
+  if (const int code = CheckRunPreconditions(window_.Catalogue().size(), photos.Count()); code != 0) {
+    message_(&window_, QString::fromUtf8(PreconditionMessage(code).data()));
+    return;
+  }
+
+  ExportOptions options;
+  {
+    std::vector<std::string> listed;
+    for (const PhotoRow& row : photos.Rows()) {
+      listed.push_back(row.FullPath());
+    }
+    TFrmOrnalume_ProcOptions dialog(store_, picker_, std::move(listed), message_, &window_);
+    if (dialog.exec() != QDialog::Accepted) {
+      return;
+    }
+    options = dialog.Snapshot();
+  }
+  last_options_ = options;
+
+  running_ = true;
+  photos.ClearResults();
+  window_.ShowListRows();
+  window_.SetPreviewShown(false);
+  progress_->SetMaximum(photos.Count());
+  progress_->SetPosition(0);
+  progress_->SetFileName(QString());
+  progress_->setWindowTitle(QStringLiteral("添加边框"));
+  progress_->ShowProgress();
+  const int remembered = window_.SelectedRow();
+  {
+    const WaitCursor wait;
+    window_.MarkPhotoNotLoaded();
+    try {
+      RunOnWorker(options);
+    } catch (...) {
+      progress_->CloseProgress();
+      running_ = false;
+      window_.SetPreviewShown(true);
+      throw;
+    }
+    progress_->CloseProgress();
+  }
+  running_ = false;
+  FinishRun(remembered);
+}
+
+void BatchRunController::RunOnWorker(const ExportOptions& options) {
+  // The worker has its own copy of the list; the window's rows follow through rowChanged, on the
+  // window's thread, so nothing the window paints is written from two threads.
+  PhotoList work = window_.Photos();
+  const FrameCatalogue catalogue(window_.Catalogue());
+  const LibraryView library{&catalogue, SkinFolderOf(exe_folder_), LogoFolderOf(exe_folder_), &logos_};
+  const LogoSettings logo = window_.DefaultLogoSettings();
+  std::mt19937 random = window_.Random();
+  BatchRun run(
+      work, library, options, {window_.CurrentFrameRef(), logo.Logo, logo.Position, logo.OnPhoto},
+      [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }, threads_);
+
+  RunCallbacks callbacks;
+  callbacks.progress = [this](int position, int, const std::string& fileName) {
+    QMetaObject::invokeMethod(
+        progress_,
+        [this, position, name = QString::fromStdString(fileName)] {
+          progress_->SetPosition(position);
+          progress_->SetFileName(name);
+        },
+        Qt::QueuedConnection);
+  };
+  callbacks.cancelRequested = [this] { return progress_->CancelRequested(); };
+  callbacks.askOverwrite = [this](const std::string& name) {
+    OverwriteAnswer answer = OverwriteAnswer::No;
+    QMetaObject::invokeMethod(
+        this,
+        [this, &name] {
+          progress_->CloseProgress();
+          const OverwriteAnswer given = question_->Ask(name);
+          progress_->ShowProgress();
+          return given;
+        },
+        Qt::BlockingQueuedConnection, &answer);
+    return answer;
+  };
+  callbacks.rowChanged = [this, &work](int row) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, row, copy = work.Row(row)] {
+          PhotoRow& target = window_.Photos().Row(row);
+          target.Entry = copy.Entry;
+          target.FrameText = copy.FrameText;
+          target.ResultText = copy.ResultText;
+          window_.ShowListRow(row);
+        },
+        Qt::QueuedConnection);
+  };
+
+  std::exception_ptr failure;
+  QEventLoop loop;
+  QThread* worker = QThread::create([&] {
+    try {
+      run.Run(callbacks);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+  worker->start();
+  loop.exec();
+  worker->wait();
+  delete worker;
+  // Row updates still queued behind the end of the run are applied now, before the summary.
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+  window_.Random() = random;
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+}
+
+void BatchRunController::FinishRun(int rememberedRow) {
+  PhotoList& photos = window_.Photos();
+  for (const PhotoRow& row : photos.Rows()) {
+    if (row.ResultText != kResultSaved) {
+      message_(&window_, QString::fromUtf8(kMessageSomeFailed.data()));
+      break;
+    }
+  }
+  // What stays in the window after a run: the resize options, and the filter the preview's
+  // stretched overlays resample with.
+  window_.SetPreviewResampleFilter(last_options_.ReFilter);
+  window_.SelectRow(rememberedRow);
+  window_.SetPreviewShown(true);
+  window_.MarkPhotoNotLoaded();
+  window_.SelectPhoto(window_.SelectedRow());
+}
+
+BatchRunController& AttachBatchRun(TFrmOrnalume_Main& window, const EnginePreview& engine,
+                                   TZTRegistryControl& store, const std::string& exeFolder) {
+  return *new BatchRunController(window, store, exeFolder, engine.Logos());
+}
+
+}  // namespace ornalume

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <atomic>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace ornalume {
+
+// The run's progress window: stays on top, has no close box, shows the current file and a bar,
+// and offers Cancel, which only raises a flag that the run reads (from any thread). Once shown
+// it stays up at least kMinimumShownMs, so that a short run does not merely flicker.
+class ProcessHintDialog : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int kMinimumShownMs = 200;
+
+  explicit ProcessHintDialog(QWidget* parent = nullptr);
+
+  void SetMaximum(int maximum);
+  void SetPosition(int position);
+  void SetFileName(const QString& name);
+  // Shows the window and clears the cancel flag.
+  void ShowProgress();
+  // Hides the window, first waiting (with events running) until it was up long enough.
+  void CloseProgress();
+  bool CancelRequested() const { return cancel_.load(); }
+  void Button_CancelClick() { cancel_.store(true); }
+
+  int Position() const;
+  int Maximum() const;
+  QString FileName() const;
+
+ protected:
+  // Esc is the Cancel button; the window itself closes only when the run is over.
+  void reject() override { Button_CancelClick(); }
+
+ private:
+  QLabel* line_ = nullptr;
+  QLabel* file_ = nullptr;
+  QProgressBar* bar_ = nullptr;
+  QPushButton* cancel_button_ = nullptr;
+  QElapsedTimer shown_;
+  std::atomic<bool> cancel_{false};
+};
+
+}  // namespace ornalume
