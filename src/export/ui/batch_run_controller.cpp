@@ -103,14 +103,16 @@ void BatchRunController::RunOnWorker(const ExportOptions& options) {
       [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }, threads_);
 
   RunCallbacks callbacks;
+  // The worker waits until the window has shown the next file: a Cancel pressed up to then
+  // stops the run before that photo is saved, as when the window processes its messages.
   callbacks.progress = [this](int position, int, const std::string& fileName) {
     QMetaObject::invokeMethod(
         progress_,
         [this, position, name = QString::fromStdString(fileName)] {
-          progress_->SetPosition(position);
           progress_->SetFileName(name);
+          progress_->SetPosition(position);
         },
-        Qt::QueuedConnection);
+        Qt::BlockingQueuedConnection);
   };
   callbacks.cancelRequested = [this] { return progress_->CancelRequested(); };
   callbacks.askOverwrite = [this](const std::string& name) {

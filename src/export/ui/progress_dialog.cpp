@@ -70,6 +70,7 @@ void ProcessHintDialog::SetMaximum(int maximum) {
 
 void ProcessHintDialog::SetPosition(int position) {
   bar_->setValue(position);
+  emit positionChanged(position);
 }
 
 void ProcessHintDialog::SetFileName(const QString& name) {

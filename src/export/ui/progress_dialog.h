@@ -35,6 +35,10 @@ class ProcessHintDialog : public QDialog {
   int Maximum() const;
   QString FileName() const;
 
+ signals:
+  // The bar moved on to the photo at position (from 1).
+  void positionChanged(int position);
+
  protected:
   // Esc is the Cancel button; the window itself closes only when the run is over.
   void reject() override { Button_CancelClick(); }
