@@ -29,6 +29,10 @@ LogoSettings TFrmOrnalume_Main::DefaultLogoSettings() const {
 }
 
 void TFrmOrnalume_Main::SetPreviewShown(bool shown) {
+  // The hidden preview keeps its room, so the buttons below it stay where they are.
+  QSizePolicy policy = preview_->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  preview_->setSizePolicy(policy);
   preview_->setVisible(shown);
 }
 
