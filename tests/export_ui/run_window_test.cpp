@@ -30,10 +30,21 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ModalDriver;
 
+// The real engine, noting the filter the window hands to the preview.
+class RecordingEngine : public EnginePreview {
+ public:
+  using EnginePreview::EnginePreview;
+  void SetResampleFilter(int reFilter) override {
+    filter = reFilter;
+    EnginePreview::SetResampleFilter(reFilter);
+  }
+  int filter = -1;
+};
+
 struct RunWindow {
   testing::TempFolder temp;
   TZTRegistryControl store{temp.Folder() + "settings.reg"};
-  EnginePreview* engine = nullptr;
+  RecordingEngine* engine = nullptr;
   std::unique_ptr<TFrmOrnalume_Main> window;
   BatchRunController* run = nullptr;
   std::vector<QString> messages;
@@ -50,7 +61,7 @@ struct RunWindow {
         logoNames.push_back(logo.name);
       }
     }
-    auto preview = std::make_unique<EnginePreview>(exe, std::move(logos));
+    auto preview = std::make_unique<RecordingEngine>(exe, std::move(logos));
     engine = preview.get();
     if (withFrames) {
       LoadFrameCatalogue(engine->Catalogue(), SkinFolderOf(exe), collation);
@@ -159,6 +170,7 @@ TEST(RunWindow, RunWritesEveryReadablePhotoAndReportsTheUnreadableOne) {
   EXPECT_TRUE(f.window->PhotoLoaded());
   EXPECT_TRUE(f.window->findChild<QWidget*>("Image_Preview")->isVisible());
   EXPECT_FALSE(f.run->Running());
+  EXPECT_EQ(f.engine->filter, 1) << "the run's filter stays with the preview";
 }
 
 TEST(RunWindow, OverwriteQuestionAnswersDecideEachConflict) {

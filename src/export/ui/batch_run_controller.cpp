@@ -175,6 +175,11 @@ void BatchRunController::FinishRun(int rememberedRow) {
   // stretched overlays resample with.
   window_.SetPreviewResampleFilter(last_options_.ReFilter);
   window_.SelectRow(rememberedRow);
+  if (rememberedRow != -1) {
+    if (auto* list = window_.findChild<QWidget*>(QStringLiteral("ListView_FileList"))) {
+      list->setFocus();
+    }
+  }
   window_.SetPreviewShown(true);
   window_.MarkPhotoNotLoaded();
   window_.SelectPhoto(window_.SelectedRow());
