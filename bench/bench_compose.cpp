@@ -80,123 +80,137 @@ void SetCanvasBytes(benchmark::State& state, const RasterImage& canvas) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(canvas.ByteSize()));
 }
 
+RasterImage FramedCanvas() {
+  RasterImage canvas;
+  if (!canvas.Resize(kPhotoWidth + 80, kPhotoHeight + 80))
+    std::abort();
+  return canvas;
+}
+
+void JpegDecodeFull(benchmark::State& state, const Fixture& f) {
+  RasterImage decoded;
+  for (auto _ : state) {
+    if (!DecodeJpegFull(f.jpeg, decoded))
+      state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(decoded.Data());
+  }
+}
+
+void Lanczos3Reduce(benchmark::State& state, const Fixture& f) {
+  RasterImage out;
+  PixelPlane<3> middle;
+  if (!out.Resize(1600, 1067))
+    std::abort();
+  for (auto _ : state) {
+    if (!ResampleLanczos3(f.photo, out, static_cast<int>(state.range(0)), &middle)) {
+      state.SkipWithError("resample failed");
+    }
+    benchmark::DoNotOptimize(out.Data());
+  }
+}
+
+// Blending on one core: the worst case has a partial opacity at every pixel, the frame case is a
+// border of opaque, faded and clear pixels as overlay frames are.
+void Blend(benchmark::State& state, const Fixture& f) {
+  RasterImage canvas = f.photo;
+  const RasterImage& source = f.photo;
+  AlphaMask mask;
+  if (state.range(0) == 0) {
+    if (!mask.Resize(kPhotoWidth, kPhotoHeight))
+      std::abort();
+    for (int y = 0; y < kPhotoHeight; ++y) {
+      for (int x = 0; x < kPhotoWidth; ++x)
+        mask.Row(y)[x] = static_cast<uint8_t>(1 + (x * 13 + y * 7) % 254);
+    }
+  } else {
+    RasterImage unused;
+    MakeFramePicture(kPhotoWidth, kPhotoHeight, unused, mask);
+  }
+  const Rect all{0, 0, kPhotoWidth, kPhotoHeight};
+  for (auto _ : state) {
+    BlendWithMask(canvas, all, source, all, mask);
+    benchmark::DoNotOptimize(canvas.Data());
+  }
+  SetCanvasBytes(state, canvas);
+}
+
+void Bordered(benchmark::State& state, const Fixture& f) {
+  const FrameSkin skin = BorderSkin();
+  RasterImage canvas = FramedCanvas();
+  for (auto _ : state) {
+    canvas.FillAll(kWhite);
+    ComposeBordered(canvas, f.framePicture, f.photo, skin);
+    benchmark::DoNotOptimize(canvas.Data());
+  }
+  SetCanvasBytes(state, canvas);
+}
+
+void Transparent(benchmark::State& state, const Fixture& f) {
+  const FrameSkin skin = BorderSkin();
+  RasterImage canvas = FramedCanvas();
+  for (auto _ : state) {
+    canvas.FillAll(kWhite);
+    ComposeTransparent(canvas, f.framePicture, f.frameMask, f.photo, skin);
+    benchmark::DoNotOptimize(canvas.Data());
+  }
+  SetCanvasBytes(state, canvas);
+}
+
+// The stretched overlay reloads its picture for every render, so each round starts from the
+// picture as loaded and resamples it (with both cores) to the canvas.
+void TransparentFit(benchmark::State& state, const Fixture& f) {
+  const FrameSkin skin = BorderSkin();
+  RasterImage canvas = FramedCanvas();
+  RasterImage picture;
+  AlphaMask mask;
+  ResampleScratch scratch;
+  const ResampleSettings settings{static_cast<int>(state.range(0)), 2};
+  // One untimed round first: a batch run reuses these buffers photo after photo, so the first
+  // touch of fresh pages is not part of the steady cost.
+  picture = f.framePicture;
+  mask = f.frameMask;
+  canvas.FillAll(kWhite);
+  if (ComposeTransparentFit(canvas, picture, mask, f.photo, skin, settings, &scratch))
+    std::abort();
+  for (auto _ : state) {
+    state.PauseTiming();
+    picture = f.framePicture;
+    mask = f.frameMask;
+    state.ResumeTiming();
+    canvas.FillAll(kWhite);
+    if (ComposeTransparentFit(canvas, picture, mask, f.photo, skin, settings, &scratch)) {
+      state.SkipWithError("resample failed");
+    }
+    benchmark::DoNotOptimize(canvas.Data());
+  }
+  SetCanvasBytes(state, canvas);
+}
+
 void RegisterAll(const Fixture& f) {
-  benchmark::RegisterBenchmark("JpegDecodeFull/6000x4000",
-                               [&f](benchmark::State& state) {
-                                 RasterImage decoded;
-                                 for (auto _ : state) {
-                                   if (!DecodeJpegFull(f.jpeg, decoded))
-                                     state.SkipWithError("decode failed");
-                                   benchmark::DoNotOptimize(decoded.Data());
-                                 }
-                               })
+  using benchmark::RegisterBenchmark;
+  const auto bind = [&f](void (*run)(benchmark::State&, const Fixture&)) {
+    return [&f, run](benchmark::State& state) { run(state, f); };
+  };
+  RegisterBenchmark("JpegDecodeFull/6000x4000", bind(JpegDecodeFull))
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-
-  benchmark::RegisterBenchmark("Lanczos3/6000x4000_to_1600x1067",
-                               [&f](benchmark::State& state) {
-                                 RasterImage out;
-                                 if (!out.Resize(1600, 1067))
-                                   std::abort();
-                                 for (auto _ : state) {
-                                   if (!ResampleLanczos3(f.photo, out, static_cast<int>(state.range(0))))
-                                     state.SkipWithError("resample failed");
-                                   benchmark::DoNotOptimize(out.Data());
-                                 }
-                               })
+  RegisterBenchmark("Lanczos3/6000x4000_to_1600x1067", bind(Lanczos3Reduce))
       ->Arg(1)
       ->Arg(2)
       ->ArgName("threads")
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-
-  // Blending on one core: the worst case has a partial opacity at every pixel, the frame case
-  // is a border of opaque, faded and clear pixels as overlay frames are.
-  benchmark::RegisterBenchmark("BlendWithMask/24MP",
-                               [&f](benchmark::State& state) {
-                                 RasterImage canvas = f.photo;
-                                 RasterImage source = f.photo;
-                                 AlphaMask mask;
-                                 if (!mask.Resize(kPhotoWidth, kPhotoHeight))
-                                   std::abort();
-                                 if (state.range(0) == 0) {
-                                   for (int y = 0; y < kPhotoHeight; ++y) {
-                                     for (int x = 0; x < kPhotoWidth; ++x)
-                                       mask.Row(y)[x] = static_cast<uint8_t>(1 + (x * 13 + y * 7) % 254);
-                                   }
-                                 } else {
-                                   RasterImage ignored;
-                                   MakeFramePicture(kPhotoWidth, kPhotoHeight, ignored, mask);
-                                 }
-                                 const Rect all{0, 0, kPhotoWidth, kPhotoHeight};
-                                 for (auto _ : state) {
-                                   BlendWithMask(canvas, all, source, all, mask);
-                                   benchmark::DoNotOptimize(canvas.Data());
-                                 }
-                                 SetCanvasBytes(state, canvas);
-                               })
+  RegisterBenchmark("BlendWithMask/24MP", bind(Blend))
       ->Arg(0)
       ->Arg(1)
       ->ArgName("frame_mask")
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-
-  benchmark::RegisterBenchmark("ComposeBordered/24MP",
-                               [&f](benchmark::State& state) {
-                                 const FrameSkin skin = BorderSkin();
-                                 RasterImage canvas;
-                                 if (!canvas.Resize(kPhotoWidth + 80, kPhotoHeight + 80))
-                                   std::abort();
-                                 for (auto _ : state) {
-                                   canvas.FillAll(kWhite);
-                                   ComposeBordered(canvas, f.framePicture, f.photo, skin);
-                                   benchmark::DoNotOptimize(canvas.Data());
-                                 }
-                                 SetCanvasBytes(state, canvas);
-                               })
+  RegisterBenchmark("ComposeBordered/24MP", bind(Bordered))->Unit(benchmark::kMillisecond)->UseRealTime();
+  RegisterBenchmark("ComposeTransparent/24MP", bind(Transparent))
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-
-  benchmark::RegisterBenchmark("ComposeTransparent/24MP",
-                               [&f](benchmark::State& state) {
-                                 const FrameSkin skin = BorderSkin();
-                                 RasterImage canvas;
-                                 if (!canvas.Resize(kPhotoWidth + 80, kPhotoHeight + 80))
-                                   std::abort();
-                                 for (auto _ : state) {
-                                   canvas.FillAll(kWhite);
-                                   ComposeTransparent(canvas, f.framePicture, f.frameMask, f.photo, skin);
-                                   benchmark::DoNotOptimize(canvas.Data());
-                                 }
-                                 SetCanvasBytes(state, canvas);
-                               })
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-
-  // The stretched overlay reloads its picture for every render, so each round starts from the
-  // picture as loaded and resamples it with both cores.
-  benchmark::RegisterBenchmark("ComposeTransparentFit/24MP",
-                               [&f](benchmark::State& state) {
-                                 const FrameSkin skin = BorderSkin();
-                                 RasterImage canvas;
-                                 if (!canvas.Resize(kPhotoWidth + 80, kPhotoHeight + 80))
-                                   std::abort();
-                                 RasterImage picture;
-                                 AlphaMask mask;
-                                 for (auto _ : state) {
-                                   state.PauseTiming();
-                                   picture = f.framePicture;
-                                   mask = f.frameMask;
-                                   state.ResumeTiming();
-                                   canvas.FillAll(kWhite);
-                                   if (ComposeTransparentFit(canvas, picture, mask, f.photo, skin,
-                                                             {static_cast<int>(state.range(0)), 2})) {
-                                     state.SkipWithError("resample failed");
-                                   }
-                                   benchmark::DoNotOptimize(canvas.Data());
-                                 }
-                                 SetCanvasBytes(state, canvas);
-                               })
+  RegisterBenchmark("ComposeTransparentFit/24MP", bind(TransparentFit))
       ->Arg(0)
       ->Arg(1)
       ->ArgName("refilter")

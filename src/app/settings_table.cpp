@@ -15,61 +15,61 @@ using C = SettingClamp;
 using D = SettingDefault;
 
 constexpr std::array kSettings = {
-    SettingSpec{"ExtIndex", T::Integer, 1, "", D::Fixed, C::ExtIndex, 0,
+    SettingInfo{"ExtIndex", T::Integer, 1, "", D::Fixed, C::ExtIndex, 0,
                 "output extension: 0 .JPG, 1 .BMP, 2 .jpg, 3 .bmp"},
-    SettingSpec{"JPEGQuality", T::Integer, 95, "", D::Fixed, C::None, 0, "JPEG quality of the output"},
-    SettingSpec{"UseNewPath", T::Bool, 1, "", D::Fixed, C::None, 0, "save the outputs into a chosen folder"},
-    SettingSpec{"FileSavePath", T::Text, 0, "", D::Fixed, C::None, 10, "recent output folders, newest first"},
-    SettingSpec{"MoveToRecy", T::Bool, 0, "", D::Fixed, C::None, 0, "old output files go to the trash"},
-    SettingSpec{"AppendStr", T::Bool, 0, "", D::Fixed, C::None, 0, "append the frame's name to output names"},
-    SettingSpec{"KeepSize", T::Bool, 1, "", D::Fixed, C::None, 0,
+    SettingInfo{"JPEGQuality", T::Integer, 95, "", D::Fixed, C::None, 0, "JPEG quality of the output"},
+    SettingInfo{"UseNewPath", T::Bool, 1, "", D::Fixed, C::None, 0, "save the outputs into a chosen folder"},
+    SettingInfo{"FileSavePath", T::Text, 0, "", D::Fixed, C::None, 10, "recent output folders, newest first"},
+    SettingInfo{"MoveToRecy", T::Bool, 0, "", D::Fixed, C::None, 0, "old output files go to the trash"},
+    SettingInfo{"AppendStr", T::Bool, 0, "", D::Fixed, C::None, 0, "append the frame's name to output names"},
+    SettingInfo{"KeepSize", T::Bool, 1, "", D::Fixed, C::None, 0,
                 "photo and frame together keep the target size"},
-    SettingSpec{"ReSize", T::Bool, 0, "", D::Fixed, C::None, 0, "resize the photo to the target size"},
-    SettingSpec{"NWidth", T::Integer, 800, "", D::Fixed, C::None, 0, "target width in pixels"},
-    SettingSpec{"NHeight", T::Integer, 600, "", D::Fixed, C::None, 0, "target height in pixels"},
-    SettingSpec{"AspectType", T::Integer, 0, "", D::Fixed, C::None, 0,
+    SettingInfo{"ReSize", T::Bool, 0, "", D::Fixed, C::None, 0, "resize the photo to the target size"},
+    SettingInfo{"NWidth", T::Integer, 800, "", D::Fixed, C::None, 0, "target width in pixels"},
+    SettingInfo{"NHeight", T::Integer, 600, "", D::Fixed, C::None, 0, "target height in pixels"},
+    SettingInfo{"AspectType", T::Integer, 0, "", D::Fixed, C::None, 0,
                 "0 by width, 1 by height, 2 exact size"},
-    SettingSpec{"ReFilter", T::Integer, 1, "", D::Fixed, C::None, 0,
+    SettingInfo{"ReFilter", T::Integer, 1, "", D::Fixed, C::None, 0,
                 "resampling filter: 0 none, 1 Lanczos-3"},
-    SettingSpec{"OnlyZOut", T::Bool, 1, "", D::Fixed, C::None, 0, "never enlarge a photo when resizing"},
-    SettingSpec{"RecentName", T::Text, 0, "", D::Fixed, C::None, 10,
+    SettingInfo{"OnlyZOut", T::Bool, 1, "", D::Fixed, C::None, 0, "never enlarge a photo when resizing"},
+    SettingInfo{"RecentName", T::Text, 0, "", D::Fixed, C::None, 10,
                 "recent frame display names, newest first"},
-    SettingSpec{"AddFilePath", T::Text, 0, "", D::ExeFolder, C::None, 0,
+    SettingInfo{"AddFilePath", T::Text, 0, "", D::ExeFolder, C::None, 0,
                 "folder the add-photos dialog opens in"},
-    SettingSpec{"TPHeight", T::Integer, 0, "", D::WorkAreaSeventh, C::PaneHeight, 0,
+    SettingInfo{"TPHeight", T::Integer, 0, "", D::WorkAreaSeventh, C::PaneHeight, 0,
                 "height of the photo list pane"},
-    SettingSpec{"Logo", T::Integer, -1, "", D::Fixed, C::LogoIndex, 0,
+    SettingInfo{"Logo", T::Integer, -1, "", D::Fixed, C::LogoIndex, 0,
                 "default logo (index into the logo list)"},
-    SettingSpec{"LogoPos", T::Integer, 7, "", D::Fixed, C::LogoPosition, 0, "default logo position 0..7"},
-    SettingSpec{"OnPic", T::Bool, 1, "", D::Fixed, C::None, 0, "default: logo on the photo area"},
+    SettingInfo{"LogoPos", T::Integer, 7, "", D::Fixed, C::LogoPosition, 0, "default logo position 0..7"},
+    SettingInfo{"OnPic", T::Bool, 1, "", D::Fixed, C::None, 0, "default: logo on the photo area"},
 };
 
 }  // namespace
 
-std::span<const SettingSpec> AllSettings() {
+std::span<const SettingInfo> AllSettings() {
   return kSettings;
 }
 
-std::optional<SettingSpec> FindSetting(std::string_view name) {
-  for (const SettingSpec& spec : kSettings) {
-    if (spec.recent_count == 0) {
-      if (EqualsIgnoreAsciiCase(name, spec.name))
-        return spec;
+std::optional<SettingInfo> FindSetting(std::string_view name) {
+  for (const SettingInfo& info : kSettings) {
+    if (info.recent_count == 0) {
+      if (EqualsIgnoreAsciiCase(name, info.name))
+        return info;
       continue;
     }
-    if (name.size() < spec.name.size() + 2 ||
-        !EqualsIgnoreAsciiCase(name.substr(0, spec.name.size()), spec.name)) {
+    if (name.size() < info.name.size() + 2 ||
+        !EqualsIgnoreAsciiCase(name.substr(0, info.name.size()), info.name)) {
       continue;
     }
-    std::string_view digits = name.substr(spec.name.size());
+    std::string_view digits = name.substr(info.name.size());
     if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
     int number = 0;
     for (char c : digits)
       number = std::min(number * 10 + (c - '0'), 1000);
     // Only the names the program writes: two digits at least, 1 .. count.
-    if (number >= 1 && number <= spec.recent_count && (digits.size() == 2 || digits.front() != '0'))
-      return spec;
+    if (number >= 1 && number <= info.recent_count && (digits.size() == 2 || digits.front() != '0'))
+      return info;
   }
   return std::nullopt;
 }

@@ -28,7 +28,7 @@ enum class SettingDefault {
 };
 
 // One value of the settings key. Recent lists are one row each, standing for prefix + 01 .. 10.
-struct SettingSpec {
+struct SettingInfo {
   std::string_view name;
   SettingType type;
   int32_t default_number;  // for Bool and Integer
@@ -40,11 +40,11 @@ struct SettingSpec {
 };
 
 // Every value the program reads or writes, in the order of the settings table.
-std::span<const SettingSpec> AllSettings();
+std::span<const SettingInfo> AllSettings();
 
 // The row for a value name (matched regardless of ASCII case), including "FileSavePath07" style
 // names of a recent list; nullopt for a name the program never uses.
-std::optional<SettingSpec> FindSetting(std::string_view name);
+std::optional<SettingInfo> FindSetting(std::string_view name);
 
 // Applies a clamp that needs no outside knowledge (ExtIndex, LogoPosition); other clamps need
 // the screen or the logo list and are left to their owners.

@@ -11,12 +11,12 @@ ArgParser::ArgParser(std::string usage, std::string description)
 }
 
 ArgParser& ArgParser::Flag(std::string name, std::string help) {
-  specs_.push_back({std::move(name), {}, std::move(help)});
+  declared_.push_back({std::move(name), {}, std::move(help)});
   return *this;
 }
 
 ArgParser& ArgParser::Option(std::string name, std::string value_name, std::string help) {
-  specs_.push_back({std::move(name), std::move(value_name), std::move(help)});
+  declared_.push_back({std::move(name), std::move(value_name), std::move(help)});
   return *this;
 }
 
@@ -25,8 +25,8 @@ ArgParser& ArgParser::Positional(std::string name, std::string help) {
   return *this;
 }
 
-const ArgParser::Spec* ArgParser::Find(std::string_view name) const {
-  for (const Spec& s : specs_)
+const ArgParser::Declared* ArgParser::Find(std::string_view name) const {
+  for (const Declared& s : declared_)
     if (s.name == name)
       return &s;
   return nullptr;
@@ -56,12 +56,12 @@ bool ArgParser::Parse(std::span<const std::string> args, std::string& error) {
       name = arg.substr(0, eq);
       inline_value = arg.substr(eq + 1);
     }
-    const Spec* spec = Find(name);
-    if (spec == nullptr) {
+    const Declared* decl = Find(name);
+    if (decl == nullptr) {
       error = "unknown option '" + name + "'";
       return false;
     }
-    if (spec->value_name.empty()) {
+    if (decl->value_name.empty()) {
       if (inline_value) {
         error = "option '" + name + "' takes no value";
         return false;
@@ -74,7 +74,7 @@ bool ArgParser::Parse(std::span<const std::string> args, std::string& error) {
     } else if (i + 1 < args.size()) {
       given_.emplace_back(name, args[++i]);
     } else {
-      error = "option '" + name + "' needs a value (" + spec->value_name + ")";
+      error = "option '" + name + "' needs a value (" + decl->value_name + ")";
       return false;
     }
   }
@@ -112,7 +112,7 @@ std::string ArgParser::Help() const {
       text += "  " + n + "\n      " + h + "\n";
   }
   text += "\noptions:\n";
-  for (const Spec& s : specs_) {
+  for (const Declared& s : declared_) {
     text += "  " + s.name + (s.value_name.empty() ? "" : " " + s.value_name) + "\n      " + s.help + "\n";
   }
   return text;

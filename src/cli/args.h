@@ -37,16 +37,16 @@ class ArgParser {
   std::string Help() const;
 
  private:
-  struct Spec {
+  struct Declared {
     std::string name;
     std::string value_name;  // empty for a flag
     std::string help;
   };
-  const Spec* Find(std::string_view name) const;
+  const Declared* Find(std::string_view name) const;
 
   std::string usage_;
   std::string description_;
-  std::vector<Spec> specs_;
+  std::vector<Declared> declared_;
   std::vector<std::pair<std::string, std::string>> positional_help_;
   std::vector<std::pair<std::string, std::string>> given_;
   std::vector<std::string> positionals_;

@@ -44,20 +44,20 @@ int List(TZTRegistryControl& store) {
 }
 
 int Get(TZTRegistryControl& store, const std::string& name) {
-  std::optional<SettingSpec> spec = FindSetting(name);
-  if (!spec) {
+  std::optional<SettingInfo> info = FindSetting(name);
+  if (!info) {
     std::cerr << "ornalume-cli settings: '" << name << "' is not a value of the settings table\n";
     return kExitFailed;
   }
   JsonObject line;
-  line.Add("name", name).Add("type", TypeName(spec->type));
-  switch (spec->type) {
+  line.Add("name", name).Add("type", TypeName(info->type));
+  switch (info->type) {
     case SettingType::Bool:
-      line.Add("value", store.ReadBool("", name, spec->default_number != 0));
+      line.Add("value", store.ReadBool("", name, info->default_number != 0));
       break;
     case SettingType::Integer: {
-      int32_t value = store.ReadInteger("", name, spec->default_number);
-      if (!store.Succeeded() && spec->default_kind == SettingDefault::WorkAreaSeventh) {
+      int32_t value = store.ReadInteger("", name, info->default_number);
+      if (!store.Succeeded() && info->default_kind == SettingDefault::WorkAreaSeventh) {
         // The default comes from the screen, which a headless run does not have.
         line.AddRaw("value", "null").Add("default", "screen work-area height div 7");
       } else {
@@ -66,8 +66,8 @@ int Get(TZTRegistryControl& store, const std::string& name) {
       break;
     }
     case SettingType::Text: {
-      std::string fallback(spec->default_text);
-      if (spec->default_kind == SettingDefault::ExeFolder)
+      std::string fallback(info->default_text);
+      if (info->default_kind == SettingDefault::ExeFolder)
         fallback = ExecutableFolder();
       line.Add("value", store.ReadString("", name, fallback));
       break;

@@ -37,6 +37,7 @@ int RunLogos(std::span<const std::string> args);
 int RunHandoff(std::span<const std::string> args);
 int RunSettings(std::span<const std::string> args);
 int RunRender(std::span<const std::string> args);
+int RunBatch(std::span<const std::string> args);
 
 std::span<const Command> AllCommands() {
   static constexpr std::array kCommands = {
@@ -47,6 +48,7 @@ std::span<const Command> AllCommands() {
       Command{"settings", "list, read or write the settings store", &RunSettings},
       Command{"probe", "recognise a picture file and print its header values", &RunProbe},
       Command{"render", "compose one photo with a frame and a logo through the render pipeline", &RunRender},
+      Command{"batch", "export a list of photos with frames and logos, as the main window's run does", &RunBatch},
       Command{"convert", "decode a picture as the program does and write it as PNG, BMP or JPEG", &RunConvert},
   };
   return kCommands;

@@ -18,17 +18,17 @@ void ComposeTransparent(RasterImage& canvas, const RasterImage& framePicture, co
 }
 
 bool ComposeTransparentFit(RasterImage& canvas, RasterImage& framePicture, AlphaMask& frameMask,
-                           const RasterImage& photo, const FrameSkin& skin,
-                           const ResampleSettings& settings) {
+                           const RasterImage& photo, const FrameSkin& skin, const ResampleSettings& settings,
+                           ResampleScratch* scratch) {
   canvas.Draw(photo, skin.PicDrawPt.first, skin.PicDrawPt.second);
   const int width = canvas.Width();
   const int height = canvas.Height();
   if (width != framePicture.Width() || height != framePicture.Height()) {
-    if (ResampleWorkImage(framePicture, width, height, settings))
+    if (ResampleWorkImage(framePicture, width, height, settings, scratch))
       return true;
   }
   // The mask is resampled on its own, also when it does not match the picture it came with.
-  if (ResampleWorkImage(frameMask, width, height, settings))
+  if (ResampleWorkImage(frameMask, width, height, settings, scratch))
     return true;
   BlendWithMask(canvas, {0, 0, width, height}, framePicture, {0, 0, width, height}, frameMask);
   return false;

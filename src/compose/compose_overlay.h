@@ -17,6 +17,7 @@ void ComposeTransparent(RasterImage& canvas, const RasterImage& framePicture, co
 // blended over the whole canvas. Stops after the photo when a resample fails; returns true then.
 [[nodiscard]] bool ComposeTransparentFit(RasterImage& canvas, RasterImage& framePicture, AlphaMask& frameMask,
                                          const RasterImage& photo, const FrameSkin& skin,
-                                         const ResampleSettings& settings);
+                                         const ResampleSettings& settings,
+                                         ResampleScratch* scratch = nullptr);
 
 }  // namespace ornalume

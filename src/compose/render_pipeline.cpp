@@ -109,7 +109,7 @@ int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& lib
           // A failed stretch leaves the photo on white without the frame; the logo still follows.
           if (work.FrameHasAlpha) {
             (void)ComposeTransparentFit(canvas, work.Bitmap_Frame, work.Mask_Frame, photo, *skin,
-                                        context.Resample);
+                                        context.Resample, &context.Scratch);
           }
           break;
         default:

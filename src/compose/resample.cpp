@@ -288,11 +288,19 @@ void ResampleNearest(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads) 
     columns[static_cast<size_t>(x)] =
         static_cast<int32_t>((2 * int64_t{x} + 1) * inW / (2 * int64_t{outW}) * C);
   }
+  const size_t rowBytes = static_cast<size_t>(outW) * C;
   RunRowRanges(outH, threads, [&](RowRange range) {
+    int previous = -1;
     for (int y = range.begin; y < range.end; ++y) {
       const int sy = static_cast<int>((2 * int64_t{y} + 1) * inH / (2 * int64_t{outH}));
-      const uint8_t* s = src.Row(sy);
       uint8_t* d = dst.Row(y);
+      // An enlargement repeats whole rows; copying the row just made is far cheaper.
+      if (sy == previous) {
+        std::memcpy(d, dst.Row(y - 1), rowBytes);
+        continue;
+      }
+      previous = sy;
+      const uint8_t* s = src.Row(sy);
       for (int x = 0; x < outW; ++x, d += C) {
         const uint8_t* p = s + columns[static_cast<size_t>(x)];
         for (int c = 0; c < C; ++c)
@@ -303,7 +311,8 @@ void ResampleNearest(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads) 
 }
 
 template <int C>
-bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads) {
+bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads,
+                      PixelPlane<C>* middleBuffer) {
   const int inW = src.Width();
   const int inH = src.Height();
   const int outW = dst.Width();
@@ -332,7 +341,8 @@ bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads)
         static_cast<double>(vTaps.total) * inW + 2.0 * static_cast<double>(hTaps.total) * outH;
     const double horizontalFirst =
         2.0 * static_cast<double>(hTaps.total) * inH + static_cast<double>(vTaps.total) * outW;
-    PixelPlane<C> middle;
+    PixelPlane<C> ownMiddle;
+    PixelPlane<C>& middle = middleBuffer != nullptr ? *middleBuffer : ownMiddle;
     if (verticalFirst <= horizontalFirst) {
       if (!middle.Resize(inW, outH))
         return false;
@@ -352,7 +362,7 @@ bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads)
 
 template void ResampleNearest<1>(const PixelPlane<1>&, PixelPlane<1>&, int);
 template void ResampleNearest<3>(const PixelPlane<3>&, PixelPlane<3>&, int);
-template bool ResampleLanczos3<1>(const PixelPlane<1>&, PixelPlane<1>&, int);
-template bool ResampleLanczos3<3>(const PixelPlane<3>&, PixelPlane<3>&, int);
+template bool ResampleLanczos3<1>(const PixelPlane<1>&, PixelPlane<1>&, int, PixelPlane<1>*);
+template bool ResampleLanczos3<3>(const PixelPlane<3>&, PixelPlane<3>&, int, PixelPlane<3>*);
 
 }  // namespace ornalume

@@ -15,15 +15,18 @@ void ResampleNearest(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads);
 
 // Separable Lanczos-3, widened by the reduction factor when shrinking so that reductions do not
 // alias. Returns false when its scratch memory cannot be allocated (dst is then unchanged).
+// `middle`, when given, holds the picture between the two passes and keeps its allocation for
+// the next call; otherwise a temporary one is made.
 template <int C>
-[[nodiscard]] bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads);
+[[nodiscard]] bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads,
+                                    PixelPlane<C>* middle = nullptr);
 
 // The windowed sinc itself, sinc(x) * sinc(x / 3) for |x| < 3, else 0.
 double Lanczos3Kernel(double x);
 
 extern template void ResampleNearest<1>(const PixelPlane<1>&, PixelPlane<1>&, int);
 extern template void ResampleNearest<3>(const PixelPlane<3>&, PixelPlane<3>&, int);
-extern template bool ResampleLanczos3<1>(const PixelPlane<1>&, PixelPlane<1>&, int);
-extern template bool ResampleLanczos3<3>(const PixelPlane<3>&, PixelPlane<3>&, int);
+extern template bool ResampleLanczos3<1>(const PixelPlane<1>&, PixelPlane<1>&, int, PixelPlane<1>*);
+extern template bool ResampleLanczos3<3>(const PixelPlane<3>&, PixelPlane<3>&, int, PixelPlane<3>*);
 
 }  // namespace ornalume

@@ -9,21 +9,23 @@ namespace ornalume {
 
 namespace {
 
-template <class Image>
-bool ResampleInPlace(Image& image, int newWidth, int newHeight, const ResampleSettings& settings) {
+template <class Image, int C>
+bool ResampleInPlace(Image& image, int newWidth, int newHeight, const ResampleSettings& settings,
+                     Image* spare, PixelPlane<C>* middle) {
   const ResampleMethod method =
       ChooseResampleMethod(image.Width(), image.Height(), newWidth, newHeight, settings.ReFilter);
   if (method == ResampleMethod::kNone)
     return false;
-  Image resized;
+  Image ownSpare;
+  Image& resized = spare != nullptr ? *spare : ownSpare;
   if (!resized.Resize(newWidth, newHeight))
     return true;
   if (method == ResampleMethod::kPlainStretch) {
     ResampleNearest(image, resized, settings.Threads);
-  } else if (!ResampleLanczos3(image, resized, settings.Threads)) {
+  } else if (!ResampleLanczos3(image, resized, settings.Threads, middle)) {
     return true;
   }
-  image = std::move(resized);
+  std::swap(image, resized);
   return false;
 }
 
@@ -40,12 +42,18 @@ ResampleMethod ChooseResampleMethod(int width, int height, int newWidth, int new
   return slightReduction ? ResampleMethod::kPlainStretch : ResampleMethod::kLanczos3;
 }
 
-bool ResampleWorkImage(RasterImage& image, int newWidth, int newHeight, const ResampleSettings& settings) {
-  return ResampleInPlace(image, newWidth, newHeight, settings);
+bool ResampleWorkImage(RasterImage& image, int newWidth, int newHeight, const ResampleSettings& settings,
+                       ResampleScratch* scratch) {
+  return ResampleInPlace<RasterImage, 3>(image, newWidth, newHeight, settings,
+                                         scratch != nullptr ? &scratch->SpareImage : nullptr,
+                                         scratch != nullptr ? &scratch->MiddleImage : nullptr);
 }
 
-bool ResampleWorkImage(AlphaMask& image, int newWidth, int newHeight, const ResampleSettings& settings) {
-  return ResampleInPlace(image, newWidth, newHeight, settings);
+bool ResampleWorkImage(AlphaMask& image, int newWidth, int newHeight, const ResampleSettings& settings,
+                       ResampleScratch* scratch) {
+  return ResampleInPlace<AlphaMask, 1>(image, newWidth, newHeight, settings,
+                                       scratch != nullptr ? &scratch->SpareMask : nullptr,
+                                       scratch != nullptr ? &scratch->MiddleMask : nullptr);
 }
 
 }  // namespace ornalume

@@ -12,6 +12,16 @@ struct ResampleSettings {
   int Threads = 1;
 };
 
+// Buffers an owner keeps from one resample to the next: the spare that receives the new picture
+// (and takes the old one's memory in exchange) and the picture between Lanczos passes. Large
+// work images then stop going back to the allocator, and to fresh zeroed pages, photo after photo.
+struct ResampleScratch {
+  RasterImage SpareImage;
+  AlphaMask SpareMask;
+  PixelPlane<3> MiddleImage;
+  PixelPlane<1> MiddleMask;
+};
+
 enum class ResampleMethod { kNone, kPlainStretch, kLanczos3 };
 
 // The filter rule alone: nothing for an unchanged size, the plain stretch when ReFilter is 0 or
@@ -20,10 +30,10 @@ ResampleMethod ChooseResampleMethod(int width, int height, int newWidth, int new
 
 // Resamples the picture (or the mask, whose opacity is treated like one grey channel) in place
 // to newWidth x newHeight. Returns true when it failed (size not allowed, out of memory); the
-// image then keeps its old size and content.
+// image then keeps its old size and content. Without scratch, temporary buffers are used.
 [[nodiscard]] bool ResampleWorkImage(RasterImage& image, int newWidth, int newHeight,
-                                     const ResampleSettings& settings);
+                                     const ResampleSettings& settings, ResampleScratch* scratch = nullptr);
 [[nodiscard]] bool ResampleWorkImage(AlphaMask& image, int newWidth, int newHeight,
-                                     const ResampleSettings& settings);
+                                     const ResampleSettings& settings, ResampleScratch* scratch = nullptr);
 
 }  // namespace ornalume

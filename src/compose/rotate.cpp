@@ -38,11 +38,15 @@ void QuarterTurn(const RasterImage& src, RasterImage& dst, bool clockwise) {
     for (int tx = 0; tx < h; tx += kTile) {
       const int tx_end = std::min(tx + kTile, h);
       for (int y = ty; y < ty_end; ++y) {
-        uint8_t* d = dst.Row(y) + 3 * tx;
+        // Down (clockwise: up) one source column while going along one destination row.
         const int sx = clockwise ? y : w - 1 - y;
-        for (int x = tx; x < tx_end; ++x, d += 3) {
-          const int sy = clockwise ? h - 1 - x : x;
-          std::memcpy(d, src.Row(sy) + 3 * sx, 3);
+        const std::ptrdiff_t step = clockwise ? -src.Stride() : src.Stride();
+        const uint8_t* s = src.Row(clockwise ? h - 1 - tx : tx) + 3 * sx;
+        uint8_t* d = dst.Row(y) + 3 * tx;
+        for (int x = tx; x < tx_end; ++x, d += 3, s += step) {
+          d[0] = s[0];
+          d[1] = s[1];
+          d[2] = s[2];
         }
       }
     }
@@ -51,7 +55,7 @@ void QuarterTurn(const RasterImage& src, RasterImage& dst, bool clockwise) {
 
 }  // namespace
 
-bool RotateQuarterTurns(RasterImage& image, int code) {
+bool RotateQuarterTurns(RasterImage& image, int code, RasterImage& scratch) {
   switch (code) {
     case 0:
       return true;
@@ -59,17 +63,20 @@ bool RotateQuarterTurns(RasterImage& image, int code) {
       HalfTurn(image);
       return true;
     case 1:
-    case 3: {
-      RasterImage turned;
-      if (!turned.Resize(image.Height(), image.Width()))
+    case 3:
+      if (!scratch.Resize(image.Height(), image.Width()))
         return false;
-      QuarterTurn(image, turned, code == 1);
-      image = std::move(turned);
+      QuarterTurn(image, scratch, code == 1);
+      std::swap(image, scratch);
       return true;
-    }
     default:
       return false;
   }
+}
+
+bool RotateQuarterTurns(RasterImage& image, int code) {
+  RasterImage scratch;
+  return RotateQuarterTurns(image, code, scratch);
 }
 
 }  // namespace ornalume

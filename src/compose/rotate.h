@@ -11,4 +11,9 @@ namespace ornalume {
 // cannot be allocated or the code is out of range.
 [[nodiscard]] bool RotateQuarterTurns(RasterImage& image, int code);
 
+// The same, turning through a caller-owned scratch picture that keeps its allocation from one
+// photo to the next (a fresh 24-megapixel buffer costs more in page faults than the turn
+// itself). Afterwards scratch holds the old pixels.
+[[nodiscard]] bool RotateQuarterTurns(RasterImage& image, int code, RasterImage& scratch);
+
 }  // namespace ornalume

@@ -24,6 +24,7 @@ struct WorkImages {
 struct RenderContext {
   RasterImage CompositionCanvas;
   ResampleSettings Resample;
+  ResampleScratch Scratch;
 };
 
 }  // namespace ornalume

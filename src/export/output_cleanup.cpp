@@ -8,19 +8,13 @@
 #include <set>
 
 #include "platform/ascii_text.h"
+#include "platform/paths.h"
 
 namespace ornalume {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The identity of a file as the file system sees it, so that two spellings of one photo match.
-std::string FileIdentity(const fs::path& path) {
-  std::error_code error;
-  fs::path canonical = fs::weakly_canonical(path, error);
-  return (error ? path : canonical).lexically_normal().string();
-}
 
 }  // namespace
 
@@ -49,7 +43,7 @@ CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view out
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || !EqualsIgnoreAsciiCase(std::string_view(name).substr(dot), wanted))
       continue;
-    if (spare.count(FileIdentity(entry.path())) > 0) {
+    if (spare.count(FileIdentity(entry.path().string())) > 0) {
       ++outcome.spared;
       continue;
     }

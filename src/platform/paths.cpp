@@ -21,27 +21,38 @@ bool IsFolderBoundary(char c) {
 std::string TrimBlanks(std::string_view text) {
   size_t first = 0;
   size_t last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
+  while (first < last && static_cast<unsigned char>(text[first]) <= 32)
+    ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32)
+    --last;
   return std::string(text.substr(first, last - first));
 }
 
 std::string NormalizeFolderPath(std::string_view text) {
   std::string folder = TrimBlanks(text);
-  if (!folder.empty() && folder.back() != kFolderSeparator) folder.push_back(kFolderSeparator);
+  if (!folder.empty() && folder.back() != kFolderSeparator)
+    folder.push_back(kFolderSeparator);
   return folder;
 }
 
 std::string StripExtension(std::string_view name) {
   std::string trimmed = TrimBlanks(name);
   for (size_t i = trimmed.size(); i-- > 0;) {
-    if (IsFolderBoundary(trimmed[i])) break;
+    if (IsFolderBoundary(trimmed[i]))
+      break;
     if (trimmed[i] == '.') {
       trimmed.resize(i);
       break;
     }
   }
   return trimmed;
+}
+
+std::string FileIdentity(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path given(path);
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(given, error);
+  return (error ? given : canonical).lexically_normal().string();
 }
 
 std::string ExecutableFolder() {
@@ -53,7 +64,8 @@ std::string ExecutableFolder() {
 #else
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
 #endif
-  if (error || exe.empty()) return NormalizeFolderPath(std::filesystem::current_path(error).string());
+  if (error || exe.empty())
+    return NormalizeFolderPath(std::filesystem::current_path(error).string());
   return NormalizeFolderPath(exe.parent_path().string());
 }
 

@@ -28,6 +28,10 @@ std::string TrimBlanks(std::string_view text);
 // boundary follows that dot) together with its dot.
 std::string StripExtension(std::string_view name);
 
+// The identity of a file as the file system sees it (absolute, links and "." / ".." resolved as far
+// as the path exists), so that two spellings of one file compare equal.
+std::string FileIdentity(const std::string& path);
+
 // The folder of the running executable, normalised (ends in the separator).
 std::string ExecutableFolder();
 

@@ -26,14 +26,14 @@ TEST_F(SettingsStoreTest, UsesTheConfigFolderAndCreatesNothingOnRead) {
   EXPECT_EQ(store_.SettingsFile(), File());
   EXPECT_TRUE(store_.Succeeded());
   // Every value of the table reads its default without a file.
-  for (const SettingSpec& spec : AllSettings()) {
-    std::string name = spec.recent_count > 0 ? std::string(spec.name) + "01" : std::string(spec.name);
-    switch (spec.type) {
+  for (const SettingInfo& info : AllSettings()) {
+    std::string name = info.recent_count > 0 ? std::string(info.name) + "01" : std::string(info.name);
+    switch (info.type) {
       case SettingType::Bool:
-        EXPECT_EQ(store_.ReadBool("", name, spec.default_number != 0), spec.default_number != 0) << name;
+        EXPECT_EQ(store_.ReadBool("", name, info.default_number != 0), info.default_number != 0) << name;
         break;
       case SettingType::Integer:
-        EXPECT_EQ(store_.ReadInteger("", name, spec.default_number), spec.default_number) << name;
+        EXPECT_EQ(store_.ReadInteger("", name, info.default_number), info.default_number) << name;
         break;
       case SettingType::Text:
         EXPECT_EQ(store_.ReadString("", name, "dflt"), "dflt") << name;

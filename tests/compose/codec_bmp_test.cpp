@@ -64,7 +64,7 @@ std::vector<Variant> Variants() {
   std::vector<Variant> v;
   const RasterImage pattern = testing::PatternImage(kW, kH);
   for (bool top_down : {false, true}) {
-    testing::BmpSpec s{.width = kW, .height = kH, .bits = 24, .top_down = top_down};
+    testing::BmpFixture s{.width = kW, .height = kH, .bits = 24, .top_down = top_down};
     for (int r = 0; r < kH; ++r) {
       const int y = top_down ? r : kH - 1 - r;
       s.pixels.insert(s.pixels.end(), pattern.Row(y), pattern.Row(y) + kW * 3);
@@ -75,21 +75,21 @@ std::vector<Variant> Variants() {
   for (int bits : {1, 4, 8}) {
     const int colours = 1 << std::min(bits, 4);
     const auto idx = Indices(colours);
-    testing::BmpSpec s{.width = kW, .height = kH, .bits = bits};
+    testing::BmpFixture s{.width = kW, .height = kH, .bits = bits};
     s.palette = PaletteBytes(colours, 4);
     s.pixels = testing::PackBmpRows(idx, bits, true);
     v.push_back({bits == 1 ? "1-bit" : bits == 4 ? "4-bit" : "8-bit", testing::MakeBmp(s), FromIndices(idx)});
   }
   {  // OS/2 1.x: 12-byte header, three-byte palette entries
     const auto idx = Indices(16);
-    testing::BmpSpec s{.header_size = 12, .width = kW, .height = kH, .bits = 8};
+    testing::BmpFixture s{.header_size = 12, .width = kW, .height = kH, .bits = 8};
     s.palette = PaletteBytes(256, 3);
     s.pixels = testing::PackBmpRows(idx, 8, true);
     v.push_back({"OS/2 8-bit", testing::MakeBmp(s), FromIndices(idx)});
   }
   // 16 bits: default 5-5-5, and 5-6-5 bit fields.
   for (bool bitfields : {false, true}) {
-    testing::BmpSpec s{.width = kW, .height = kH, .bits = 16, .compression = bitfields ? 3u : 0u};
+    testing::BmpFixture s{.width = kW, .height = kH, .bits = 16, .compression = bitfields ? 3u : 0u};
     if (bitfields)
       s.masks = {0xF800, 0x07E0, 0x001F};
     RasterImage expected;
@@ -110,7 +110,7 @@ std::vector<Variant> Variants() {
   }
   // 32 bits: plain BGRX, and a V4 header whose masks put red in the low byte.
   for (bool v4 : {false, true}) {
-    testing::BmpSpec s{
+    testing::BmpFixture s{
         .header_size = v4 ? 108 : 40, .width = kW, .height = kH, .bits = 32, .compression = v4 ? 3u : 0u};
     if (v4)
       s.masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000};
@@ -127,7 +127,7 @@ std::vector<Variant> Variants() {
     v.push_back({v4 ? "32-bit V4 bit fields" : "32-bit", testing::MakeBmp(s), pattern});
   }
   {  // RLE8: a run, an absolute run with padding, a delta, end of line, end of bitmap
-    testing::BmpSpec s{.width = kW, .height = kH, .bits = 8, .compression = 1};
+    testing::BmpFixture s{.width = kW, .height = kH, .bits = 8, .compression = 1};
     s.palette = PaletteBytes(8, 4);
     s.pixels = {3, 2, 0, 3, 5, 6, 7, 0,  // row 0 (bottom): 2 2 2 5 6 7 (cut at 5 wide)
                 0, 0,                    // end of line
@@ -137,7 +137,7 @@ std::vector<Variant> Variants() {
     v.push_back({"RLE8", testing::MakeBmp(s), FromIndices(idx)});
   }
   {  // RLE4: a run alternating two indices, an absolute run of three nibbles
-    testing::BmpSpec s{.width = kW, .height = kH, .bits = 4, .compression = 2};
+    testing::BmpFixture s{.width = kW, .height = kH, .bits = 4, .compression = 2};
     s.palette = PaletteBytes(16, 4);
     s.pixels = {2, 0x31, 0, 3, 0x79, 0xA0, 0, 0, 5, 0x44, 0, 0, 5, 0x12, 0, 1};
     std::vector<std::vector<int>> idx = {{1, 2, 1, 2, 1}, {4, 4, 4, 4, 4}, {3, 1, 7, 9, 10}};
@@ -164,10 +164,10 @@ TEST(BmpDecode, TruncatedOrImpossibleFilesFailCleanly) {
     }
   }
   // 100000 x 100000 at 24 bits: refused from the header.
-  testing::BmpSpec huge{.width = 100000, .height = 100000, .bits = 24};
+  testing::BmpFixture huge{.width = 100000, .height = 100000, .bits = 24};
   RasterImage out;
   EXPECT_EQ(DecodeBmpMemory(testing::MakeBmp(huge), out).error, CodecError::kTooLarge);
-  testing::BmpSpec odd{.width = 4, .height = 4, .bits = 7};
+  testing::BmpFixture odd{.width = 4, .height = 4, .bits = 7};
   EXPECT_EQ(DecodeBmpMemory(testing::MakeBmp(odd), out).error, CodecError::kUnsupported);
 }
 

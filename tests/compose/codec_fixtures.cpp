@@ -93,7 +93,7 @@ void PngAppend(png_structp png, png_bytep data, size_t length) {
 void PngFlush(png_structp) {}
 }  // namespace
 
-Bytes MakePng(const PngSpec& spec) {
+Bytes MakePng(const PngFixture& fixture) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -103,20 +103,20 @@ Bytes MakePng(const PngSpec& spec) {
     return {};
   }
   png_set_write_fn(png, &out, PngAppend, PngFlush);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.color_type,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, fixture.width, fixture.height, fixture.bit_depth, fixture.color_type,
+               fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> palette;
-  for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-    palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+  for (size_t i = 0; i + 2 < fixture.palette.size(); i += 3)
+    palette.push_back({fixture.palette[i], fixture.palette[i + 1], fixture.palette[i + 2]});
   if (!palette.empty())
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-  if (!spec.trns.empty()) {
-    if (spec.color_type == PNG_COLOR_TYPE_PALETTE) {
-      png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+  if (!fixture.trns.empty()) {
+    if (fixture.color_type == PNG_COLOR_TYPE_PALETTE) {
+      png_set_tRNS(png, info, fixture.trns.data(), static_cast<int>(fixture.trns.size()), nullptr);
     } else {
       png_color_16 key{};
-      key.gray = static_cast<png_uint_16>(spec.trns[0] << 8 | spec.trns[1]);
+      key.gray = static_cast<png_uint_16>(fixture.trns[0] << 8 | fixture.trns[1]);
       key.red = key.gray;
       key.green = key.gray;
       key.blue = key.gray;
@@ -125,7 +125,7 @@ Bytes MakePng(const PngSpec& spec) {
   }
   png_write_info(png, info);
   std::vector<png_bytep> rows;
-  for (const Bytes& r : spec.rows)
+  for (const Bytes& r : fixture.rows)
     rows.push_back(const_cast<png_bytep>(r.data()));
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
@@ -145,7 +145,7 @@ struct TestJpegError {
 }
 }  // namespace
 
-Bytes MakeJpeg(const JpegSpec& spec) {
+Bytes MakeJpeg(const JpegFixture& fixture) {
   jpeg_compress_struct cinfo{};
   TestJpegError err{};
   cinfo.err = jpeg_std_error(&err.pub);
@@ -160,26 +160,28 @@ Bytes MakeJpeg(const JpegSpec& spec) {
   }
   jpeg_create_compress(&cinfo);
   jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = spec.width;
-  cinfo.image_height = spec.height;
-  cinfo.input_components = spec.components;
-  cinfo.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : spec.components == 3 ? JCS_RGB : JCS_CMYK;
+  cinfo.image_width = fixture.width;
+  cinfo.image_height = fixture.height;
+  cinfo.input_components = fixture.components;
+  cinfo.in_color_space = fixture.components == 1   ? JCS_GRAYSCALE
+                         : fixture.components == 3 ? JCS_RGB
+                                                   : JCS_CMYK;
   jpeg_set_defaults(&cinfo);
-  if (spec.components == 4)
-    jpeg_set_colorspace(&cinfo, spec.ycck ? JCS_YCCK : JCS_CMYK);
-  jpeg_set_quality(&cinfo, spec.quality, TRUE);
-  if (spec.progressive)
+  if (fixture.components == 4)
+    jpeg_set_colorspace(&cinfo, fixture.ycck ? JCS_YCCK : JCS_CMYK);
+  jpeg_set_quality(&cinfo, fixture.quality, TRUE);
+  if (fixture.progressive)
     jpeg_simple_progression(&cinfo);
-  cinfo.density_unit = static_cast<UINT8>(spec.density_unit);
-  cinfo.X_density = static_cast<UINT16>(spec.x_density);
-  cinfo.Y_density = static_cast<UINT16>(spec.y_density);
-  cinfo.write_JFIF_header = spec.components != 4;
+  cinfo.density_unit = static_cast<UINT8>(fixture.density_unit);
+  cinfo.X_density = static_cast<UINT16>(fixture.x_density);
+  cinfo.Y_density = static_cast<UINT16>(fixture.y_density);
+  cinfo.write_JFIF_header = fixture.components != 4;
   jpeg_start_compress(&cinfo, TRUE);
-  for (const JpegSegment& s : spec.segments)
+  for (const JpegSegment& s : fixture.segments)
     jpeg_write_marker(&cinfo, s.marker, s.data.data(), static_cast<unsigned>(s.data.size()));
-  const size_t stride = static_cast<size_t>(spec.width) * spec.components;
+  const size_t stride = static_cast<size_t>(fixture.width) * fixture.components;
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(spec.samples.data() + cinfo.next_scanline * stride);
+    JSAMPROW row = const_cast<JSAMPROW>(fixture.samples.data() + cinfo.next_scanline * stride);
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -311,7 +313,7 @@ Bytes MakeTiff(const RasterImage& image, bool grey, bool lzw) {
 
 // ---- BMP ----
 
-Bytes MakeBmp(const BmpSpec& s) {
+Bytes MakeBmp(const BmpFixture& s) {
   Bytes header;
   auto u16 = [&](uint32_t v) {
     header.insert(header.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});

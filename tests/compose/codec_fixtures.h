@@ -47,7 +47,7 @@ Bytes ReadBytes(const std::string& path);
 
 // PNG through libpng. rows hold the samples exactly as PNG stores them (big-endian 16-bit,
 // packed sub-byte samples); palette is RGB triples; trns the raw tRNS chunk.
-struct PngSpec {
+struct PngFixture {
   int width = 0;
   int height = 0;
   int color_type = 2;
@@ -57,10 +57,10 @@ struct PngSpec {
   Bytes palette = {};
   Bytes trns;
 };
-Bytes MakePng(const PngSpec& spec);
+Bytes MakePng(const PngFixture& fixture);
 
 // JPEG through libjpeg. samples are interleaved in the input colour space (1, 3 or 4 per pixel).
-struct JpegSpec {
+struct JpegFixture {
   int width = 0;
   int height = 0;
   int components = 3;  // 1 grey, 3 RGB, 4 CMYK
@@ -73,8 +73,8 @@ struct JpegSpec {
   Bytes samples;
   std::vector<JpegSegment> segments;  // written after the JFIF header
 };
-Bytes MakeJpeg(const JpegSpec& spec);
-// Interleaved RGB samples of a picture (for JpegSpec::samples).
+Bytes MakeJpeg(const JpegFixture& fixture);
+// Interleaved RGB samples of a picture (for JpegFixture::samples).
 Bytes RgbSamples(const RasterImage& image);
 
 // An APP1 EXIF payload whose first IFD holds Orientation = value and one more tag after it.
@@ -86,7 +86,7 @@ Bytes MakeTiff(const RasterImage& image, bool grey, bool lzw);
 // BMP byte by byte: header_size 12 (OS/2), 40, 108; palette as BGR(A) entries of the right
 // size; masks placed after a 40-byte header or inside a larger one; pixels already in the
 // stored layout (rows padded, bottom-up unless top_down, or RLE codes).
-struct BmpSpec {
+struct BmpFixture {
   int header_size = 40;
   int width = 0;
   int height = 0;
@@ -97,7 +97,7 @@ struct BmpSpec {
   std::vector<uint32_t> masks = {};
   Bytes pixels = {};
 };
-Bytes MakeBmp(const BmpSpec& spec);
+Bytes MakeBmp(const BmpFixture& fixture);
 // Packs palette indices, one row per vector entry, into padded BMP rows (1, 4 or 8 bits).
 Bytes PackBmpRows(const std::vector<std::vector<int>>& rows, int bits, bool bottom_up);
 

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The remaining photo formats: TIFF, PCX, Targa, PNM, icons and cursors, Windows metafiles.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "compose/codec/ico_codec.h"
 #include "compose/codec/image_reader.h"
 #include "compose/codec/pcx_codec.h"
+#include "compose/codec/png_codec.h"
 #include "compose/codec/pnm_codec.h"
 #include "compose/codec/tga_codec.h"
 #include "compose/codec/tiff_codec.h"
@@ -22,7 +24,7 @@ void Put16(Bytes& b, size_t at, unsigned v) {
 }
 
 TEST(TiffDecode, RgbAndGreyPlainAndLzwDecodeExactly) {
-  const RasterImage image = testing::PatternImage(9, 7);
+  const RasterImage image = testing::PatternImage(9, 150);  // taller than one band of rows
   for (bool lzw : {false, true}) {
     RasterImage out;
     ASSERT_TRUE(DecodeTiffMemory(testing::MakeTiff(image, false, lzw), out).ok());
@@ -187,6 +189,8 @@ TEST(PnmDecode, TextAndBinaryBitmapsGreymapsAndPixmapsIncludingSixteenBit) {
   EXPECT_FALSE(DecodePnmMemory(Text("P3 2 1 255 1 2 3 4 5"), out).ok());
   EXPECT_FALSE(DecodePnmMemory(Text("P6 2 1 255\n\x01\x02"), out).ok());
   EXPECT_EQ(DecodePnmMemory(Text("P6 100000 100000 255\n"), out).error, CodecError::kTooLarge);
+  // Within the limit but far more pixels than the file holds: refused before allocating.
+  EXPECT_EQ(DecodePnmMemory(Text("P6 16000 16000 255\n\x01\x02\x03"), out).error, CodecError::kCorrupt);
 }
 
 // An icon directory of the given images (each a complete embedded PNG or DIB).
@@ -209,7 +213,7 @@ Bytes IconFile(int type, const std::vector<Bytes>& images) {
 
 // A DIB as icons hold it: doubled height, pixels, then the AND mask.
 Bytes IconDib(int size, int bits, Bgr colour) {
-  testing::BmpSpec s{.width = size, .height = size * 2, .bits = bits};
+  testing::BmpFixture s{.width = size, .height = size * 2, .bits = bits};
   const size_t row = (static_cast<size_t>(size) * bits + 31) / 32 * 4;
   if (bits == 8) {
     s.palette.assign(256 * 4, 0);
@@ -229,7 +233,7 @@ Bytes IconDib(int size, int bits, Bgr colour) {
 }
 
 TEST(IconDecode, ChoosesTheLargestThenDeepestImageBmpOrPng) {
-  testing::PngSpec png;
+  testing::PngFixture png;
   png.width = png.height = 4;
   png.color_type = 2;
   for (int y = 0; y < 4; ++y)
@@ -321,14 +325,71 @@ TEST(WmfDecode, DrawsTheMetafileAtItsOwnSize) {
   EXPECT_FALSE(DecodeWmfMemory(Bytes(40, 0x55), out).ok());
 }
 
+// A PNG chunk: length, type and data (given together), checksum.
+void AppendChunk(Bytes& png, const Bytes& type_and_data) {
+  const uint32_t length = static_cast<uint32_t>(type_and_data.size() - 4);
+  const uLong crc = crc32(0, type_and_data.data(), static_cast<uInt>(type_and_data.size()));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    png.push_back(static_cast<uint8_t>(length >> shift));
+  testing::Append(png, type_and_data);
+  for (int shift = 24; shift >= 0; shift -= 8)
+    png.push_back(static_cast<uint8_t>(crc >> shift));
+}
+
+TEST(HostileFiles, HugeHeadersAreRefusedBeforeAnyPixelMemory) {
+  // PNG: IHDR of 100000 x 100000 and the start of the data, with valid checksums (the header
+  // is read up to the first data chunk).
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  AppendChunk(png, {'I', 'H', 'D', 'R', 0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0, 8, 2, 0, 0, 0});
+  AppendChunk(png, {'I', 'D', 'A', 'T', 0x78, 0x9C});
+  // TIFF: one directory giving 100000 x 100000, 8-bit grey, one strip of 4 bytes.
+  Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 6, 0};
+  auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
+    const Bytes e = {
+        uint8_t(tag),        uint8_t(tag >> 8),    uint8_t(type),       0, 1, 0, 0, 0, uint8_t(value),
+        uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    testing::Append(tiff, e);
+  };
+  entry(256, 4, 100000);
+  entry(257, 4, 100000);
+  entry(258, 3, 8);
+  entry(262, 3, 1);
+  entry(273, 4, 90);
+  entry(279, 4, 4);
+  testing::Append(tiff, Bytes(8, 0));
+  Bytes ico = IconFile(1, {png});
+  Bytes tga = TgaFile(2, 24, 65535, 65535, 0, Bytes(16, 0));
+  Bytes pcx = PcxFile(8, 3, 65535, 65535, 65535, true, Bytes(16, 0));
+  struct Case {
+    const char* name;
+    CodecResult (*decode)(std::span<const uint8_t>, RasterImage&);
+    const Bytes& data;
+  };
+  for (const Case& c : {Case{"png", &DecodePngMemory, png}, Case{"tiff", &DecodeTiffMemory, tiff},
+                        Case{"ico", &DecodeIcoMemory, ico}, Case{"tga", &DecodeTgaMemory, tga},
+                        Case{"pcx", &DecodePcxMemory, pcx}}) {
+    RasterImage out;
+    const CodecResult r = c.decode(c.data, out);
+    EXPECT_EQ(r.error, CodecError::kTooLarge) << c.name << ": " << r.message;
+    EXPECT_EQ(out.Width(), 1) << c.name;  // untouched
+  }
+  // Within the limit, but far more pixels than the data could hold even at deflate's best ratio.
+  Bytes claims_more = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  AppendChunk(claims_more, {'I', 'H', 'D', 'R', 0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 2, 0, 0, 0});
+  AppendChunk(claims_more, {'I', 'D', 'A', 'T', 0x78, 0x9C, 0, 0});
+  RasterImage out;
+  EXPECT_EQ(DecodePngMemory(claims_more, out).error, CodecError::kCorrupt);
+  EXPECT_EQ(out.Width(), 1);
+}
+
 TEST(ImageReader, ChoosesTheDecoderByExtensionWhateverTheContent) {
   testing::TempDir dir;
   const RasterImage image = testing::PatternImage(6, 4);
-  testing::JpegSpec spec;
-  spec.width = 6;
-  spec.height = 4;
-  spec.samples = testing::RgbSamples(image);
-  const Bytes jpeg = testing::MakeJpeg(spec);
+  testing::JpegFixture fixture;
+  fixture.width = 6;
+  fixture.height = 4;
+  fixture.samples = testing::RgbSamples(image);
+  const Bytes jpeg = testing::MakeJpeg(fixture);
   testing::WriteBytes(dir.File("UPPER.JPG"), jpeg);
   testing::WriteBytes(dir.File("disguised.bmp"), jpeg);
   testing::WriteBytes(dir.File("photo.xyz"), jpeg);

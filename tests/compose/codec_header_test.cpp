@@ -16,7 +16,7 @@ Bytes Text(const std::string& s) {
 }
 
 Bytes PngOf(int type, int depth) {
-  testing::PngSpec s;
+  testing::PngFixture s;
   s.width = 3;
   s.height = 2;
   s.color_type = type;
@@ -30,14 +30,14 @@ Bytes PngOf(int type, int depth) {
 }
 
 Bytes BmpOf(int header_size, int bits, int height) {
-  testing::BmpSpec s{.header_size = header_size, .width = 5, .height = height, .bits = bits};
+  testing::BmpFixture s{.header_size = header_size, .width = 5, .height = height, .bits = bits};
   s.top_down = height < 0;
   s.height = std::abs(height);
   return testing::MakeBmp(s);
 }
 
 Bytes JpegOf(int components) {
-  testing::JpegSpec s;
+  testing::JpegFixture s;
   s.width = 17;
   s.height = 9;
   s.components = components;
@@ -169,7 +169,7 @@ TEST(ImageHeader, ReportsTypeSizeAndDepthOfEveryFormatFromItsContent) {
 }
 
 TEST(ImageHeader, FindsTheJpegFrameBehindLargeSegments) {
-  testing::JpegSpec s;
+  testing::JpegFixture s;
   s.width = 30;
   s.height = 20;
   s.samples.assign(30 * 20 * 3, 50);

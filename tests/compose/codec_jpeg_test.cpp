@@ -18,28 +18,28 @@ constexpr uint8_t kApp0 = 0xE0;
 constexpr uint8_t kApp1 = 0xE1;
 constexpr uint8_t kApp2 = 0xE2;
 
-testing::JpegSpec RgbSpec(const RasterImage& image) {
-  testing::JpegSpec spec;
-  spec.width = image.Width();
-  spec.height = image.Height();
-  spec.samples = testing::RgbSamples(image);
-  return spec;
+testing::JpegFixture RgbFixture(const RasterImage& image) {
+  testing::JpegFixture fixture;
+  fixture.width = image.Width();
+  fixture.height = image.Height();
+  fixture.samples = testing::RgbSamples(image);
+  return fixture;
 }
 
 TEST(JpegDecode, ColourProgressiveAndGreyComeOutAsTheSourcePicture) {
   const RasterImage smooth = testing::SmoothImage(40, 24);
-  testing::JpegSpec baseline = RgbSpec(smooth);
-  testing::JpegSpec progressive = baseline;
+  testing::JpegFixture baseline = RgbFixture(smooth);
+  testing::JpegFixture progressive = baseline;
   progressive.progressive = true;
-  for (const auto& spec : {baseline, progressive}) {
+  for (const auto& fixture : {baseline, progressive}) {
     RasterImage out;
     SourceInfo info;
-    ASSERT_TRUE(DecodeJpegMemory(testing::MakeJpeg(spec), 1, out, &info).ok());
-    EXPECT_EQ(info.jpeg_progressive, spec.progressive);
+    ASSERT_TRUE(DecodeJpegMemory(testing::MakeJpeg(fixture), 1, out, &info).ok());
+    EXPECT_EQ(info.jpeg_progressive, fixture.progressive);
     EXPECT_LE(testing::MaxDifference(out, smooth), 10);
   }
 
-  testing::JpegSpec grey;
+  testing::JpegFixture grey;
   grey.width = 16;
   grey.height = 8;
   grey.components = 1;
@@ -55,15 +55,15 @@ TEST(JpegDecode, CmykAndYcckFollowTheAdobeInvertedConvention) {
   // Inverted CMYK, as Adobe writes it: 255 means no ink. No cyan, full magenta and yellow,
   // no black is pure red.
   for (bool ycck : {false, true}) {
-    testing::JpegSpec spec;
-    spec.width = 16;
-    spec.height = 16;
-    spec.components = 4;
-    spec.ycck = ycck;
+    testing::JpegFixture fixture;
+    fixture.width = 16;
+    fixture.height = 16;
+    fixture.components = 4;
+    fixture.ycck = ycck;
     for (int i = 0; i < 16 * 16; ++i)
-      spec.samples.insert(spec.samples.end(), {255, 0, 0, 255});
+      fixture.samples.insert(fixture.samples.end(), {255, 0, 0, 255});
     RasterImage out;
-    ASSERT_TRUE(DecodeJpegMemory(testing::MakeJpeg(spec), 1, out, nullptr).ok()) << ycck;
+    ASSERT_TRUE(DecodeJpegMemory(testing::MakeJpeg(fixture), 1, out, nullptr).ok()) << ycck;
     const Bgr p = out.Pixel(8, 8);
     EXPECT_GE(p.r, 250) << ycck;
     EXPECT_LE(p.g, 5) << ycck;
@@ -72,7 +72,7 @@ TEST(JpegDecode, CmykAndYcckFollowTheAdobeInvertedConvention) {
 }
 
 TEST(JpegDecode, ScaledDecodeGivesTheLibrarysRoundedUpSizes) {
-  const Bytes jpeg = testing::MakeJpeg(RgbSpec(testing::SmoothImage(803, 601)));
+  const Bytes jpeg = testing::MakeJpeg(RgbFixture(testing::SmoothImage(803, 601)));
   struct Case {
     int scale, width, height;
   };
@@ -93,33 +93,33 @@ TEST(JpegDecode, DensityComesFromTheJfifHeaderOnlyWhenItHasUnits) {
   };
   for (const Case& c : {Case{1, 72, 96, Density{72, 96}}, Case{2, 118, 118, Density{300, 300}},
                         Case{0, 1, 1, std::nullopt}}) {
-    testing::JpegSpec spec = RgbSpec(testing::SmoothImage(8, 8));
-    spec.density_unit = c.unit;
-    spec.x_density = c.x;
-    spec.y_density = c.y;
+    testing::JpegFixture fixture = RgbFixture(testing::SmoothImage(8, 8));
+    fixture.density_unit = c.unit;
+    fixture.x_density = c.x;
+    fixture.y_density = c.y;
     RasterImage out;
     SourceInfo info;
-    ASSERT_TRUE(DecodeJpegMemory(testing::MakeJpeg(spec), 1, out, &info).ok());
+    ASSERT_TRUE(DecodeJpegMemory(testing::MakeJpeg(fixture), 1, out, &info).ok());
     EXPECT_EQ(info.density, c.expected) << c.unit;
   }
 }
 
 TEST(JpegSegments, CommentExifAndIccTravelToTheOutputWithOrientationNeutralised) {
   testing::TempDir dir;
-  testing::JpegSpec spec = RgbSpec(testing::SmoothImage(24, 16));
+  testing::JpegFixture fixture = RgbFixture(testing::SmoothImage(24, 16));
   const Bytes exif = testing::ExifWithOrientation(6, true);
   Bytes icc = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1};
   for (int i = 0; i < 300; ++i)
     icc.push_back(static_cast<uint8_t>(i));
-  spec.segments = {{kCom, {'h', 'e', 'l', 'l', 'o'}}, {kApp1, exif}, {kApp2, icc}};
+  fixture.segments = {{kCom, {'h', 'e', 'l', 'l', 'o'}}, {kApp1, exif}, {kApp2, icc}};
   const std::string source = dir.File("source.jpg");
-  testing::WriteBytes(source, testing::MakeJpeg(spec));
+  testing::WriteBytes(source, testing::MakeJpeg(fixture));
 
   RasterImage image;
   SourceInfo info;
   ASSERT_TRUE(DecodeImage(source, image, 1, &info).ok());
   // The writer makes its own JFIF header, so the source's leading APP0 is not in the list.
-  ASSERT_EQ(info.segments, spec.segments);
+  ASSERT_EQ(info.segments, fixture.segments);
 
   const std::string output = dir.File("out.jpg");
   ASSERT_TRUE(WriteJpeg(output, image, JpegParamsFromSource(info, 90)).ok());
@@ -133,8 +133,8 @@ TEST(JpegSegments, CommentExifAndIccTravelToTheOutputWithOrientationNeutralised)
   SourceInfo carried;
   ASSERT_TRUE(DecodeImage(output, again, 1, &carried).ok());
   ASSERT_EQ(carried.segments.size(), 3u);
-  EXPECT_EQ(carried.segments[0], spec.segments[0]);
-  EXPECT_EQ(carried.segments[2], spec.segments[2]);
+  EXPECT_EQ(carried.segments[0], fixture.segments[0]);
+  EXPECT_EQ(carried.segments[2], fixture.segments[2]);
   // Only the two value bytes of the Orientation entry differ.
   const Bytes& app1 = carried.segments[1].data;
   ASSERT_EQ(app1.size(), exif.size());
@@ -145,6 +145,31 @@ TEST(JpegSegments, CommentExifAndIccTravelToTheOutputWithOrientationNeutralised)
   EXPECT_EQ(differing, 1u);  // big-endian 6 -> 1 changes the low byte only
   // The source segment the caller holds is not modified by the write.
   EXPECT_EQ(ExifOrientation(info.segments[1].data), 6);
+}
+
+TEST(JpegSegments, AnAdobeSegmentFromACmykSourceNowSaysYCbCr) {
+  testing::TempDir dir;
+  testing::JpegFixture fixture;
+  fixture.width = fixture.height = 16;
+  fixture.components = 4;
+  for (int i = 0; i < 16 * 16; ++i)
+    testing::Append(fixture.samples, {255, 0, 0, 255});
+  testing::WriteBytes(dir.File("cmyk.jpg"), testing::MakeJpeg(fixture));
+  RasterImage image;
+  SourceInfo info;
+  ASSERT_TRUE(DecodeImage(dir.File("cmyk.jpg"), image, 1, &info).ok());
+  ASSERT_EQ(info.segments.size(), 1u);
+  ASSERT_EQ(info.segments[0].marker, 0xEE);
+  EXPECT_EQ(info.segments[0].data[11], 0) << "libjpeg marks CMYK as untransformed";
+  ASSERT_TRUE(WriteJpeg(dir.File("out.jpg"), image, JpegParamsFromSource(info, 90)).ok());
+  SourceInfo written;
+  ASSERT_TRUE(DecodeImage(dir.File("out.jpg"), image, 1, &written).ok());
+  ASSERT_EQ(written.segments.size(), 1u);
+  Bytes expected = info.segments[0].data;
+  expected[11] = 1;
+  EXPECT_EQ(written.segments[0].data, expected);
+  EXPECT_GE(image.Pixel(8, 8).r, 250);
+  EXPECT_LE(image.Pixel(8, 8).g, 5);
 }
 
 TEST(JpegSegments, OrientationRewriteReadsBothByteOrdersAndLeavesOthersAlone) {
@@ -167,12 +192,12 @@ TEST(JpegSegments, OrientationRewriteReadsBothByteOrdersAndLeavesOthersAlone) {
 
 TEST(JpegWrite, EachOutputTakesItsOwnSourcesModeAndDensity) {
   testing::TempDir dir;
-  testing::JpegSpec progressive = RgbSpec(testing::SmoothImage(16, 16));
+  testing::JpegFixture progressive = RgbFixture(testing::SmoothImage(16, 16));
   progressive.progressive = true;
   progressive.density_unit = 1;
   progressive.x_density = 72;
   progressive.y_density = 72;
-  testing::JpegSpec plain = RgbSpec(testing::SmoothImage(16, 16));
+  testing::JpegFixture plain = RgbFixture(testing::SmoothImage(16, 16));
   testing::WriteBytes(dir.File("p.jpg"), testing::MakeJpeg(progressive));
   testing::WriteBytes(dir.File("b.jpg"), testing::MakeJpeg(plain));
 
@@ -215,7 +240,7 @@ TEST(JpegWrite, OwnEncoderRoundTripsWithinLossyBoundsAtEveryQuality) {
 }
 
 TEST(JpegDecode, DamagedAndOversizedFilesFailCleanly) {
-  const Bytes good = testing::MakeJpeg(RgbSpec(testing::SmoothImage(32, 32)));
+  const Bytes good = testing::MakeJpeg(RgbFixture(testing::SmoothImage(32, 32)));
   RasterImage out;
   for (size_t keep : {size_t{2}, size_t{20}, good.size() / 2, good.size() - 2}) {
     Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(keep));

@@ -55,16 +55,16 @@ struct PngCase {
 };
 
 // Builds the fixture and the picture it must decode to.
-testing::PngSpec BuildPng(const PngCase& c, RasterImage& expected) {
-  testing::PngSpec spec;
-  spec.width = kW;
-  spec.height = kH;
-  spec.color_type = c.color_type;
-  spec.bit_depth = c.depth;
-  spec.interlaced = c.interlaced;
+testing::PngFixture BuildPng(const PngCase& c, RasterImage& expected) {
+  testing::PngFixture fixture;
+  fixture.width = kW;
+  fixture.height = kH;
+  fixture.color_type = c.color_type;
+  fixture.bit_depth = c.depth;
+  fixture.interlaced = c.interlaced;
   const int channels = c.color_type == 2 ? 3 : c.color_type == 4 ? 2 : c.color_type == 6 ? 4 : 1;
   if (c.color_type == 3)
-    spec.palette = Palette(1 << c.depth);
+    fixture.palette = Palette(1 << c.depth);
   EXPECT_TRUE(expected.Resize(kW, kH));
   for (int y = 0; y < kH; ++y) {
     std::vector<int> samples;
@@ -73,7 +73,8 @@ testing::PngSpec BuildPng(const PngCase& c, RasterImage& expected) {
         samples.push_back(Sample(x, y, ch, c.depth));
       const int s0 = Sample(x, y, 0, c.depth);
       if (c.color_type == 3) {
-        expected.SetPixel(x, y, {spec.palette[3 * s0 + 2], spec.palette[3 * s0 + 1], spec.palette[3 * s0]});
+        expected.SetPixel(
+            x, y, {fixture.palette[3 * s0 + 2], fixture.palette[3 * s0 + 1], fixture.palette[3 * s0]});
       } else if (c.color_type == 0 || c.color_type == 4) {
         const uint8_t g = To8(s0, c.depth);
         expected.SetPixel(x, y, {g, g, g});
@@ -83,9 +84,9 @@ testing::PngSpec BuildPng(const PngCase& c, RasterImage& expected) {
                            To8(s0, c.depth)});
       }
     }
-    spec.rows.push_back(PackRow(samples, c.depth));
+    fixture.rows.push_back(PackRow(samples, c.depth));
   }
-  return spec;
+  return fixture;
 }
 
 TEST(PngDecode, EveryColourTypeAndDepthDecodesExactlyToColour) {
@@ -109,11 +110,11 @@ TEST(PngDecode, EveryColourTypeAndDepthDecodesExactlyToColour) {
 TEST(PngPicture, AlphaChannelBytesArriveUnchangedAndColourIsNotPremultiplied) {
   for (bool interlaced : {false, true}) {
     for (int type : {4, 6}) {
-      testing::PngSpec spec;
-      spec.width = 3;
-      spec.height = 2;
-      spec.color_type = type;
-      spec.interlaced = interlaced;
+      testing::PngFixture fixture;
+      fixture.width = 3;
+      fixture.height = 2;
+      fixture.color_type = type;
+      fixture.interlaced = interlaced;
       // Colour 200 under opacities 0, 1, 128, 254, 255, 77.
       const uint8_t alpha[6] = {0, 1, 128, 254, 255, 77};
       for (int y = 0; y < 2; ++y) {
@@ -125,11 +126,11 @@ TEST(PngPicture, AlphaChannelBytesArriveUnchangedAndColourIsNotPremultiplied) {
             row.push_back(200);
           row.push_back(alpha[y * 3 + x]);
         }
-        spec.rows.push_back(row);
+        fixture.rows.push_back(row);
       }
       RasterImage picture;
       AlphaMask mask;
-      const PngPictureResult r = LoadPngPictureMemory(testing::MakePng(spec), picture, mask);
+      const PngPictureResult r = LoadPngPictureMemory(testing::MakePng(fixture), picture, mask);
       ASSERT_TRUE(r.result.ok()) << r.result.message;
       EXPECT_TRUE(r.has_alpha);
       ASSERT_EQ(mask.Width(), 3);
@@ -150,24 +151,24 @@ TEST(PngPicture, ColourAndPaletteTypesHaveNoAlphaEvenWithATransparencyChunk) {
     Bytes trns;
   };
   for (const Case& c : {Case{2, {}}, Case{3, {}}, Case{3, {0, 0}}, Case{0, {0, 9}}}) {
-    testing::PngSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.color_type = c.type;
-    spec.trns = c.trns;
+    testing::PngFixture fixture;
+    fixture.width = 2;
+    fixture.height = 1;
+    fixture.color_type = c.type;
+    fixture.trns = c.trns;
     if (c.type == 3) {
-      spec.palette = {10, 20, 30, 40, 50, 60};
-      spec.rows = {{0, 1}};
+      fixture.palette = {10, 20, 30, 40, 50, 60};
+      fixture.rows = {{0, 1}};
     } else if (c.type == 2) {
-      spec.rows = {{10, 20, 30, 40, 50, 60}};
+      fixture.rows = {{10, 20, 30, 40, 50, 60}};
     } else {
-      spec.rows = {{9, 40}};
+      fixture.rows = {{9, 40}};
     }
     RasterImage picture;
     AlphaMask mask;
     ASSERT_TRUE(mask.Resize(2, 1));
     mask.FillAll(123);
-    const PngPictureResult r = LoadPngPictureMemory(testing::MakePng(spec), picture, mask);
+    const PngPictureResult r = LoadPngPictureMemory(testing::MakePng(fixture), picture, mask);
     ASSERT_TRUE(r.result.ok()) << r.result.message;
     EXPECT_FALSE(r.has_alpha) << c.type;
     // A transparent key colour still shows its own colour, opaquely.

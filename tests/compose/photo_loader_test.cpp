@@ -13,12 +13,12 @@ namespace {
 using namespace ornalume::testing;
 
 void WriteJpeg(const std::string& path, int w, int h) {
-  JpegSpec spec;
-  spec.width = w;
-  spec.height = h;
-  spec.quality = 80;
-  spec.samples = RgbSamples(SmoothImage(w, h));
-  WriteBytes(path, MakeJpeg(spec));
+  JpegFixture fixture;
+  fixture.width = w;
+  fixture.height = h;
+  fixture.quality = 80;
+  fixture.samples = RgbSamples(SmoothImage(w, h));
+  WriteBytes(path, MakeJpeg(fixture));
 }
 
 class PreviewLoadTest : public ::testing::Test {

@@ -14,7 +14,7 @@ namespace {
 
 using testing::Bytes;
 using testing::MakePng;
-using testing::PngSpec;
+using testing::PngFixture;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -24,17 +24,17 @@ constexpr Bgr kFrameColour{0, 128, 255};
 
 // An opaque RGBA PNG of one colour (alpha 255 everywhere).
 Bytes SolidRgbaPng(int w, int h, Bgr c, uint8_t alpha) {
-  PngSpec spec;
-  spec.width = w;
-  spec.height = h;
-  spec.color_type = 6;
+  PngFixture fixture;
+  fixture.width = w;
+  fixture.height = h;
+  fixture.color_type = 6;
   for (int y = 0; y < h; ++y) {
     Bytes row;
     for (int x = 0; x < w; ++x)
       row.insert(row.end(), {c.r, c.g, c.b, alpha});
-    spec.rows.push_back(row);
+    fixture.rows.push_back(row);
   }
-  return MakePng(spec);
+  return MakePng(fixture);
 }
 
 class RenderPhotoTest : public ::testing::Test {

@@ -88,8 +88,8 @@ TEST(Lanczos3, ConstantPicturesStayExactlyConstant) {
   struct Size {
     int inW, inH, outW, outH;
   };
-  const Size sizes[] = {{7, 5, 23, 11}, {100, 80, 13, 9}, {1, 1, 5, 4},  {50, 50, 50, 17},
-                        {64, 3, 20, 3}, {3, 64, 3, 200},  {300, 2, 1, 1}};
+  const Size sizes[] = {{7, 5, 23, 11}, {100, 80, 13, 9}, {1, 1, 5, 4},   {50, 50, 50, 17},
+                        {64, 3, 20, 3}, {3, 64, 3, 200},  {300, 2, 1, 1}, {5000, 2, 3, 1}};
   for (const Size& s : sizes) {
     for (const Bgr colour : {Bgr{37, 180, 255}, Bgr{0, 0, 0}, Bgr{255, 255, 255}}) {
       const RasterImage src = MakeImage(s.inW, s.inH, [&](int, int) { return colour; });

@@ -248,7 +248,9 @@ CodecResult DecodeRle(std::span<const uint8_t> data, size_t pixels, const DibInf
   auto put = [&](unsigned index) {
     if (x < info.width && row < info.height)
       out.SetPixel(x, RowOf(info, row), palette[index & 0xFF]);
-    ++x;
+    // Pixels past the end of a line are dropped; x stops there so long lines cannot overflow it.
+    if (x < info.width)
+      ++x;
   };
   while (row < info.height) {
     const uint8_t count = c.U8();
@@ -266,7 +268,7 @@ CodecResult DecodeRle(std::span<const uint8_t> data, size_t pixels, const DibInf
     } else if (value == 1) {  // end of bitmap
       break;
     } else if (value == 2) {  // delta
-      x += c.U8();
+      x = std::min(x + c.U8(), info.width);
       row += c.U8();
     } else {  // absolute run of value pixels, padded to 16 bits
       const int bytes = rle4 ? (value + 1) / 2 : value;
@@ -294,9 +296,16 @@ CodecResult DecodeDib(std::span<const uint8_t> data, size_t header_pos, size_t p
   const size_t after_palette = ReadPalette(data, info, palette);
   if (pixel_pos == 0)
     pixel_pos = after_palette;
+  const bool rle = info.compression == kBiRle4 || info.compression == kBiRle8;
+  const size_t row_bytes =
+      ((static_cast<size_t>(info.width) * static_cast<size_t>(info.bit_count) + 31) / 32) * 4;
+  // Uncompressed rows must all be there before the picture is allocated.
+  if (!rle &&
+      (pixel_pos > data.size() || (data.size() - pixel_pos) / row_bytes < static_cast<size_t>(info.height)))
+    return Corrupt("truncated pixel data");
   if (!out.Resize(info.width, info.height))
     return CodecResult::Fail(CodecError::kTooLarge, "BMP: the picture is too large to hold");
-  if (info.compression == kBiRle4 || info.compression == kBiRle8)
+  if (rle)
     return DecodeRle(data, pixel_pos, info, palette, out);
   return DecodeRows(data, pixel_pos, info, palette, out);
 }

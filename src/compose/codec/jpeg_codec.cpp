@@ -190,6 +190,13 @@ CodecResult Decode(DecodeJob& job, int scale, RasterImage& out, SourceInfo* info
   return CodecResult::Ok();
 }
 
+// The Adobe APP14 segment: "Adobe", version, two flag words, then the colour transform byte
+// (0 none: RGB or CMYK, 1 YCbCr, 2 YCCK).
+constexpr size_t kAdobeTransform = 11;
+bool IsAdobeSegment(const std::vector<uint8_t>& data) {
+  return data.size() >= 12 && std::equal(data.begin(), data.begin() + 5, "Adobe");
+}
+
 struct EncodeJob {
   jpeg_compress_struct cinfo;
   JpegErrorHandler err;
@@ -273,18 +280,25 @@ CodecResult DecodeJpegMemory(std::span<const uint8_t> data, int scale_denominato
 }
 
 CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const JpegWriteParams& params) {
-  // Segments are written as given, except an EXIF block whose Orientation is rewritten on a copy.
+  // Segments are written as given, except two facts that our output makes untrue, rewritten on
+  // a copy: an EXIF Orientation (the pixels are already turned) and the colour transform of an
+  // Adobe segment from a CMYK or RGB source (the output is always YCbCr).
   std::vector<std::vector<uint8_t>> rewritten;
   rewritten.reserve(params.segments.size());
   std::vector<const std::vector<uint8_t>*> data(params.segments.size());
   for (size_t i = 0; i < params.segments.size(); ++i) {
     const JpegSegment& s = params.segments[i];
     data[i] = &s.data;
-    if (s.marker == JPEG_APP0 + 1 && ExifOrientation(s.data).value_or(1) != 1) {
-      rewritten.push_back(s.data);
+    const bool exif = s.marker == JPEG_APP0 + 1 && ExifOrientation(s.data).value_or(1) != 1;
+    const bool adobe = s.marker == JPEG_APP0 + 14 && IsAdobeSegment(s.data) && s.data[kAdobeTransform] != 1;
+    if (!exif && !adobe)
+      continue;
+    rewritten.push_back(s.data);
+    if (exif)
       SetExifOrientationToNormal(rewritten.back());
-      data[i] = &rewritten.back();
-    }
+    if (adobe)
+      rewritten.back()[kAdobeTransform] = 1;
+    data[i] = &rewritten.back();
   }
   EncodeJob job{};
   job.file = file;

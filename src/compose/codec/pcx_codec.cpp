@@ -47,6 +47,13 @@ CodecResult DecodePcxMemory(std::span<const uint8_t> data, RasterImage& out) {
     return CodecResult::Fail(CodecError::kUnsupported, "PCX: unsupported bit depth or plane count");
   if (bytes_per_line * 8 < static_cast<size_t>(width) * static_cast<size_t>(bits))
     return Corrupt("line too short for the width");
+  // Raw data needs every byte of every line, RLE at least two bytes per 63: a short file is
+  // refused before its claimed size is allocated.
+  if (!PixelCountAllowed(width, height))
+    return CodecResult::Fail(CodecError::kTooLarge, "PCX: the picture is too large to hold");
+  const size_t image_bytes = bytes_per_line * static_cast<size_t>(planes) * static_cast<size_t>(height);
+  if (data.size() - kHeaderSize < (encoding == 1 ? image_bytes / 32 : image_bytes))
+    return Corrupt("truncated pixel data");
   if (!PixelCountAllowed(width, height) || !out.Resize(width, height))
     return CodecResult::Fail(CodecError::kTooLarge, "PCX: the picture is too large to hold");
 

@@ -14,6 +14,8 @@ namespace ornalume {
 
 namespace {
 
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
 struct PngJob {
   png_structp png;
   png_infop info;
@@ -26,6 +28,7 @@ struct PngJob {
   int color_type;
   int channels;  // after the transforms: 3 (BGR) or 4 (BGRA)
   int passes;
+  uint64_t raw_bytes;
   bool writing;
   std::FILE* file;
 };
@@ -77,6 +80,8 @@ int RunReadHeader(PngJob* job) {
   job->color_type = png_get_color_type(job->png, job->info);
   if (!PixelCountAllowed(job->width, job->height))
     return 2;
+  // Filter bytes and samples of every row, as stored before any transform.
+  job->raw_bytes = (static_cast<uint64_t>(png_get_rowbytes(job->png, job->info)) + 1) * job->height;
   png_set_expand(job->png);  // palette to colour, small greys to 8 bits; a tRNS chunk becomes alpha
   png_set_scale_16(job->png);
   png_set_gray_to_rgb(job->png);
@@ -114,6 +119,10 @@ CodecResult ReadPng(std::span<const uint8_t> data, RasterImage& picture, std::ve
   int rc = RunReadHeader(&job);
   if (rc != 0)
     return Failure(job, rc);
+  // Deflate packs at most 1032 bytes into one, so a file too small for its claimed size is
+  // refused before that size is allocated.
+  if (job.raw_bytes / kMaxDeflateRatio > data.size())
+    return CodecResult::Fail(CodecError::kCorrupt, "PNG: too little data for the picture's size");
   if (!picture.Resize(static_cast<int>(job.width), static_cast<int>(job.height)))
     return CodecResult::Fail(CodecError::kTooLarge, "PNG: the picture is too large to hold");
   std::vector<png_bytep> rows;

@@ -94,10 +94,20 @@ CodecResult DecodePnmMemory(std::span<const uint8_t> data, RasterImage& out) {
     return CodecResult::Fail(CodecError::kUnknownFormat, "PNM: not a PNM file");
   if (h.width == 0 || h.height == 0)
     return Corrupt("bad size");
-  if (!out.Resize(h.width, h.height))
+  if (!PixelCountAllowed(h.width, h.height))
     return CodecResult::Fail(CodecError::kTooLarge, "PNM: the picture is too large to hold");
   const uint32_t max = static_cast<uint32_t>(h.max_value);
   const size_t w = static_cast<size_t>(h.width);
+  // Every pixel needs at least one byte of text, or its share of the binary rows: a short file
+  // is refused before its claimed size is allocated.
+  const size_t sample_bytes = max > 255 ? 2 : 1;
+  const size_t row_bytes = h.kind == 4 ? (w + 7) / 8 : w * (h.kind == 6 ? 3 : 1) * sample_bytes;
+  const size_t available = data.size() - h.data_pos;
+  const size_t needed_per_row = h.kind <= 3 ? w : row_bytes;
+  if (available / needed_per_row < static_cast<size_t>(h.height))
+    return Corrupt("truncated pixel data");
+  if (!out.Resize(h.width, h.height))
+    return CodecResult::Fail(CodecError::kTooLarge, "PNM: the picture is too large to hold");
   if (h.kind <= 3) {
     TextReader r(data, h.data_pos - 1);
     const int samples = h.kind == 3 ? 3 : 1;
@@ -123,11 +133,6 @@ CodecResult DecodePnmMemory(std::span<const uint8_t> data, RasterImage& out) {
     }
     return CodecResult::Ok();
   }
-  const size_t sample_bytes = max > 255 ? 2 : 1;
-  const size_t row_bytes = h.kind == 4 ? (w + 7) / 8 : w * (h.kind == 6 ? 3 : 1) * sample_bytes;
-  const size_t available = data.size() - h.data_pos;
-  if (available / row_bytes < static_cast<size_t>(h.height))
-    return Corrupt("truncated pixel data");
   for (int y = 0; y < h.height; ++y) {
     const uint8_t* s = data.data() + h.data_pos + static_cast<size_t>(y) * row_bytes;
     uint8_t* d = out.Row(y);

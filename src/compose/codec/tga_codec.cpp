@@ -54,6 +54,14 @@ CodecResult DecodeTgaMemory(std::span<const uint8_t> data, RasterImage& out) {
     return CodecResult::Fail(CodecError::kUnsupported, "TGA: grey depth");
   if (width == 0 || height == 0)
     return Corrupt("bad size");
+  if (!PixelCountAllowed(width, height))
+    return CodecResult::Fail(CodecError::kTooLarge, "TGA: the picture is too large to hold");
+  // Raw data needs every pixel's bytes, RLE at least two bytes per 128 pixels: a short file
+  // is refused before its claimed size is allocated.
+  const size_t pixel_count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  const size_t pixel_bytes = static_cast<size_t>((depth + 7) / 8);
+  if (c.Remaining() < (rle ? pixel_count / 64 : pixel_count * pixel_bytes))
+    return Corrupt("truncated pixel data");
   if (!out.Resize(width, height))
     return CodecResult::Fail(CodecError::kTooLarge, "TGA: the picture is too large to hold");
 

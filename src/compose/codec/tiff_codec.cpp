@@ -3,6 +3,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,8 @@
 namespace ornalume {
 
 namespace {
+
+constexpr uint32_t kBandRows = 64;
 
 struct MemoryStream {
   const uint8_t* data;
@@ -66,6 +69,9 @@ int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
 struct TiffCloser {
   void operator()(TIFF* t) const { TIFFClose(t); }
 };
+struct RgbaImageEnd {
+  void operator()(TIFFRGBAImage* image) const { TIFFRGBAImageEnd(image); }
+};
 struct OptionsFree {
   void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
 };
@@ -101,18 +107,30 @@ CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out) {
   char why[1024] = {};
   if (!TIFFRGBAImageOK(tif.get(), why))
     return CodecResult::Fail(CodecError::kUnsupported, std::string("TIFF: ") + why);
-  std::unique_ptr<uint32_t[]> raster(new (std::nothrow) uint32_t[size_t{w} * h]);
+  TIFFRGBAImage reader{};
+  if (!TIFFRGBAImageBegin(&reader, tif.get(), 1, why))
+    return CodecResult::Fail(CodecError::kUnsupported, std::string("TIFF: ") + why);
+  std::unique_ptr<TIFFRGBAImage, RgbaImageEnd> reader_guard(&reader);
+  reader.req_orientation = ORIENTATION_TOPLEFT;
+  // Bands of rows keep the packed intermediate small instead of a second whole picture.
+  const uint32_t band = std::min<uint32_t>(h, kBandRows);
+  std::unique_ptr<uint32_t[]> raster(new (std::nothrow) uint32_t[size_t{w} * band]);
   if (!raster || !out.Resize(static_cast<int>(w), static_cast<int>(h)))
     return CodecResult::Fail(CodecError::kTooLarge, "TIFF: the picture is too large to hold");
-  if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster.get(), ORIENTATION_TOPLEFT, 1))
-    return Fail(stream, CodecError::kCorrupt, "cannot read the pixels");
-  for (uint32_t y = 0; y < h; ++y) {
-    const uint32_t* s = raster.get() + size_t{y} * w;
-    uint8_t* d = out.Row(static_cast<int>(y));
-    for (uint32_t x = 0; x < w; ++x, d += 3) {
-      d[0] = static_cast<uint8_t>(TIFFGetB(s[x]));
-      d[1] = static_cast<uint8_t>(TIFFGetG(s[x]));
-      d[2] = static_cast<uint8_t>(TIFFGetR(s[x]));
+  for (uint32_t top = 0; top < h; top += band) {
+    const uint32_t rows = std::min(band, h - top);
+    reader.row_offset = static_cast<int>(top);
+    reader.col_offset = 0;
+    if (!TIFFRGBAImageGet(&reader, raster.get(), w, rows))
+      return Fail(stream, CodecError::kCorrupt, "cannot read the pixels");
+    for (uint32_t y = 0; y < rows; ++y) {
+      const uint32_t* s = raster.get() + size_t{y} * w;
+      uint8_t* d = out.Row(static_cast<int>(top + y));
+      for (uint32_t x = 0; x < w; ++x, d += 3) {
+        d[0] = static_cast<uint8_t>(TIFFGetB(s[x]));
+        d[1] = static_cast<uint8_t>(TIFFGetG(s[x]));
+        d[2] = static_cast<uint8_t>(TIFFGetR(s[x]));
+      }
     }
   }
   return CodecResult::Ok();

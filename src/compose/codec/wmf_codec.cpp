@@ -4,10 +4,13 @@
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
 
-#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "compose/codec/png_codec.h"
 
 namespace ornalume {
 
@@ -18,11 +21,27 @@ constexpr double kScreenDpi = 96.0;
 
 struct WmfApi {
   wmfAPI* api = nullptr;
-  ~WmfApi() {
+  void Destroy() {
     if (api != nullptr)
       wmf_api_destroy(api);
+    api = nullptr;
   }
+  ~WmfApi() { Destroy(); }
 };
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+bool ReadBack(std::FILE* file, std::vector<uint8_t>& bytes) {
+  if (std::fflush(file) != 0)
+    return false;
+  const long size = std::ftell(file);
+  if (size <= 0 || std::fseek(file, 0, SEEK_SET) != 0)
+    return false;
+  bytes.resize(static_cast<size_t>(size));
+  return std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
 
 CodecResult Fail(CodecError e, const char* why) {
   return CodecResult::Fail(e, std::string("WMF: ") + why);
@@ -44,7 +63,16 @@ CodecResult DecodeWmfMemory(std::span<const uint8_t> data, RasterImage& out) {
   if (wmf_api_create(&w.api, flags, &options) != wmf_E_None)
     return Fail(CodecError::kUnsupported, "renderer unavailable");
   auto* device = WMF_GD_GetData(w.api);
-  device->type = wmf_gd_image;
+  // libwmf hands out its drawing surface only as an image it offers no way to free, so the
+  // drawing comes back as a lossless PNG in a temporary file instead, and we read that.
+  if ((device->flags & WMF_GD_SUPPORTS_PNG) == 0)
+    return Fail(CodecError::kUnsupported, "renderer without PNG output");
+  std::unique_ptr<std::FILE, FileCloser> png_file(std::tmpfile());
+  if (!png_file)
+    return Fail(CodecError::kUnsupported, "no temporary file for the drawing");
+  device->type = wmf_gd_png;
+  device->file = png_file.get();
+  device->flags |= WMF_GD_OUTPUT_FILE;
   if (wmf_mem_open(w.api, copy.data(), static_cast<long>(copy.size())) != wmf_E_None)
     return Fail(CodecError::kCorrupt, "cannot open the metafile");
   wmfD_Rect bbox;
@@ -52,33 +80,21 @@ CodecResult DecodeWmfMemory(std::span<const uint8_t> data, RasterImage& out) {
     return Fail(CodecError::kCorrupt, "damaged metafile");
   unsigned int width = 0;
   unsigned int height = 0;
-  if (wmf_display_size(w.api, &width, &height, kScreenDpi, kScreenDpi) != wmf_E_None)
-    return Fail(CodecError::kCorrupt, "no drawing size");
-  if (width == 0 || height == 0)
+  if (wmf_display_size(w.api, &width, &height, kScreenDpi, kScreenDpi) != wmf_E_None || width == 0 ||
+      height == 0)
     return Fail(CodecError::kCorrupt, "no drawing size");
   if (!PixelCountAllowed(width, height))
     return Fail(CodecError::kTooLarge, "the picture is too large to hold");
   device->width = width;
   device->height = height;
   device->bbox = bbox;
-  if (wmf_play(w.api, 0, &bbox) != wmf_E_None || device->gd_image == nullptr)
+  if (wmf_play(w.api, 0, &bbox) != wmf_E_None)
     return Fail(CodecError::kCorrupt, "cannot draw the metafile");
-  const int* pixels = wmf_gd_image_pixels(device->gd_image);
-  if (pixels == nullptr)
+  w.Destroy();  // closing the device writes the PNG
+  std::vector<uint8_t> png;
+  if (!ReadBack(png_file.get(), png))
     return Fail(CodecError::kCorrupt, "cannot draw the metafile");
-  if (!out.Resize(static_cast<int>(width), static_cast<int>(height)))
-    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
-  for (unsigned y = 0; y < height; ++y) {
-    uint8_t* d = out.Row(static_cast<int>(y));
-    const int* s = pixels + static_cast<size_t>(y) * width;
-    for (unsigned x = 0; x < width; ++x, d += 3) {
-      const unsigned v = static_cast<unsigned>(s[x]);
-      d[0] = static_cast<uint8_t>(v);
-      d[1] = static_cast<uint8_t>(v >> 8);
-      d[2] = static_cast<uint8_t>(v >> 16);
-    }
-  }
-  return CodecResult::Ok();
+  return DecodePngMemory(png, out);
 }
 
 }  // namespace ornalume

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Writes small seed files for the fuzz harnesses: python3 make_seeds.py OUT_DIR [ornalume-cli].
+
+Every seed is made here (or by our own writers through ornalume-cli), never taken from elsewhere.
+"""
+import os
+import struct
+import subprocess
+import sys
+import zlib
+
+out = sys.argv[1]
+cli = sys.argv[2] if len(sys.argv) > 2 else None
+
+
+def put(harness, name, data):
+    os.makedirs(os.path.join(out, harness), exist_ok=True)
+    with open(os.path.join(out, harness, name), "wb") as f:
+        f.write(data)
+
+
+def bmp(bits, w, h, compression=0, palette=b"", pixels=b"", header=40):
+    if header == 12:
+        info = struct.pack("<IHHHH", 12, w, h, 1, bits)
+    else:
+        info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, bits, compression, len(pixels), 2835, 2835, 0, 0)
+    off = 14 + len(info) + len(palette)
+    return b"BM" + struct.pack("<IHHI", off + len(pixels), 0, 0, off) + info + palette + pixels
+
+
+pal16 = bytes(i % 256 for i in range(64))
+put("bmp", "rgb24", bmp(24, 3, 2, pixels=bytes(range(24))))
+put("bmp", "pal4", bmp(4, 5, 2, palette=pal16, pixels=b"\x12\x34\x50\x00" * 2))
+put("bmp", "rle8", bmp(8, 4, 2, 1, bytes(1024), b"\x03\x01\x00\x03\x02\x03\x04\x00\x00\x00\x00\x02\x01\x00\x02\x05\x00\x01"))
+put("bmp", "rle4", bmp(4, 4, 2, 2, pal16, b"\x04\x12\x00\x00\x00\x04\x34\x56\x00\x01"))
+put("bmp", "bitfields", bmp(16, 2, 2, 3, struct.pack("<III", 0xF800, 0x07E0, 0x1F), bytes(8)))
+put("bmp", "os2", bmp(8, 2, 2, 0, bytes(768), bytes(8), header=12))
+
+pcx = bytearray(128)
+pcx[0:4] = b"\x0a\x05\x01\x08"
+struct.pack_into("<HHHH", pcx, 4, 0, 0, 3, 1)
+pcx[65] = 1
+struct.pack_into("<H", pcx, 66, 4)
+put("pcx", "pal8", bytes(pcx) + b"\xc4\x07\xc1\xc9\x01\x02\x03" + b"\x0c" + bytes(768))
+pcx[65] = 3
+put("pcx", "rgb", bytes(pcx) + bytes(range(24)))
+pcx[3] = 1
+pcx[65] = 4
+struct.pack_into("<H", pcx, 66, 2)
+put("pcx", "ega", bytes(pcx) + bytes(range(16)))
+
+
+def tga(kind, depth, w, h, desc, body, cmap=b""):
+    hdr = struct.pack("<BBBHHBHHHHBB", 0, 1 if cmap else 0, kind, 0, len(cmap) // 3, 24 if cmap else 0, 0, 0, w, h, depth, desc)
+    return hdr + cmap + body
+
+
+put("tga", "raw24", tga(2, 24, 2, 2, 0x20, bytes(range(12))))
+put("tga", "rle32", tga(10, 32, 3, 2, 0x08, b"\x82\x01\x02\x03\x04\x02" + bytes(12)))
+put("tga", "mapped", tga(9, 8, 2, 2, 0, b"\x83\x01", bytes(range(6))))
+put("tga", "grey16", tga(3, 8, 2, 1, 0, b"\x10\x20"))
+
+put("pnm", "p1", b"P1\n# c\n3 2\n1 0 1\n0 1 0\n")
+put("pnm", "p3", b"P3 2 1 255 1 2 3 4 5 6\n")
+put("pnm", "p4", b"P4 9 1\n\x80\x80")
+put("pnm", "p6_16", b"P6 1 2 65535\n" + bytes(range(12)))
+
+
+def icon(kind, images):
+    d = struct.pack("<HHH", 0, kind, len(images))
+    off = 6 + 16 * len(images)
+    for im in images:
+        d += struct.pack("<BBBBHHII", 0, 0, 0, 0, 1, 32, len(im), off)
+        off += len(im)
+    return d + b"".join(images)
+
+
+dib = struct.pack("<IiiHHIIiiII", 40, 2, 4, 1, 32, 0, 0, 0, 0, 0, 0) + bytes(16) + bytes(8)
+dib8 = struct.pack("<IiiHHIIiiII", 40, 2, 4, 1, 8, 0, 0, 0, 0, 0, 0) + bytes(1024) + bytes(8) + bytes(8)
+put("ico", "two", icon(1, [dib8, dib]))
+put("ico", "cursor", icon(2, [dib]))
+
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def png(w, h, colour_type, depth, raw, extra=b""):
+    ihdr = struct.pack(">IIBBBBB", w, h, depth, colour_type, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + extra + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
+
+put("libraries", "png_rgba", b"\x01" + png(2, 2, 6, 8, b"\x00" + bytes(8) + b"\x00" + bytes(range(8))))
+put("libraries", "png_pal", b"\x02" + png(2, 1, 3, 4, b"\x00\x12", chunk(b"PLTE", bytes(range(9))) + chunk(b"tRNS", b"\x00")))
+put("libraries", "png_grey16", b"\x01" + png(1, 1, 0, 16, b"\x00\x12\x34"))
+tiff = b"II*\x00" + struct.pack("<I", 8)
+entries = [(256, 3, 1, 2), (257, 3, 1, 2), (258, 3, 1, 8), (259, 3, 1, 1), (262, 3, 1, 1), (273, 4, 1, 8 + 2 + 9 * 12 + 4),
+           (277, 3, 1, 1), (278, 3, 1, 2), (279, 4, 1, 4)]
+tiff += struct.pack("<H", len(entries)) + b"".join(struct.pack("<HHII", *e) for e in entries) + b"\x00\x00\x00\x00" + b"\x10\x80\xf0\x20"
+put("libraries", "tiff_grey", b"\x03" + tiff)
+if cli:
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        src = os.path.join(tmp, "s.ppm")
+        with open(src, "wb") as f:
+            f.write(b"P6 17 9 255\n" + bytes((i * 7) % 256 for i in range(17 * 9 * 3)))
+        dst = os.path.join(tmp, "s.jpg")
+        subprocess.run([cli, "convert", src, dst, "--quality", "60"], check=True, stdout=subprocess.DEVNULL)
+        with open(dst, "rb") as f:
+            put("libraries", "jpeg", b"\x00" + f.read())

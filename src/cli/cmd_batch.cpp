@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: MIT
+#include <unistd.h>
+
+#include <csignal>
+#include <iostream>
+#include <random>
+
+#include "app/handoff_file.h"
+#include "app/settings_store.h"
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "cli/json.h"
+#include "cli/library_option.h"
+#include "export/batch_run.h"
+#include "export/output_cleanup.h"
+#include "library/frame_catalogue.h"
+#include "library/logo_library.h"
+#include "platform/collation.h"
+
+namespace ornalume::cli {
+
+namespace {
+
+// Ctrl-C is the run's Cancel button. A signal handler can only reach data with static storage,
+// and only a lock-free flag is safe there; it is set by the handler and read by the run.
+volatile std::sig_atomic_t gInterrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+  gInterrupted = 1;
+}
+
+OverwriteAnswer AskOnTerminal(const std::string& name) {
+  for (;;) {
+    std::cerr << "文件[" << name << "]已经存在, 是否覆盖? [y] 是  [n] 否  [N] 全否  [A] 全是: " << std::flush;
+    std::string reply;
+    if (!std::getline(std::cin, reply))
+      return OverwriteAnswer::No;  // closed: as the close box
+    if (reply == "y")
+      return OverwriteAnswer::Yes;
+    if (reply == "n")
+      return OverwriteAnswer::No;
+    if (reply == "N")
+      return OverwriteAnswer::NoToAll;
+    if (reply == "A")
+      return OverwriteAnswer::YesToAll;
+  }
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos)
+    return false;
+  const auto w = ParseWholeNumber(text.substr(0, x));
+  const auto h = ParseWholeNumber(text.substr(x + 1));
+  if (!w || !h || *w < 1 || *h < 1 || *w > INT32_MAX || *h > INT32_MAX)
+    return false;
+  width = static_cast<int>(*w);
+  height = static_cast<int>(*h);
+  return true;
+}
+
+int Usage(const std::string& message) {
+  std::cerr << "ornalume-cli batch: " << message << "\n";
+  return kExitUsage;
+}
+
+}  // namespace
+
+int RunBatch(std::span<const std::string> args) {
+  ArgParser parser(
+      "ornalume-cli batch [PHOTO...] [--handoff FILE] [--library DIR] [--out DIR | --beside]\n"
+      "                   [--ext .JPG|.BMP|.jpg|.bmp] [--quality N] [--append-frame-name] [--resize WxH]\n"
+      "                   [--aspect width|height|exact] [--filter none|lanczos3] [--only-shrink | "
+      "--allow-enlarge]\n"
+      "                   [--keep-size | --no-keep-size] [--clean [--trash]] [--frame REF] [--overwrite "
+      "ask|yes|no]",
+      "Runs the batch export over the photos given and those of a hand-off file, exactly as the main\n"
+      "window's run does. Every option not given comes from the settings store as the export options\n"
+      "dialog would show it (the store is never written). Photos get the frame --frame (default -1: a\n"
+      "random frame each) and the stored default logo settings; no rotation. Prints one JSON line per\n"
+      "row, then {\"done\":N,\"failed\":M}. Exit 0 when every row was saved, 1 otherwise (also after\n"
+      "Ctrl-C, which cancels like the Cancel button), 2 for wrong arguments or a failed precondition.");
+  parser.Positional("PHOTO", "photo files, listed in the order given")
+      .Option("--handoff", "FILE", "also read the photos of a hand-off file")
+      .Option("--library", "DIR", "folder holding Skin/ and Logo/ (default: the program's folder)")
+      .Option("--out", "DIR", "write the outputs into DIR (created when missing)")
+      .Flag("--beside", "write each output beside its photo")
+      .Option("--ext", "EXT", "output type and extension: .JPG, .BMP, .jpg or .bmp")
+      .Option("--quality", "N", "JPEG quality 1-100")
+      .Flag("--append-frame-name", "append _Frame(<frame name>) to the output names")
+      .Option("--resize", "WxH", "resize the photo (border not counted) towards W x H")
+      .Option("--aspect", "width|height|exact", "how --resize keeps the proportions")
+      .Option("--filter", "none|lanczos3", "resampling filter")
+      .Flag("--only-shrink", "never enlarge a photo when resizing")
+      .Flag("--allow-enlarge", "let resizing enlarge photos")
+      .Flag("--keep-size", "shrink the photo so that photo and frame keep the target size")
+      .Flag("--no-keep-size", "add the frame on top of the photo's size")
+      .Flag("--clean",
+            "first delete every file of the output type in the --out folder (listed photos are spared)")
+      .Flag("--trash", "with --clean: move the files to the trash instead of deleting them")
+      .Option("--frame", "REF", "frame for photos: -1 random (default), 0 none, n >= 1 catalogue entry n")
+      .Option("--overwrite", "ask|yes|no",
+              "existing outputs: ask on the terminal, overwrite all, or numbered names "
+              "(default: ask when standard input is a terminal, else no)");
+  std::string error;
+  if (!parser.Parse(args, error))
+    return Usage(error);
+  if (parser.HelpRequested()) {
+    std::cout << parser.Help();
+    return kExitOk;
+  }
+  if (parser.Has("--out") && parser.Has("--beside"))
+    return Usage("--out and --beside exclude each other");
+  if (parser.Has("--only-shrink") && parser.Has("--allow-enlarge")) {
+    return Usage("--only-shrink and --allow-enlarge exclude each other");
+  }
+  if (parser.Has("--keep-size") && parser.Has("--no-keep-size")) {
+    return Usage("--keep-size and --no-keep-size exclude each other");
+  }
+  if (parser.Has("--trash") && !parser.Has("--clean"))
+    return Usage("--trash needs --clean");
+  if (parser.Has("--clean") && !parser.Has("--out"))
+    return Usage("--clean needs --out DIR");
+
+  TZTRegistryControl store;
+  store.SetBaseKey(std::string(kOrnalumeBaseKey));
+  ExportOptionsForm form(store, ExportOptionsForm::Persist::kNo);
+
+  if (const auto out = parser.Value("--out")) {
+    form.SetUseNewPath(true);
+    form.SetPathText(*out);
+  }
+  if (parser.Has("--beside"))
+    form.SetUseNewPath(false);
+  if (const auto ext = parser.Value("--ext")) {
+    int index = -1;
+    for (size_t i = 0; i < kOutputExtensions.size(); ++i)
+      if (kOutputExtensions[i] == *ext)
+        index = static_cast<int>(i);
+    if (index < 0)
+      return Usage("--ext must be one of .JPG, .BMP, .jpg, .bmp");
+    form.SetExtIndex(index);
+  }
+  if (const auto quality = parser.Value("--quality")) {
+    const auto n = ParseWholeNumber(*quality);
+    if (!n || *n < 1 || *n > 100)
+      return Usage("--quality must be a whole number from 1 to 100");
+    form.SetJpegQuality(static_cast<int>(*n));
+  }
+  if (parser.Has("--append-frame-name"))
+    form.SetAppendStr(true);
+  if (const auto size = parser.Value("--resize")) {
+    int w = 0;
+    int h = 0;
+    if (!ParseSize(*size, w, h))
+      return Usage("--resize takes WxH with whole numbers of at least 1");
+    form.SetResize(true);
+    form.SetNewWidth(w);
+    form.SetNewHeight(h);
+  }
+  if (const auto aspect = parser.Value("--aspect")) {
+    const int index = *aspect == "width" ? 0 : *aspect == "height" ? 1 : *aspect == "exact" ? 2 : -1;
+    if (index < 0)
+      return Usage("--aspect must be width, height or exact");
+    form.SetAspectType(index);
+  }
+  if (const auto filter = parser.Value("--filter")) {
+    if (*filter != "none" && *filter != "lanczos3")
+      return Usage("--filter must be none or lanczos3");
+    form.SetReFilter(*filter == "lanczos3" ? 1 : 0);
+  }
+  if (parser.Has("--only-shrink"))
+    form.SetOnlyZoomOut(true);
+  if (parser.Has("--allow-enlarge"))
+    form.SetOnlyZoomOut(false);
+  if (parser.Has("--keep-size"))
+    form.SetKeepSize(true);
+  if (parser.Has("--no-keep-size"))
+    form.SetKeepSize(false);
+  FrameRef frame = kFrameUnassigned;
+  if (const auto text = parser.Value("--frame")) {
+    const auto n = ParseWholeNumber(*text);
+    if (!n || *n < -1 || *n > INT32_MAX)
+      return Usage("--frame must be -1, 0 or a catalogue entry number");
+    frame = static_cast<FrameRef>(*n);
+  }
+  OverwriteAnswer startAnswer = isatty(STDIN_FILENO) ? OverwriteAnswer::None : OverwriteAnswer::NoToAll;
+  if (const auto overwrite = parser.Value("--overwrite")) {
+    if (*overwrite == "ask") {
+      startAnswer = OverwriteAnswer::None;
+    } else if (*overwrite == "yes") {
+      startAnswer = OverwriteAnswer::YesToAll;
+    } else if (*overwrite == "no") {
+      startAnswer = OverwriteAnswer::NoToAll;
+    } else {
+      return Usage("--overwrite must be ask, yes or no");
+    }
+  }
+
+  PhotoList list;
+  for (const std::string& photo : parser.Positionals())
+    list.AddPhotoRow(photo);
+  if (const auto handoff = parser.Value("--handoff")) {
+    ReadHandoffFileContents(*handoff, [&list](const std::string& path) { list.AddPhotoRow(path); });
+  }
+
+  const std::string libraryFolder = LibraryFolder(parser.Value("--library"));
+  Collation collation;
+  FrameCatalogue catalogue;
+  (void)LoadFrameCatalogue(catalogue, SkinFolderOf(libraryFolder), collation);
+  const std::vector<LogoEntry> logos = ListLogos(LogoFolderOf(libraryFolder), collation);
+  if (const int code = CheckRunPreconditions(catalogue.Count(), list.Count()); code != 0) {
+    std::cerr << "ornalume-cli batch: " << PreconditionMessage(code) << "\n";
+    return kExitUsage;
+  }
+  if (frame > static_cast<FrameRef>(catalogue.Count()))
+    return Usage("--frame is past the catalogue's end");
+
+  if (parser.Has("--clean")) {
+    form.SetDeleteAll(true);
+    form.SetMoveToRecy(parser.Has("--trash"));
+  }
+  std::vector<std::string> listed;
+  for (const PhotoRow& row : list.Rows())
+    listed.push_back(row.FullPath());
+  const auto confirmed = form.Confirm([&listed](const std::string& folder, std::string_view ext, bool trash) {
+    DeleteOutputFiles(folder, ext, trash, listed);
+  });
+  if (!confirmed.accepted) {
+    std::cerr << "ornalume-cli batch: " << confirmed.message << "\n";
+    return kExitUsage;
+  }
+  ExportOptions options = form.Snapshot();
+
+  const int storedLogo = store.ReadInteger("", "Logo", -1);
+  const int storedPos = store.ReadInteger("", "LogoPos", kLogoBottomRight);
+  const bool storedOnPic = store.ReadBool("", "OnPic", true);
+  const LogoDefaults logo =
+      ResolveLogoDefaults(static_cast<int>(logos.size()), storedLogo, storedPos, storedOnPic);
+
+  std::mt19937 random(std::random_device{}());
+  const LibraryView library{&catalogue, SkinFolderOf(libraryFolder), LogoFolderOf(libraryFolder), &logos};
+  BatchRun run(list, library, options, {frame, logo.logo, logo.position, logo.on_picture},
+               [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); });
+
+  const bool showProgress = isatty(STDERR_FILENO) != 0;
+  gInterrupted = 0;
+  struct sigaction action {};
+  struct sigaction previous {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &previous);
+
+  RunCallbacks callbacks;
+  callbacks.progress = [showProgress](int position, int count, const std::string& name) {
+    if (showProgress)
+      std::cerr << "\r\033[K" << position << "/" << count << " " << name << std::flush;
+  };
+  callbacks.cancelRequested = [] { return gInterrupted != 0; };
+  OverwriteAnswer pending = startAnswer;
+  // The run starts from None (or YesToAll after a clean-up); a chosen blanket answer replaces the
+  // first question, after which the run's own state carries it.
+  callbacks.askOverwrite = [&pending](const std::string& name) {
+    if (pending == OverwriteAnswer::YesToAll || pending == OverwriteAnswer::NoToAll)
+      return pending;
+    return AskOnTerminal(name);
+  };
+  const RunSummary summary = run.Run(callbacks);
+  sigaction(SIGINT, &previous, nullptr);
+  if (showProgress)
+    std::cerr << "\r\033[K" << (summary.cancelled ? "cancelled\n" : "") << std::flush;
+
+  for (int i = 0; i < list.Count(); ++i) {
+    const PhotoRow& row = list.Row(i);
+    JsonObject line;
+    line.Add("row", i + 1)
+        .Add("photo", row.FullPath())
+        .Add("frame", row.FrameText)
+        .Add("result", row.ResultText);
+    if (!run.OutputPathOf(i).empty())
+      line.Add("output", run.OutputPathOf(i));
+    std::cout << line.Str() << "\n";
+  }
+  std::cout << JsonObject().Add("done", summary.saved).Add("failed", summary.failed).Str() << "\n";
+  if (!summary.message.empty())
+    std::cerr << summary.message << "\n";
+  return summary.failed == 0 ? kExitOk : kExitFailed;
+}
+
+}  // namespace ornalume::cli

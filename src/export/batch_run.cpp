@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: MIT
+#include "export/batch_run.h"
+
+#include "compose/codec/image_writer.h"
+#include "compose/photo_loader.h"
+#include "compose/rotate.h"
+#include "export/target_size.h"
+#include "platform/paths.h"
+
+namespace ornalume {
+
+int CheckRunPreconditions(size_t catalogueCount, int rowCount) {
+  if (catalogueCount == 0)
+    return 2;
+  if (rowCount == 0)
+    return 1;
+  return 0;
+}
+
+std::string_view PreconditionMessage(int code) {
+  switch (code) {
+    case 1:
+      return kMessageNoPhotos;
+    case 2:
+      return kMessageNoFrames;
+    default:
+      return {};
+  }
+}
+
+BatchRun::BatchRun(PhotoList& list, const LibraryView& library, ExportOptions options, RunDefaults defaults,
+                   std::function<int(int)> randomIndex, int threads)
+    : list_(list),
+      library_(library),
+      options_(std::move(options)),
+      defaults_(defaults),
+      randomIndex_(std::move(randomIndex)) {
+  context_.Resample = {options_.ReFilter, threads};
+  if (!options_.OutputFolder.empty())
+    options_.OutputFolder = NormalizeFolderPath(options_.OutputFolder);
+}
+
+std::string BatchRun::FrameTextOf(FrameRef frame) const {
+  if (frame == kFrameNone)
+    return "(无)";
+  const FrameSkin* skin = library_.catalogue ? library_.catalogue->Find(frame) : nullptr;
+  return skin ? skin->DispName : std::string();
+}
+
+bool BatchRun::IsListedPhoto(const std::string& path) const {
+  return listedPhotos_.count(FileIdentity(path)) > 0;
+}
+
+int BatchRun::ProcessPhoto(int index) {
+  PhotoRow& row = list_.Row(index);
+  PhotoEntry& entry = row.Entry;
+  // The decode empties the saved segments first, so nothing of an earlier photo reaches this
+  // photo's output.
+  if (!LoadPhotoFull(row.FullPath(), work_.Bitmap_Image, &source_).ok()) {
+    row.ResultText = std::string(kResultLoadFailed);
+    return kProcessLoadFailed;
+  }
+  FrameRef frame = kFrameUnassigned;
+  if (entry.HasSettings) {
+    frame = entry.Frame;
+    if (!RotateQuarterTurns(work_.Bitmap_Image, entry.RotateIndex))
+      return kProcessResampleFailed;
+  } else {
+    entry.HasSettings = true;
+    entry.RotateIndex = 0;
+    entry.LogoIndex = defaults_.Logo;
+    entry.LogoPos = defaults_.LogoPos;
+    entry.LogoInPic = defaults_.LogoInPic;
+    frame = defaults_.CurrentFrameRef;
+    if (frame != kFrameUnassigned) {
+      entry.Frame = frame;
+      row.FrameText = FrameTextOf(frame);
+    }
+  }
+  if (frame == kFrameUnassigned) {
+    const size_t count = library_.catalogue ? library_.catalogue->Count() : 0;
+    if (count == 0)
+      return kRenderFrameFailed;
+    const int r = randomIndex_(static_cast<int>(count));
+    frame = r + 1;
+    entry.Frame = frame;
+    row.FrameText = library_.catalogue->At(static_cast<size_t>(r)).DispName;
+  }
+
+  std::optional<IntPair> extra;
+  if (const FrameSkin* skin = library_.catalogue ? library_.catalogue->Find(frame) : nullptr) {
+    extra = skin->ExtraSpace;
+  }
+  const Size target =
+      ComputeTargetSize({work_.Bitmap_Image.Width(), work_.Bitmap_Image.Height()}, options_.Rules(), extra);
+  if (ResampleWorkImage(work_.Bitmap_Image, target.width, target.height, context_.Resample)) {
+    return kProcessResampleFailed;
+  }
+  return RenderPhoto(work_, context_, library_, frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
+}
+
+void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
+  PhotoRow& row = list_.Row(index);
+  const std::string folder = options_.OutputFolder.empty() ? row.Folder : options_.OutputFolder;
+  const std::string name =
+      ComposeOutputName(row.FileName, options_.AppendStr, FrameTextOf(row.Entry.Frame), options_.OutputExt);
+  // A display name is outside data: one holding a folder separator must not send the output
+  // into another folder, so such a name fails like one the file system refuses.
+  if (!IsPlainFileName(name)) {
+    row.ResultText = std::string(kResultSaveFailed);
+    return;
+  }
+  const std::string wanted = folder + name;
+  std::string path;
+  if (yesToAllFromCleanup_ && answer_ == OverwriteAnswer::YesToAll && IsListedPhoto(wanted)) {
+    // The clean-up's blanket permission covers old outputs, not the run's own photos: replacing
+    // one of those is asked like any other conflict.
+    OverwriteAnswer once = OverwriteAnswer::None;
+    path = ResolveOutputConflict(wanted, name, once, ask);
+    if (once == OverwriteAnswer::NoToAll || once == OverwriteAnswer::YesToAll) {
+      answer_ = once;
+      yesToAllFromCleanup_ = false;
+    }
+  } else {
+    path = ResolveOutputConflict(wanted, name, answer_, ask);
+  }
+  if (answer_ != OverwriteAnswer::YesToAll)
+    yesToAllFromCleanup_ = false;
+
+  const CodecResult written =
+      IsJpegOutput(options_.OutputExt)
+          ? WriteJpeg(path, context_.CompositionCanvas, JpegParamsFromSource(source_, options_.JPEGQuality))
+          : WriteBmp(path, context_.CompositionCanvas, source_.density.value_or(kDefaultDensity));
+  row.ResultText = std::string(written.ok() ? kResultSaved : kResultSaveFailed);
+  if (written.ok())
+    outputs_.at(static_cast<size_t>(index)) = path;
+}
+
+RunSummary BatchRun::Run(const RunCallbacks& callbacks) {
+  RunSummary summary;
+  list_.ClearResults();
+  outputs_.assign(static_cast<size_t>(list_.Count()), std::string());
+  answer_ = options_.TargetCleared ? OverwriteAnswer::YesToAll : OverwriteAnswer::None;
+  yesToAllFromCleanup_ = options_.TargetCleared;
+  listedPhotos_.clear();
+  if (options_.TargetCleared) {
+    for (const PhotoRow& row : list_.Rows())
+      listedPhotos_.insert(FileIdentity(row.FullPath()));
+  }
+  for (int i = 0; i < list_.Count(); ++i) {
+    if (callbacks.progress)
+      callbacks.progress(i + 1, list_.Count(), list_.Row(i).FileName);
+    const int outcome = ProcessPhoto(i);
+    if (callbacks.rowChanged)
+      callbacks.rowChanged(i);
+    if (outcome != kProcessComposed)
+      continue;
+    if (callbacks.cancelRequested && callbacks.cancelRequested()) {
+      summary.cancelled = true;
+      break;
+    }
+    SavePhoto(i, callbacks.askOverwrite);
+    if (callbacks.rowChanged)
+      callbacks.rowChanged(i);
+  }
+  for (const PhotoRow& row : list_.Rows()) {
+    if (row.ResultText == kResultSaved) {
+      ++summary.saved;
+    } else {
+      ++summary.failed;
+    }
+  }
+  if (summary.failed > 0)
+    summary.message = std::string(kMessageSomeFailed);
+  return summary;
+}
+
+}  // namespace ornalume

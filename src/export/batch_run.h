@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/photo_list.h"
+#include "compose/codec/image_types.h"
+#include "compose/render_pipeline.h"
+#include "export/export_options.h"
+#include "export/output_naming.h"
+
+namespace ornalume {
+
+inline constexpr std::string_view kMessageNoFrames = "无可用的边框效果！";
+inline constexpr std::string_view kMessageNoPhotos = "请先在文件列表中添加你准备处理的文件!";
+inline constexpr std::string_view kMessageSomeFailed = "有文件操作未获成功, 请检查失败原因!";
+
+// 0 ready, 1 the list is empty, 2 the catalogue is empty (checked first).
+int CheckRunPreconditions(size_t catalogueCount, int rowCount);
+// The message for a failed precondition; empty for 0.
+std::string_view PreconditionMessage(int code);
+
+// Outcome codes of one photo's processing; other values are the render's failure code.
+enum ProcessOutcome : int { kProcessComposed = 0, kProcessLoadFailed = 1, kProcessResampleFailed = 2 };
+
+// What a photo without settings receives: the frame chosen in the tree and the default logo
+// settings shown in the main window.
+struct RunDefaults {
+  FrameRef CurrentFrameRef = kFrameUnassigned;
+  LogoRef Logo = kLogoNone;
+  LogoPosition LogoPos = kLogoBottomRight;
+  bool LogoInPic = true;
+};
+
+// The hooks through which a front end follows and steers the run.
+struct RunCallbacks {
+  // Before each photo: position (1-based) and file name; a window lets pending events through here.
+  std::function<void(int position, int count, const std::string& fileName)> progress;
+  // Read after a photo was composed: true stops the run before that photo is saved.
+  std::function<bool()> cancelRequested;
+  // The overwrite question for an output name; the answer, "No" when closed.
+  OverwriteQuestionFn askOverwrite;
+  // A row's texts or settings changed (frame column, result column).
+  std::function<void(int row)> rowChanged;
+};
+
+struct RunSummary {
+  bool cancelled = false;
+  int saved = 0;
+  int failed = 0;       // rows not showing "v" at the end
+  std::string message;  // kMessageSomeFailed when any row failed, else empty
+};
+
+// One batch run over the photo list. It owns its work images and canvas, so a preview elsewhere
+// is not disturbed, and it keeps no state between photos beyond the overwrite answer.
+class BatchRun {
+ public:
+  // randomIndex(n) draws uniformly from 0 … n − 1 (the program's generator, seeded once).
+  BatchRun(PhotoList& list, const LibraryView& library, ExportOptions options, RunDefaults defaults,
+           std::function<int(int)> randomIndex, int threads = 2);
+
+  RunSummary Run(const RunCallbacks& callbacks);
+
+  // One photo up to its composition; the composition is then in Canvas().
+  int ProcessPhoto(int row);
+  // Derives the output path (asking when needed), writes Canvas() and sets the result text.
+  void SavePhoto(int row, const OverwriteQuestionFn& ask);
+
+  const RasterImage& Canvas() const { return context_.CompositionCanvas; }
+  const std::string& OutputPathOf(int row) const { return outputs_.at(static_cast<size_t>(row)); }
+  OverwriteAnswer Answer() const { return answer_; }
+
+ private:
+  std::string FrameTextOf(FrameRef frame) const;
+  bool IsListedPhoto(const std::string& path) const;
+
+  PhotoList& list_;
+  LibraryView library_;
+  ExportOptions options_;
+  RunDefaults defaults_;
+  std::function<int(int)> randomIndex_;
+  WorkImages work_;
+  RenderContext context_;
+  SourceInfo source_;
+  OverwriteAnswer answer_ = OverwriteAnswer::None;
+  bool yesToAllFromCleanup_ = false;
+  std::vector<std::string> outputs_;
+  std::set<std::string> listedPhotos_;  // file identities, gathered when the clean-up ran
+};
+
+}  // namespace ornalume

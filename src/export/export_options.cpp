@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: MIT
+#include "export/export_options.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/settings_store.h"
+#include "platform/ascii_text.h"
+#include "platform/paths.h"
+
+namespace ornalume {
+
+bool IsJpegOutput(std::string_view outputExt) {
+  return EqualsIgnoreAsciiCase(outputExt, ".jpg");
+}
+
+ExportOptionsForm::ExportOptionsForm(TZTRegistryControl& store, Persist persist)
+    : store_(store), persist_(persist) {
+  State& s = state_;
+  s.UseNewPath = store_.ReadBool("", "UseNewPath", true);
+  s.MoveToRecy = store_.ReadBool("", "MoveToRecy", false);
+  s.AppendStr = store_.ReadBool("", "AppendStr", false);
+  s.ExtIndex = store_.ReadInteger("", "ExtIndex", kDefaultExtIndex);
+  if (s.ExtIndex < 0 || s.ExtIndex > 3)
+    s.ExtIndex = kDefaultExtIndex;
+  LoadRecentList(s.FolderHistory, store_, kFolderHistoryCount, "", kFolderHistoryPrefix);
+  s.PathText = s.FolderHistory.edit_text;
+  // The controls hold only their own ranges; a stored value outside them shows as the nearest
+  // value the control has (the item lists fall back to their defaults).
+  s.JPEGQuality = std::clamp(store_.ReadInteger("", "JPEGQuality", 95), 1, 100);
+  s.KeepSize = store_.ReadBool("", "KeepSize", true);
+  s.ReSize = store_.ReadBool("", "ReSize", false);
+  s.NWidth = std::max(store_.ReadInteger("", "NWidth", 800), 1);
+  s.NHeight = std::max(store_.ReadInteger("", "NHeight", 600), 1);
+  s.AspectType = store_.ReadInteger("", "AspectType", 0);
+  if (s.AspectType < 0 || s.AspectType > 2)
+    s.AspectType = 0;
+  s.ReFilter = store_.ReadInteger("", "ReFilter", 1);
+  if (s.ReFilter < 0 || s.ReFilter > 1)
+    s.ReFilter = 1;
+  s.OnlyZOut = store_.ReadBool("", "OnlyZOut", true);
+
+  ApplyNewPathRule(false);
+  ApplyQualityRule(false);
+  ApplyOutputTypeRule(false);
+  ApplyResizeRule(false);
+}
+
+void ExportOptionsForm::StoreBool(std::string_view name, bool value) {
+  if (persist_ == Persist::kYes)
+    store_.WriteBool("", name, value);
+}
+
+void ExportOptionsForm::StoreInteger(std::string_view name, int value) {
+  if (persist_ == Persist::kYes)
+    store_.WriteInteger("", name, value);
+}
+
+// The new-path box is stored once each time the dialog opens as well, not only on a change.
+void ExportOptionsForm::ApplyNewPathRule(bool) {
+  StoreBool("UseNewPath", state_.UseNewPath);
+  state_.PathEnabled = state_.UseNewPath;
+}
+
+void ExportOptionsForm::ApplyQualityRule(bool userChange) {
+  state_.QualityLabel = std::to_string(state_.JPEGQuality);
+  if (userChange)
+    StoreInteger("JPEGQuality", state_.JPEGQuality);
+}
+
+void ExportOptionsForm::ApplyOutputTypeRule(bool userChange) {
+  const bool jpeg = IsJpegOutput(kOutputExtensions[static_cast<size_t>(state_.ExtIndex)]);
+  state_.DeleteCaption = std::string(jpeg ? kDeleteJpgCaption : kDeleteBmpCaption);
+  state_.QualityEnabled = jpeg;
+  state_.QualityLabelVisible = jpeg;
+  SetDeleteAll(false);
+  if (userChange)
+    StoreInteger("ExtIndex", state_.ExtIndex);
+}
+
+void ExportOptionsForm::ApplyResizeRule(bool userChange) {
+  if (userChange)
+    StoreBool("ReSize", state_.ReSize);
+  state_.AspectEnabled = state_.FilterEnabled = state_.OnlyZOutEnabled = state_.ReSize;
+  if (state_.ReSize) {
+    ApplyAspectRule(false);
+  } else {
+    state_.WidthEnabled = state_.HeightEnabled = false;
+  }
+}
+
+void ExportOptionsForm::ApplyAspectRule(bool userChange) {
+  if (userChange)
+    StoreInteger("AspectType", state_.AspectType);
+  state_.WidthEnabled = state_.AspectType == 0 || state_.AspectType == 2;
+  state_.HeightEnabled = state_.AspectType == 1 || state_.AspectType == 2;
+}
+
+void ExportOptionsForm::SetUseNewPath(bool on) {
+  state_.UseNewPath = on;
+  ApplyNewPathRule(true);
+}
+
+void ExportOptionsForm::SetPathText(std::string text) {
+  state_.PathText = std::move(text);
+  state_.FolderHistory.edit_text = state_.PathText;
+  SetDeleteAll(false);
+}
+
+void ExportOptionsForm::SetExtIndex(int index) {
+  if (index < 0 || index > 3)
+    return;
+  state_.ExtIndex = index;
+  ApplyOutputTypeRule(true);
+}
+
+void ExportOptionsForm::SetJpegQuality(int quality) {
+  state_.JPEGQuality = std::clamp(quality, 1, 100);
+  ApplyQualityRule(true);
+}
+
+void ExportOptionsForm::SetDeleteAll(bool on) {
+  state_.DeleteAll = on;
+  state_.MoveToRecyEnabled = on;
+}
+
+void ExportOptionsForm::SetMoveToRecy(bool on) {
+  state_.MoveToRecy = on;
+  StoreBool("MoveToRecy", on);
+}
+
+void ExportOptionsForm::SetAppendStr(bool on) {
+  state_.AppendStr = on;
+  StoreBool("AppendStr", on);
+}
+
+void ExportOptionsForm::SetKeepSize(bool on) {
+  state_.KeepSize = on;
+  StoreBool("KeepSize", on);
+}
+
+void ExportOptionsForm::SetResize(bool on) {
+  state_.ReSize = on;
+  ApplyResizeRule(true);
+}
+
+void ExportOptionsForm::SetNewWidth(int width) {
+  state_.NWidth = std::max(width, 1);
+}
+
+void ExportOptionsForm::SetNewHeight(int height) {
+  state_.NHeight = std::max(height, 1);
+}
+
+void ExportOptionsForm::SetAspectType(int index) {
+  if (index < 0 || index > 2)
+    return;
+  state_.AspectType = index;
+  ApplyAspectRule(true);
+}
+
+void ExportOptionsForm::SetReFilter(int index) {
+  if (index < 0 || index > 1)
+    return;
+  state_.ReFilter = index;
+  StoreInteger("ReFilter", index);
+}
+
+void ExportOptionsForm::SetOnlyZoomOut(bool on) {
+  state_.OnlyZOut = on;
+  StoreBool("OnlyZOut", on);
+}
+
+ExportOptionsForm::ConfirmOutcome ExportOptionsForm::Confirm(const CleanupFn& cleanup) {
+  std::string folder;
+  if (state_.UseNewPath) {
+    folder = TrimBlanks(state_.PathText);
+    if (folder.empty())
+      return {false, std::string(kMessageNoFolder)};
+    folder = NormalizeFolderPath(folder);
+    std::error_code error;
+    const std::filesystem::path path(folder);
+    if (!std::filesystem::is_directory(path, error)) {
+      std::filesystem::create_directories(path, error);
+      if (error || !std::filesystem::is_directory(path, error))
+        return {false, std::string(kMessageFolderNotCreated)};
+    }
+    if (persist_ == Persist::kYes) {
+      StoreRecentList(state_.FolderHistory, store_, folder, false, kFolderHistoryPrefix, "",
+                      kFolderHistoryCount);
+    }
+    state_.PathText = folder;
+    state_.FolderHistory.edit_text = folder;
+  }
+  if (state_.ReSize) {
+    StoreInteger("NWidth", state_.NWidth);
+    StoreInteger("NHeight", state_.NHeight);
+  }
+  if (!folder.empty() && state_.DeleteAll && cleanup) {
+    cleanup(folder, kOutputExtensions[static_cast<size_t>(state_.ExtIndex)], state_.MoveToRecy);
+  }
+  return {true, {}};
+}
+
+ExportOptions ExportOptionsForm::Snapshot() const {
+  ExportOptions o;
+  o.OutputFolder = state_.UseNewPath ? TrimBlanks(state_.PathText) : std::string();
+  o.OutputExt = std::string(kOutputExtensions[static_cast<size_t>(state_.ExtIndex)]);
+  o.JPEGQuality = state_.JPEGQuality;
+  o.AppendStr = state_.AppendStr;
+  o.TargetCleared = state_.DeleteAll && !o.OutputFolder.empty();
+  o.KeepSize = state_.KeepSize;
+  o.ReSize = state_.ReSize;
+  o.NWidth = state_.NWidth;
+  o.NHeight = state_.NHeight;
+  o.AspectType = state_.AspectType;
+  o.ReFilter = state_.ReFilter;
+  o.OnlyZOut = state_.OnlyZOut;
+  return o;
+}
+
+}  // namespace ornalume

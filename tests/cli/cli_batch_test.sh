@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Drives `ornalume-cli batch` end to end on the sample library: rows and outputs, conflicts with
+# numbered names, hand-off input, preconditions and argument errors.
+# usage: cli_batch_test.sh BIN_DIR
+set -uo pipefail
+cli="$1/ornalume-cli"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config"
+failures=0
+
+check() {  # check NAME EXPECTED ACTUAL
+  if [ "$2" != "$3" ]; then
+    echo "FAIL $1"; echo "  expected: $2"; echo "  actual:   $3"; failures=$((failures + 1))
+  fi
+}
+
+ppm() {  # ppm FILE WIDTH HEIGHT
+  { printf 'P6\n%d %d\n255\n' "$2" "$3"; head -c $(($2 * $3 * 3)) /dev/zero | tr '\0' '\200'; } > "$1"
+}
+mkdir -p "$work/photos"
+ppm "$work/photos/a.ppm" 300 200
+ppm "$work/photos/b.ppm" 160 240
+printf 'junk' > "$work/photos/c.ppm"
+
+# Two photos saved with the gold frame (88 x 88 added) and the default logo, one that cannot be
+# loaded.
+out=$("$cli" batch "$work/photos/a.ppm" "$work/photos/b.ppm" "$work/photos/c.ppm" --out "$work/out" --ext .JPG \
+  --frame 2 --append-frame-name --no-keep-size 2>/dev/null)
+check "exit with a failed row" 1 $?
+check "rows" "{\"row\":1,\"photo\":\"$work/photos/a.ppm\",\"frame\":\"金色边框\",\"result\":\"v\",\"output\":\"$work/out/a_Frame(金色边框).JPG\"}
+{\"row\":2,\"photo\":\"$work/photos/b.ppm\",\"frame\":\"金色边框\",\"result\":\"v\",\"output\":\"$work/out/b_Frame(金色边框).JPG\"}
+{\"row\":3,\"photo\":\"$work/photos/c.ppm\",\"frame\":\"\",\"result\":\"载入图片失败\"}
+{\"done\":2,\"failed\":1}" "$out"
+check "output size" '{"type":"jpeg","width":388,"height":288,"bits_per_sample":8,"samples_per_pixel":3}' \
+  "$("$cli" probe "$work/out/a_Frame(金色边框).JPG")"
+
+# The same run again without a terminal: numbered names, nothing overwritten.
+"$cli" batch "$work/photos/a.ppm" --out "$work/out" --ext .JPG --frame 2 --append-frame-name --no-keep-size \
+  >/dev/null
+check "numbered name" 1 "$(ls "$work/out" | grep -c '^a_Frame(金色边框)_(001).JPG$')"
+
+# Photos from a hand-off file, written beside them as BMP, resized exactly, no frame.
+"$cli" handoff write --file "$work/h.tmp" "$work/photos/a.ppm" "$work/photos/b.ppm" >/dev/null
+out=$("$cli" batch --handoff "$work/h.tmp" --beside --ext .bmp --frame 0 --resize 320x240 --aspect exact \
+  --allow-enlarge --overwrite yes)
+check "hand-off exit" 0 $?
+check "hand-off summary" '{"done":2,"failed":0}' "$(printf '%s\n' "$out" | tail -n 1)"
+check "exact size" '{"type":"bmp","width":320,"height":240,"bits_per_sample":8,"samples_per_pixel":3}' \
+  "$("$cli" probe "$work/photos/b.bmp")"
+
+# Clean-up spares the listed photos even when they have the output type.
+cp "$work/photos/b.bmp" "$work/photos/old.bmp"
+"$cli" batch "$work/photos/a.bmp" --out "$work/photos" --ext .BMP --frame 0 --clean --overwrite no >/dev/null
+check "listed photo spared" yes "$([ -f "$work/photos/a.bmp" ] && echo yes)"
+check "old output removed" no "$([ -f "$work/photos/old.bmp" ] && echo yes || echo no)"
+
+# Preconditions and wrong arguments exit 2 with a message.
+mkdir -p "$work/empty/Skin"
+msg=$("$cli" batch "$work/photos/a.ppm" --library "$work/empty" --out "$work/out" 2>&1 >/dev/null)
+check "no frames exit" 2 $?
+check "no frames message" "ornalume-cli batch: 无可用的边框效果！" "$msg"
+msg=$("$cli" batch --out "$work/out" 2>&1 >/dev/null)
+check "no photos message" "ornalume-cli batch: 请先在文件列表中添加你准备处理的文件!" "$msg"
+for bad in "--ext .png" "--resize 10" "--overwrite maybe" "--out x --beside" "--trash" "--clean" "--bogus"; do
+  # shellcheck disable=SC2086
+  "$cli" batch "$work/photos/a.ppm" $bad >/dev/null 2>&1
+  check "refused: $bad" 2 $?
+done
+
+echo "$((failures == 0 ? 1 : 0)) passed, $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: MIT
+#include "export/batch_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "compose/codec/image_header.h"
+#include "compose/codec/image_reader.h"
+#include "compose/codec/image_writer.h"
+#include "compose/codec_fixtures.h"
+#include "platform/collation.h"
+
+namespace ornalume {
+namespace {
+
+using namespace ornalume::testing;
+namespace fs = std::filesystem;
+
+const JpegSegment kComment{0xFE, {'o', 'u', 'r', 's'}};
+
+class BatchRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    skin_ = dir_.File("lib/Skin/");
+    fs::create_directories(skin_);
+    fs::create_directories(dir_.File("lib/Logo"));
+    fs::create_directories(dir_.File("photos"));
+    RasterImage frame = PatternImage(60, 60);
+    ASSERT_TRUE(WriteBmp(skin_ + "plain.bmp", frame).ok());
+    // A bordered frame adding 20 x 20 around the photo.
+    WriteText(
+        skin_ + "Plain.INI",
+        "[Skin]\nfile=plain.bmp\nupleft=10 10\nupmid=10 10\nupright=10 10\nctleft=10 10\nctright=10 10\n"
+        "btleft=10 10\nbtmid=10 10\nbtright=10 10\n[Make]\npic_drawpt=10 10\nextraspace=20 20\n");
+    WriteText(skin_ + "Wide.INI",
+              "[Skin]\nfile=plain.bmp\nupleft=10 10\n[Make]\npic_drawpt=30 0\nextraspace=60 0\n");
+    Reload();
+  }
+
+  void WriteText(const std::string& path, const std::string& text) {
+    WriteBytes(path, Bytes(text.begin(), text.end()));
+  }
+
+  void Reload() {
+    ASSERT_EQ(LoadFrameCatalogue(catalogue_, skin_, collation_), CatalogueLoadOutcome::Done);
+    library_ = {&catalogue_, skin_, dir_.File("lib/Logo/"), &logos_};
+  }
+
+  std::string Photo(const std::string& name, int w, int h) {
+    JpegFixture fixture;
+    fixture.width = w;
+    fixture.height = h;
+    fixture.samples = RgbSamples(SmoothImage(w, h));
+    fixture.segments = {kComment};
+    const std::string path = dir_.File("photos/" + name);
+    WriteBytes(path, MakeJpeg(fixture));
+    list_.AddPhotoRow(path);
+    return path;
+  }
+
+  RunSummary Run(const ExportOptions& options, RunDefaults defaults = {1, 0, 7, true},
+                 RunCallbacks callbacks = {}) {
+    BatchRun run(list_, library_, options, defaults, [this](int n) {
+      ++draws_;
+      return n - 1;
+    });
+    RunSummary summary = run.Run(callbacks);
+    for (int i = 0; i < list_.Count(); ++i)
+      outputs_.push_back(run.OutputPathOf(i));
+    return summary;
+  }
+
+  ExportOptions Options(const std::string& ext, const std::string& folder = "out") {
+    ExportOptions o;
+    o.OutputExt = ext;
+    o.OutputFolder = folder.empty() ? "" : dir_.File(folder);
+    o.KeepSize = false;
+    if (!folder.empty())
+      fs::create_directories(o.OutputFolder);
+    return o;
+  }
+
+  TempDir dir_;
+  std::string skin_;
+  Collation collation_;
+  FrameCatalogue catalogue_;
+  std::vector<LogoEntry> logos_ = {{"无", ""}};
+  LibraryView library_;
+  PhotoList list_;
+  std::vector<std::string> outputs_;
+  int draws_ = 0;
+};
+
+TEST(CheckRunPreconditions, CatalogueIsCheckedFirst) {
+  EXPECT_EQ(CheckRunPreconditions(0, 0), 2);
+  EXPECT_EQ(PreconditionMessage(2), "无可用的边框效果！");
+  EXPECT_EQ(CheckRunPreconditions(3, 0), 1);
+  EXPECT_EQ(PreconditionMessage(1), "请先在文件列表中添加你准备处理的文件!");
+  EXPECT_EQ(CheckRunPreconditions(3, 2), 0);
+}
+
+TEST_F(BatchRunTest, WritesJpegOutputsCarryingTheSourceSegmentsAndReportsFailures) {
+  Photo("a.jpg", 120, 80);
+  WriteText(dir_.File("photos/broken.jpg"), "not a photo");
+  list_.AddPhotoRow(dir_.File("photos/broken.jpg"));
+  Photo("b.jpg", 64, 48);
+  const RunSummary summary = Run(Options(".JPG"));
+
+  EXPECT_EQ(list_.Row(0).ResultText, "v");
+  EXPECT_EQ(list_.Row(1).ResultText, "载入图片失败");
+  EXPECT_EQ(list_.Row(2).ResultText, "v");
+  EXPECT_EQ(summary.failed, 1);
+  EXPECT_EQ(summary.message, "有文件操作未获成功, 请检查失败原因!");
+  EXPECT_EQ(outputs_[0], dir_.File("out/a.JPG"));
+  const ImageHeader header = ReadImageHeader(outputs_[0]);
+  EXPECT_EQ(header.type, ImageFileType::Jpeg);
+  EXPECT_EQ(header.width, 140);  // the frame adds 20 x 20
+  EXPECT_EQ(header.height, 100);
+  RasterImage decoded;
+  SourceInfo info;
+  ASSERT_TRUE(DecodeImage(outputs_[0], decoded, 1, &info).ok());
+  ASSERT_EQ(info.segments.size(), 1u);
+  EXPECT_EQ(info.segments[0], kComment);
+  // Photos without settings took the tree's frame and the default logo settings.
+  EXPECT_EQ(list_.Row(0).FrameText, "Plain");
+  EXPECT_TRUE(list_.Row(0).Entry.HasSettings);
+  EXPECT_EQ(list_.Row(0).Entry.LogoPos, 7);
+  EXPECT_EQ(draws_, 0);
+}
+
+TEST_F(BatchRunTest, BmpBesideThePhotoWithTheFrameNameAndRandomFrames) {
+  Photo("a.b.c.jpg", 40, 30);
+  Photo("turned.jpg", 40, 30);
+  list_.Row(1).Entry = {true, 1, kFrameUnassigned, 0, 7, true};  // root chosen while selected, turned
+  ExportOptions o = Options(".bmp", "");
+  o.AppendStr = true;
+  const RunSummary summary = Run(o, {kFrameUnassigned, 0, 7, true});
+  EXPECT_EQ(summary.failed, 0);
+  EXPECT_EQ(summary.message, "");
+  EXPECT_EQ(draws_, 2);  // both had no frame: one draw each, the last catalogue entry here
+  EXPECT_EQ(list_.Row(0).FrameText, "Wide");
+  EXPECT_EQ(outputs_[0], dir_.File("photos/a.b.c_Frame(Wide).bmp"));
+  EXPECT_EQ(outputs_[1], dir_.File("photos/turned_Frame(Wide).bmp"));
+  const ImageHeader turned = ReadImageHeader(outputs_[1]);
+  EXPECT_EQ(turned.type, ImageFileType::Bmp);
+  EXPECT_EQ(turned.width, 30 + 60);
+  EXPECT_EQ(turned.height, 40);
+}
+
+TEST_F(BatchRunTest, ResizeRulesShapeTheOutput) {
+  Photo("big.jpg", 300, 200);
+  ExportOptions o = Options(".BMP");
+  o.ReSize = true;
+  o.NWidth = 80;
+  o.KeepSize = true;
+  Run(o);
+  const ImageHeader header = ReadImageHeader(outputs_[0]);
+  // 80 x 53 by width; keeping that size with a 20 x 20 frame: l = 60/80 >= m = 33/53, so the
+  // photo becomes round(80 x m) x 33 = 50 x 33 and the output 70 x 53.
+  EXPECT_EQ(header.width, 50 + 20);
+  EXPECT_EQ(header.height, 33 + 20);
+}
+
+TEST_F(BatchRunTest, ConflictsAskAndNoToAllNumbersTheRest) {
+  Photo("a.jpg", 32, 32);
+  Photo("b.jpg", 32, 32);
+  Photo("c.jpg", 32, 32);
+  const ExportOptions options = Options(".JPG");
+  for (const char* name : {"a.JPG", "b.JPG", "c.JPG"})
+    WriteText(dir_.File(std::string("out/") + name), "old");
+  std::vector<std::string> asked;
+  RunCallbacks callbacks;
+  callbacks.askOverwrite = [&](const std::string& name) {
+    asked.push_back(name);
+    return asked.size() == 1 ? OverwriteAnswer::Yes : OverwriteAnswer::NoToAll;
+  };
+  Run(options, {1, 0, 7, true}, callbacks);
+  EXPECT_EQ(asked, (std::vector<std::string>{"a.JPG", "b.JPG"}));
+  EXPECT_EQ(outputs_[0], dir_.File("out/a.JPG"));
+  EXPECT_EQ(outputs_[1], dir_.File("out/b_(001).JPG"));
+  EXPECT_EQ(outputs_[2], dir_.File("out/c_(001).JPG"));
+  EXPECT_EQ(ReadImageHeader(dir_.File("out/a.JPG")).type, ImageFileType::Jpeg);
+  EXPECT_EQ(ReadBytes(dir_.File("out/b.JPG")), (Bytes{'o', 'l', 'd'}));
+}
+
+TEST_F(BatchRunTest, ClearedTargetStillAsksBeforeReplacingAListedPhoto) {
+  const std::string photo = Photo("a.JPG", 32, 32);
+  const Bytes original = ReadBytes(photo);
+  ExportOptions o = Options(".JPG", "photos");
+  o.TargetCleared = true;
+  int questions = 0;
+  RunCallbacks callbacks;
+  callbacks.askOverwrite = [&](const std::string&) {
+    ++questions;
+    return OverwriteAnswer::No;
+  };
+  Run(o, {1, 0, 7, true}, callbacks);
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(outputs_[0], dir_.File("photos/a_(001).JPG"));
+  EXPECT_EQ(ReadBytes(photo), original);
+}
+
+TEST_F(BatchRunTest, ADisplayNameWithASeparatorCannotSteerTheOutput) {
+  WriteText(skin_ + "Plain.KFX", "[Velt Info]\nDispName=../escape\n");
+  Reload();
+  Photo("a.jpg", 32, 32);
+  ExportOptions o = Options(".BMP");
+  o.AppendStr = true;
+  const RunSummary summary = Run(o);
+  EXPECT_EQ(list_.Row(0).ResultText, "保存文件失败");
+  EXPECT_EQ(summary.failed, 1);
+  EXPECT_FALSE(fs::exists(dir_.File("out/a_Frame(..")));
+  EXPECT_TRUE(fs::is_empty(dir_.File("out")));
+}
+
+TEST_F(BatchRunTest, AFailedWriteLeavesTheRowFailedAndTheRunGoingOn) {
+  Photo("a.jpg", 32, 32);
+  Photo("b.jpg", 32, 32);
+  fs::create_directories(dir_.File("out/a.BMP"));  // a folder where the file should go
+  RunCallbacks callbacks;
+  callbacks.askOverwrite = [](const std::string&) { return OverwriteAnswer::Yes; };
+  Run(Options(".BMP"), {1, 0, 7, true}, callbacks);
+  EXPECT_EQ(list_.Row(0).ResultText, "保存文件失败");
+  EXPECT_EQ(list_.Row(1).ResultText, "v");
+  EXPECT_TRUE(fs::is_directory(dir_.File("out/a.BMP")));
+}
+
+TEST_F(BatchRunTest, CancelStopsBeforeSavingTheComposedPhoto) {
+  Photo("a.jpg", 32, 32);
+  Photo("b.jpg", 32, 32);
+  Photo("c.jpg", 32, 32);
+  std::vector<int> positions;
+  RunCallbacks callbacks;
+  callbacks.progress = [&](int position, int count, const std::string&) {
+    positions.push_back(position);
+    EXPECT_EQ(count, 3);
+  };
+  callbacks.cancelRequested = [&] { return positions.size() == 2; };
+  const RunSummary summary = Run(Options(".BMP"), {1, 0, 7, true}, callbacks);
+  EXPECT_TRUE(summary.cancelled);
+  EXPECT_EQ(positions, (std::vector<int>{1, 2}));
+  EXPECT_EQ(list_.Row(0).ResultText, "v");
+  EXPECT_EQ(list_.Row(1).ResultText, "");
+  EXPECT_EQ(list_.Row(2).ResultText, "");
+  EXPECT_EQ(summary.failed, 2);
+  EXPECT_FALSE(fs::exists(dir_.File("out/b.BMP")));
+  // The photo composed before the cancel keeps the settings the run gave it.
+  EXPECT_TRUE(list_.Row(1).Entry.HasSettings);
+}
+
+}  // namespace
+}  // namespace ornalume

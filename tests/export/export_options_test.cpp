@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: MIT
+#include "export/export_options.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/settings_store.h"
+#include "support/temp_folder.h"
+
+namespace ornalume {
+namespace {
+
+using testing::ScopedConfigHome;
+using testing::TempFolder;
+
+class ExportOptionsFormTest : public ::testing::Test {
+ protected:
+  ExportOptionsFormTest() : config_(temp_.Path("config")) {
+    store_.SetBaseKey(std::string(kOrnalumeBaseKey));
+  }
+
+  struct CleanupCall {
+    std::string folder;
+    std::string ext;
+    bool trash = false;
+  };
+  ExportOptionsForm::CleanupFn Recorder() {
+    return [this](const std::string& folder, std::string_view ext, bool trash) {
+      cleanups_.push_back({folder, std::string(ext), trash});
+    };
+  }
+
+  TempFolder temp_;
+  ScopedConfigHome config_;
+  TZTRegistryControl store_;
+  std::vector<CleanupCall> cleanups_;
+};
+
+TEST_F(ExportOptionsFormTest, FirstRunShowsTheDefaults) {
+  ExportOptionsForm form(store_);
+  const auto& s = form.Get();
+  EXPECT_EQ(kOutputExtensions[static_cast<size_t>(s.ExtIndex)], ".BMP");
+  EXPECT_EQ(s.JPEGQuality, 95);
+  EXPECT_FALSE(s.QualityEnabled);
+  EXPECT_FALSE(s.QualityLabelVisible);
+  EXPECT_TRUE(s.UseNewPath);
+  EXPECT_TRUE(s.PathEnabled);
+  EXPECT_EQ(s.PathText, "");
+  EXPECT_FALSE(s.AppendStr);
+  EXPECT_FALSE(s.DeleteAll);
+  EXPECT_EQ(s.DeleteCaption, "操作前移除目的路径下的所有BMP文件");
+  EXPECT_FALSE(s.MoveToRecy);
+  EXPECT_FALSE(s.MoveToRecyEnabled);
+  EXPECT_TRUE(s.KeepSize);
+  EXPECT_FALSE(s.ReSize);
+  EXPECT_EQ(s.NWidth, 800);
+  EXPECT_EQ(s.NHeight, 600);
+  EXPECT_FALSE(s.WidthEnabled || s.HeightEnabled || s.AspectEnabled || s.FilterEnabled || s.OnlyZOutEnabled);
+  EXPECT_EQ(s.AspectType, 0);
+  EXPECT_EQ(s.ReFilter, 1);
+  EXPECT_TRUE(s.OnlyZOut);
+  // Opening stores the new-path box once, nothing else.
+  EXPECT_TRUE(store_.ReadBool("", "UseNewPath", false));
+  store_.ReadInteger("", "ExtIndex", -5);
+  EXPECT_FALSE(store_.Succeeded());
+}
+
+TEST_F(ExportOptionsFormTest, StoredExtIndexOutsideTheListShowsBmp) {
+  for (int stored : {7, -1}) {
+    store_.WriteInteger("", "ExtIndex", stored);
+    ExportOptionsForm form(store_);
+    EXPECT_EQ(form.Get().ExtIndex, 1) << stored;
+  }
+}
+
+TEST_F(ExportOptionsFormTest, RulesKeepTheControlsConsistentAndStoreAsTheyChange) {
+  ExportOptionsForm form(store_);
+  form.SetDeleteAll(true);
+  EXPECT_TRUE(form.Get().MoveToRecyEnabled);
+  form.SetExtIndex(2);  // ".jpg"
+  EXPECT_FALSE(form.Get().DeleteAll);
+  EXPECT_FALSE(form.Get().MoveToRecyEnabled);
+  EXPECT_EQ(form.Get().DeleteCaption, "操作前移除目的路径下的所有JPG文件");
+  EXPECT_TRUE(form.Get().QualityEnabled);
+  EXPECT_EQ(store_.ReadInteger("", "ExtIndex", -1), 2);
+
+  form.SetDeleteAll(true);
+  form.SetPathText("/somewhere/else");
+  EXPECT_FALSE(form.Get().DeleteAll);
+
+  form.SetResize(true);
+  EXPECT_TRUE(form.Get().WidthEnabled);
+  EXPECT_FALSE(form.Get().HeightEnabled);
+  EXPECT_TRUE(form.Get().AspectEnabled && form.Get().FilterEnabled && form.Get().OnlyZOutEnabled);
+  form.SetAspectType(1);
+  EXPECT_FALSE(form.Get().WidthEnabled);
+  EXPECT_TRUE(form.Get().HeightEnabled);
+  form.SetAspectType(2);
+  EXPECT_TRUE(form.Get().WidthEnabled && form.Get().HeightEnabled);
+  EXPECT_EQ(store_.ReadInteger("", "AspectType", -1), 2);
+  EXPECT_TRUE(store_.ReadBool("", "ReSize", false));
+  form.SetJpegQuality(42);
+  EXPECT_EQ(form.Get().QualityLabel, "42");
+  EXPECT_EQ(store_.ReadInteger("", "JPEGQuality", -1), 42);
+
+  form.SetUseNewPath(false);
+  EXPECT_FALSE(form.Get().PathEnabled);
+  EXPECT_FALSE(store_.ReadBool("", "UseNewPath", true));
+}
+
+TEST_F(ExportOptionsFormTest, ConfirmValidatesCreatesAndRecordsTheFolder) {
+  ExportOptionsForm form(store_);
+  form.SetPathText("   ");
+  auto outcome = form.Confirm(Recorder());
+  EXPECT_FALSE(outcome.accepted);
+  EXPECT_EQ(outcome.message, "请输入新文件保存的路径!");
+
+  temp_.Write("blocker", "a file, not a folder");
+  form.SetPathText(temp_.Path("blocker/sub"));
+  outcome = form.Confirm(Recorder());
+  EXPECT_FALSE(outcome.accepted);
+  EXPECT_EQ(outcome.message, "创建新文件保存路径失败, 请检查路径名是否正确!");
+
+  form.SetPathText("  " + temp_.Path("new/deep") + "  ");
+  form.SetNewWidth(1024);  // not stored: resize is off
+  form.SetDeleteAll(true);
+  form.SetMoveToRecy(true);
+  outcome = form.Confirm(Recorder());
+  ASSERT_TRUE(outcome.accepted);
+  const std::string folder = temp_.Path("new/deep") + "/";
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_EQ(store_.ReadString("", "FileSavePath01", ""), folder);
+  EXPECT_EQ(store_.ReadInteger("", "NWidth", -1), -1);
+  ASSERT_EQ(cleanups_.size(), 1u);
+  EXPECT_EQ(cleanups_[0].folder, folder);
+  EXPECT_EQ(cleanups_[0].ext, ".BMP");
+  EXPECT_TRUE(cleanups_[0].trash);
+  const ExportOptions o = form.Snapshot();
+  EXPECT_EQ(o.OutputFolder, folder);
+  EXPECT_TRUE(o.TargetCleared);
+  EXPECT_EQ(o.OutputExt, ".BMP");
+}
+
+TEST_F(ExportOptionsFormTest, HistoryMovesAFolderInAnyCaseToTheTop) {
+  store_.WriteString("", "FileSavePath01", temp_.Path("A") + "/");
+  store_.WriteString("", "FileSavePath02", temp_.Path("b") + "/");
+  ExportOptionsForm form(store_);
+  EXPECT_EQ(form.Get().PathText, temp_.Path("A") + "/");
+  form.SetPathText(temp_.Path("B"));
+  ASSERT_TRUE(form.Confirm(Recorder()).accepted);
+  EXPECT_EQ(store_.ReadString("", "FileSavePath01", ""), temp_.Path("B") + "/");
+  EXPECT_EQ(store_.ReadString("", "FileSavePath02", ""), temp_.Path("A") + "/");
+  EXPECT_EQ(store_.ReadString("", "FileSavePath03", "missing"), "");
+}
+
+TEST_F(ExportOptionsFormTest, WithoutANewPathNothingIsCheckedRecordedOrCleaned) {
+  ExportOptionsForm form(store_);
+  form.SetPathText("   ");
+  form.SetDeleteAll(true);
+  form.SetUseNewPath(false);
+  form.SetResize(true);
+  form.SetNewWidth(640);
+  ASSERT_TRUE(form.Confirm(Recorder()).accepted);
+  EXPECT_TRUE(cleanups_.empty());
+  EXPECT_EQ(store_.ReadString("", "FileSavePath01", "none"), "none");
+  EXPECT_EQ(store_.ReadInteger("", "NWidth", -1), 640);
+  EXPECT_EQ(form.Snapshot().OutputFolder, "");
+  EXPECT_FALSE(form.Snapshot().TargetCleared);
+}
+
+TEST_F(ExportOptionsFormTest, ReadOnlyFormWritesNothing) {
+  ExportOptionsForm form(store_, ExportOptionsForm::Persist::kNo);
+  form.SetExtIndex(0);
+  form.SetResize(true);
+  EXPECT_EQ(form.Snapshot().OutputExt, ".JPG");
+  EXPECT_FALSE(std::filesystem::exists(store_.SettingsFile()));
+}
+
+}  // namespace
+}  // namespace ornalume
