@@ -28,6 +28,7 @@ class EnginePreview : public PreviewPipeline {
   int RenderPhoto(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto) override;
   const RasterImage& Canvas() const override { return context_.CompositionCanvas; }
   void BlankCanvas() override;
+  void FrameDisplayChanged(size_t position, const std::string& dispName, bool love) override;
 
  private:
   FrameCatalogue catalogue_;

@@ -25,6 +25,9 @@ class PreviewPipeline {
   virtual const RasterImage& Canvas() const = 0;
   // Shrinks the canvas to 1 x 1 (the preview is being blanked).
   virtual void BlankCanvas() = 0;
+  // A frame's display name or favourite flag changed (catalogue position), so that everything
+  // reading the engine's catalogue (frame names of a batch run's outputs) sees the new values.
+  virtual void FrameDisplayChanged(size_t position, const std::string& dispName, bool love) = 0;
 };
 
 }  // namespace ornalume
