@@ -49,6 +49,7 @@ const std::string& PhotoPath() {
 
 void BM_DecodeOnly(benchmark::State& state) {
   RasterImage image;
+  if (!DecodeImage(PhotoPath(), image).ok()) state.SkipWithError("decode failed");
   for (auto _ : state) {
     if (!DecodeImage(PhotoPath(), image).ok())
       state.SkipWithError("decode failed");
@@ -57,32 +58,54 @@ void BM_DecodeOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_DecodeAndRenderWithFrameAndLogo(benchmark::State& state) {
-  const std::string library = ExecutableFolder();
+// The sample library beside the benchmark, with its gold frame and first logo.
+struct SampleLibrary {
+  SampleLibrary() {
+    const std::string folder = ExecutableFolder();
+    LoadFrameCatalogue(catalogue, SkinFolderOf(folder), collation);
+    logos = ListLogos(LogoFolderOf(folder), collation);
+    for (size_t i = 0; i < catalogue.Count(); ++i) {
+      if (catalogue.At(i).DefFile == "Gold.INI")
+        gold = static_cast<FrameRef>(i + 1);
+    }
+    view = {&catalogue, SkinFolderOf(folder), LogoFolderOf(folder), &logos};
+  }
+  bool Usable() const { return gold != kFrameUnassigned && logos.size() >= 2; }
   Collation collation;
   FrameCatalogue catalogue;
-  LoadFrameCatalogue(catalogue, SkinFolderOf(library), collation);
-  const std::vector<LogoEntry> logos = ListLogos(LogoFolderOf(library), collation);
+  std::vector<LogoEntry> logos;
   FrameRef gold = kFrameUnassigned;
-  for (size_t i = 0; i < catalogue.Count(); ++i)
-    if (catalogue.At(i).DefFile == "Gold.INI")
-      gold = static_cast<FrameRef>(i + 1);
-  if (gold == kFrameUnassigned || logos.size() < 2) {
+  LibraryView view;
+};
+
+void RenderLoop(benchmark::State& state, bool decodeEachTime) {
+  SampleLibrary library;
+  if (!library.Usable()) {
     state.SkipWithError("the sample library is not beside the benchmark");
     return;
   }
-  const LibraryView view{&catalogue, SkinFolderOf(library), LogoFolderOf(library), &logos};
   WorkImages work;
   RenderContext context;
   context.Resample = {1, 2};
+  if (!DecodeImage(PhotoPath(), work.Bitmap_Image).ok())
+    state.SkipWithError("decode failed");
   for (auto _ : state) {
-    if (!DecodeImage(PhotoPath(), work.Bitmap_Image).ok())
+    if (decodeEachTime && !DecodeImage(PhotoPath(), work.Bitmap_Image).ok())
       state.SkipWithError("decode failed");
-    const int code = RenderPhoto(work, context, view, gold, 1, kLogoBottomRight, true);
+    const int code = RenderPhoto(work, context, library.view, library.gold, 1, kLogoBottomRight, true);
     if (code != kRenderComposed)
       state.SkipWithError("render failed");
     benchmark::DoNotOptimize(context.CompositionCanvas.Data());
   }
+}
+
+void BM_RenderWithFrameAndLogo(benchmark::State& state) {
+  RenderLoop(state, false);
+}
+BENCHMARK(BM_RenderWithFrameAndLogo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DecodeAndRenderWithFrameAndLogo(benchmark::State& state) {
+  RenderLoop(state, true);
 }
 BENCHMARK(BM_DecodeAndRenderWithFrameAndLogo)->Unit(benchmark::kMillisecond)->UseRealTime();
 

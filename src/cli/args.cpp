@@ -2,6 +2,7 @@
 #include "cli/args.h"
 
 #include <charconv>
+#include <iostream>
 
 namespace ornalume::cli {
 
@@ -116,6 +117,24 @@ std::string ArgParser::Help() const {
     text += "  " + s.name + (s.value_name.empty() ? "" : " " + s.value_name) + "\n      " + s.help + "\n";
   }
   return text;
+}
+
+std::optional<int> ParseCommandLine(ArgParser& parser, std::span<const std::string> args,
+                                    std::string_view command, Positionals positionals) {
+  std::string error;
+  if (!parser.Parse(args, error)) {
+    std::cerr << "ornalume-cli " << command << ": " << error << "\n";
+    return kExitUsage;
+  }
+  if (parser.HelpRequested()) {
+    std::cout << parser.Help();
+    return kExitOk;
+  }
+  if (positionals == Positionals::kNone && !parser.Positionals().empty()) {
+    std::cerr << "ornalume-cli " << command << ": takes no arguments\n";
+    return kExitUsage;
+  }
+  return std::nullopt;
 }
 
 std::optional<long long> ParseWholeNumber(std::string_view text) {

@@ -52,6 +52,14 @@ class ArgParser {
   std::vector<std::string> positionals_;
 };
 
+enum class Positionals { kAllowed, kNone };
+
+// Parses a command's arguments the way every command does: nullopt when the command goes on,
+// otherwise its exit code after the help was printed (0) or a one-line error (2).
+std::optional<int> ParseCommandLine(ArgParser& parser, std::span<const std::string> args,
+                                    std::string_view command,
+                                    Positionals positionals = Positionals::kAllowed);
+
 // Parses an int strictly (whole text, in range); nullopt otherwise.
 std::optional<long long> ParseWholeNumber(std::string_view text);
 

@@ -102,13 +102,8 @@ int RunBatch(std::span<const std::string> args) {
       .Option("--overwrite", "ask|yes|no",
               "existing outputs: ask on the terminal, overwrite all, or numbered names "
               "(default: ask when standard input is a terminal, else no)");
-  std::string error;
-  if (!parser.Parse(args, error))
-    return Usage(error);
-  if (parser.HelpRequested()) {
-    std::cout << parser.Help();
-    return kExitOk;
-  }
+  if (const auto exit = ParseCommandLine(parser, args, "batch"))
+    return *exit;
   if (parser.Has("--out") && parser.Has("--beside"))
     return Usage("--out and --beside exclude each other");
   if (parser.Has("--only-shrink") && parser.Has("--allow-enlarge")) {

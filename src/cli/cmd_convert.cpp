@@ -36,15 +36,8 @@ int RunConvert(std::span<const std::string> args) {
       .Positional("OUT", "the file to write (.png, .bmp, .jpg)")
       .Option("--scale", "D", "JPEG decode scale denominator: 1, 2, 4 or 8 (default 1)")
       .Option("--quality", "N", "JPEG output quality 1-100 (default 95)");
-  std::string error;
-  if (!parser.Parse(args, error)) {
-    std::cerr << "ornalume-cli convert: " << error << "\n";
-    return kExitUsage;
-  }
-  if (parser.HelpRequested()) {
-    std::cout << parser.Help();
-    return kExitOk;
-  }
+  if (const auto exit = ParseCommandLine(parser, args, "convert"))
+    return *exit;
   if (parser.Positionals().size() != 2) {
     std::cerr << "ornalume-cli convert: expects IN and OUT\n";
     return kExitUsage;

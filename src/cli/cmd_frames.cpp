@@ -24,15 +24,8 @@ int RunFrames(std::span<const std::string> args) {
   ArgParser parser("ornalume-cli frames [--library DIR]",
                    "Lists the frame catalogue in catalogue order, one JSON object per frame.");
   parser.Option("--library", "DIR", "folder holding Skin/ and Logo/ (default: the program's folder)");
-  std::string error;
-  if (!parser.Parse(args, error) || (!parser.HelpRequested() && !parser.Positionals().empty())) {
-    std::cerr << "ornalume-cli frames: " << (error.empty() ? "takes no arguments" : error) << "\n";
-    return kExitUsage;
-  }
-  if (parser.HelpRequested()) {
-    std::cout << parser.Help();
-    return kExitOk;
-  }
+  if (const auto exit = ParseCommandLine(parser, args, "frames", Positionals::kNone))
+    return *exit;
   const std::string skin_folder = SkinFolderOf(LibraryFolder(parser.Value("--library")));
   Collation collation;
   FrameCatalogue catalogue;

@@ -16,15 +16,8 @@ int RunHandoff(std::span<const std::string> args) {
   parser.Positional("write PHOTO...", "write a hand-off file naming these photos, in this order");
   parser.Positional("read", "print the records of a hand-off file");
   parser.Option("--file", "PATH", "the hand-off file (default: the temporary folder + ~mdflmm.tmp)");
-  std::string error;
-  if (!parser.Parse(args, error)) {
-    std::cerr << "ornalume-cli handoff: " << error << "\n";
-    return kExitUsage;
-  }
-  if (parser.HelpRequested()) {
-    std::cout << parser.Help();
-    return kExitOk;
-  }
+  if (const auto exit = ParseCommandLine(parser, args, "handoff"))
+    return *exit;
   const auto& positionals = parser.Positionals();
   const std::string file = parser.Value("--file").value_or(TempFolder() + std::string(kHandoffFileName));
   if (!positionals.empty() && positionals[0] == "write") {

@@ -17,15 +17,8 @@ int RunLogos(std::span<const std::string> args) {
       "Lists the logo list (\"无\" first, then the logos sorted by name), then the default logo\n"
       "settings resolved from the settings store as the main window shows them.");
   parser.Option("--library", "DIR", "folder holding Skin/ and Logo/ (default: the program's folder)");
-  std::string error;
-  if (!parser.Parse(args, error) || (!parser.HelpRequested() && !parser.Positionals().empty())) {
-    std::cerr << "ornalume-cli logos: " << (error.empty() ? "takes no arguments" : error) << "\n";
-    return kExitUsage;
-  }
-  if (parser.HelpRequested()) {
-    std::cout << parser.Help();
-    return kExitOk;
-  }
+  if (const auto exit = ParseCommandLine(parser, args, "logos", Positionals::kNone))
+    return *exit;
   Collation collation;
   const std::vector<LogoEntry> logos =
       ListLogos(LogoFolderOf(LibraryFolder(parser.Value("--library"))), collation);

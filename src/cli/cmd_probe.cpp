@@ -12,15 +12,8 @@ int RunProbe(std::span<const std::string> args) {
   ArgParser parser("ornalume-cli probe FILE",
                    "Recognises a picture file by its content and prints its header values.");
   parser.Positional("FILE", "the picture file");
-  std::string error;
-  if (!parser.Parse(args, error)) {
-    std::cerr << "ornalume-cli probe: " << error << "\n";
-    return kExitUsage;
-  }
-  if (parser.HelpRequested()) {
-    std::cout << parser.Help();
-    return kExitOk;
-  }
+  if (const auto exit = ParseCommandLine(parser, args, "probe"))
+    return *exit;
   if (parser.Positionals().size() != 1) {
     std::cerr << "ornalume-cli probe: expects exactly one FILE\n";
     return kExitUsage;

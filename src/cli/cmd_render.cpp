@@ -61,15 +61,8 @@ int RunRender(std::span<const std::string> args) {
               "resampling of stretched overlay frames (default none, as the "
               "preview before the first batch run)")
       .Option("--quality", "N", "JPEG output quality 1-100 (default 95)");
-  std::string error;
-  if (!parser.Parse(args, error)) {
-    std::cerr << "ornalume-cli render: " << error << "\n";
-    return kExitUsage;
-  }
-  if (parser.HelpRequested()) {
-    std::cout << parser.Help();
-    return kExitOk;
-  }
+  if (const auto exit = ParseCommandLine(parser, args, "render"))
+    return *exit;
   auto out = parser.Value("-o");
   if (!out)
     out = parser.Value("--output");

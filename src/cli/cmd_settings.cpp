@@ -120,15 +120,8 @@ int RunSettings(std::span<const std::string> args) {
   parser.Positional("set NAME", "store one value of the settings table, as a DWORD or as a text");
   parser.Option("--dword", "N", "with set: the number to store (-2147483648 .. 4294967295)");
   parser.Option("--text", "T", "with set: the text to store");
-  std::string error;
-  if (!parser.Parse(args, error)) {
-    std::cerr << "ornalume-cli settings: " << error << "\n";
-    return kExitUsage;
-  }
-  if (parser.HelpRequested()) {
-    std::cout << parser.Help();
-    return kExitOk;
-  }
+  if (const auto exit = ParseCommandLine(parser, args, "settings"))
+    return *exit;
   TZTRegistryControl store;
   store.SetBaseKey(std::string(kOrnalumeBaseKey));
   const auto& p = parser.Positionals();

@@ -13,15 +13,8 @@ namespace {
 
 int RunVersion(std::span<const std::string> args) {
   ArgParser parser("ornalume-cli version", "Prints the program's name and version.");
-  std::string error;
-  if (!parser.Parse(args, error) || !parser.Positionals().empty()) {
-    std::cerr << "ornalume-cli version: " << (error.empty() ? "takes no arguments" : error) << "\n";
-    return kExitUsage;
-  }
-  if (parser.HelpRequested()) {
-    std::cout << parser.Help();
-    return kExitOk;
-  }
+  if (const auto exit = ParseCommandLine(parser, args, "version", Positionals::kNone))
+    return *exit;
   std::cout << JsonObject().Add("name", "VeltOrnalume").Add("version", "1.1").Str() << "\n";
   return kExitOk;
 }
@@ -48,8 +41,10 @@ std::span<const Command> AllCommands() {
       Command{"settings", "list, read or write the settings store", &RunSettings},
       Command{"probe", "recognise a picture file and print its header values", &RunProbe},
       Command{"render", "compose one photo with a frame and a logo through the render pipeline", &RunRender},
-      Command{"batch", "export a list of photos with frames and logos, as the main window's run does", &RunBatch},
-      Command{"convert", "decode a picture as the program does and write it as PNG, BMP or JPEG", &RunConvert},
+      Command{"batch", "export a list of photos with frames and logos, as the main window's run does",
+              &RunBatch},
+      Command{"convert", "decode a picture as the program does and write it as PNG, BMP or JPEG",
+              &RunConvert},
   };
   return kCommands;
 }

@@ -12,11 +12,21 @@ std::string JsonEscape(std::string_view text) {
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -31,7 +41,8 @@ std::string JsonEscape(std::string_view text) {
 }
 
 void JsonObject::Key(std::string_view key) {
-  if (body_.size() > 1) body_ += ',';
+  if (body_.size() > 1)
+    body_ += ',';
   body_ += '"';
   body_ += JsonEscape(key);
   body_ += "\":";
@@ -74,7 +85,8 @@ JsonObject& JsonObject::Add(std::string_view key, std::initializer_list<int64_t>
   body_ += '[';
   bool first = true;
   for (int64_t v : values) {
-    if (!first) body_ += ',';
+    if (!first)
+      body_ += ',';
     first = false;
     body_ += std::to_string(v);
   }

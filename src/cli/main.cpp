@@ -14,7 +14,8 @@ void PrintUsage(std::ostream& out) {
          "Decorates photos with frames and logos from a frame library, without a display.\n"
          "Every command prints JSON lines on stdout; 'ornalume-cli COMMAND --help' describes it.\n\n"
          "commands:\n";
-  for (const auto& c : ornalume::cli::AllCommands()) out << "  " << c.name << "\n      " << c.summary << "\n";
+  for (const auto& c : ornalume::cli::AllCommands())
+    out << "  " << c.name << "\n      " << c.summary << "\n";
 }
 
 }  // namespace

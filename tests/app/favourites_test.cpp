@@ -41,6 +41,8 @@ TEST_F(WindowTest, FavouriteToggleWritesTheSideFileAndKeepsTheNodesPlace) {
   window->PopupMenu_Frame_LoveClick();
   EXPECT_EQ(node->text(0), "** a");
   EXPECT_TRUE(window->Catalogue()[1].Love);
+  ASSERT_EQ(pipe->display_changes.size(), 1u);
+  EXPECT_TRUE(pipe->display_changes[0].love);
   EXPECT_NE(ReadFile(SkinFolder() + "a.KFX").find("Love=1"), std::string::npos);
   EXPECT_EQ(node->parent()->indexOfChild(node), place);
   EXPECT_TRUE(Tree()->DrawnAsFavourite(Tree()->indexFromItem(node)));
@@ -80,6 +82,11 @@ TEST_F(WindowTest, RenameTrimsStoresAndRemembersTheName) {
   EXPECT_NE(ReadFile(SkinFolder() + "C.KFX").find("DispName=Walnut"), std::string::npos);
   EXPECT_EQ(settings->ReadString("", "RecentName01", ""), "Walnut");
   EXPECT_EQ(List()->topLevelItem(0)->text(2), "C");  // the column keeps the old name until rewritten
+  // The engine's catalogue, which a batch run names its outputs from, follows the rename.
+  ASSERT_FALSE(pipe->display_changes.empty());
+  EXPECT_EQ(pipe->display_changes.back().position, 2u);
+  EXPECT_EQ(pipe->display_changes.back().dispName, "Walnut");
+  EXPECT_TRUE(pipe->display_changes.back().love);
 }
 
 TEST_F(WindowTest, RenameCancelOrEmptyNameChangesNothing) {

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <QTest>
+
 #include "app/ui/ui_style.h"
 #include "window_fixture.h"
 
@@ -274,6 +276,21 @@ TEST_F(WindowTest, NextPhotoWrapsAroundAndScrollsIntoView) {
   window->Button_NextPicClick();
   EXPECT_EQ(window->SelectedRow(), 1);
   EXPECT_TRUE(Find<QPushButton>("Button_NextPic")->isEnabled());
+}
+
+TEST_F(WindowTest, ClickingBelowTheRowsLeavesNoPhotoShown) {
+  Open();
+  AddThree();
+  const QPoint below(20, List()->viewport()->height() - 5);
+  QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+  EXPECT_EQ(window->SelectedRow(), -1);
+  EXPECT_FALSE(window->PhotoLoaded());
+  EXPECT_TRUE(Preview()->IsBlank());
+  EXPECT_EQ(Pane("Info_ImageFileIndex"), "0/3");
+  QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    List()->visualItemRect(List()->topLevelItem(1)).center());
+  EXPECT_EQ(window->SelectedRow(), 1);
+  EXPECT_TRUE(window->PhotoLoaded());
 }
 
 TEST_F(WindowTest, HoverHintsFollowTheColumns) {

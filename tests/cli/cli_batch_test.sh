@@ -3,17 +3,8 @@
 # numbered names, hand-off input, preconditions and argument errors.
 # usage: cli_batch_test.sh BIN_DIR
 set -uo pipefail
-cli="$1/ornalume-cli"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config"
-failures=0
-
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "FAIL $1"; echo "  expected: $2"; echo "  actual:   $3"; failures=$((failures + 1))
-  fi
-}
+# shellcheck source=check_lib.sh
+source "$(dirname "$0")/check_lib.sh"
 
 ppm() {  # ppm FILE WIDTH HEIGHT
   { printf 'P6\n%d %d\n255\n' "$2" "$3"; head -c $(($2 * $3 * 3)) /dev/zero | tr '\0' '\200'; } > "$1"

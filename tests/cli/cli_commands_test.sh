@@ -3,17 +3,8 @@
 # hand-off and settings commands, against a private settings folder.
 # usage: cli_commands_test.sh BIN_DIR
 set -uo pipefail
-cli="$1/ornalume-cli"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config"
-failures=0
-
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "FAIL $1"; echo "  expected: $2"; echo "  actual:   $3"; failures=$((failures + 1))
-  fi
-}
+# shellcheck source=check_lib.sh
+source "$(dirname "$0")/check_lib.sh"
 
 # The sample library beside the binary: four frames in name order, the Chinese name decoded.
 out=$("$cli" frames)

@@ -3,17 +3,8 @@
 # written file, and the exit codes for a photo that cannot be loaded and for wrong arguments.
 # usage: cli_render_test.sh BIN_DIR
 set -uo pipefail
-cli="$1/ornalume-cli"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config"
-failures=0
-
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "FAIL $1"; echo "  expected: $2"; echo "  actual:   $3"; failures=$((failures + 1))
-  fi
-}
+# shellcheck source=check_lib.sh
+source "$(dirname "$0")/check_lib.sh"
 
 # A 300 x 200 photo as a binary PPM, drawn here.
 { printf 'P6\n300 200\n255\n'; head -c $((300 * 200 * 3)) /dev/zero | tr '\0' '\140'; } > "$work/photo.ppm"

@@ -32,4 +32,12 @@ void EnginePreview::BlankCanvas() {
   (void)context_.CompositionCanvas.Resize(1, 1);
 }
 
+void EnginePreview::FrameDisplayChanged(size_t position, const std::string& dispName, bool love) {
+  if (position >= catalogue_.Count())
+    return;
+  FrameSkin& skin = catalogue_.At(position);
+  skin.DispName = dispName;
+  skin.Love = love;
+}
+
 }  // namespace ornalume

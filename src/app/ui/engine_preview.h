@@ -29,6 +29,7 @@ class EnginePreview : public PreviewPipeline {
   const RasterImage& Canvas() const override { return context_.CompositionCanvas; }
   void BlankCanvas() override;
   void SetResampleFilter(int reFilter) override { context_.Resample.ReFilter = reFilter; }
+  void FrameDisplayChanged(size_t position, const std::string& dispName, bool love) override;
 
  private:
   FrameCatalogue catalogue_;

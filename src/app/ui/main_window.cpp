@@ -343,7 +343,8 @@ void TFrmOrnalume_Main::ConnectHandlers() {
               }
             }
           });
-  connect(list_, &QTreeWidget::itemClicked, this, [this] { Guarded([this] { ListView_FileListClick(); }); });
+  connect(list_, &PhotoListWidget::ListClicked, this,
+          [this] { Guarded([this] { ListView_FileListClick(); }); });
   auto onClick = [this](const char* name, void (TFrmOrnalume_Main::*handler)()) {
     auto* button = findChild<QPushButton*>(QString::fromLatin1(name));
     connect(button, &QPushButton::clicked, this,

@@ -139,6 +139,7 @@ void TFrmOrnalume_Main::PopupMenu_Frame_LoveClick() {
   }
   FrameSkin& skin = catalogue_[static_cast<size_t>(position)];
   skin.Love = !skin.Love;
+  pipeline_->FrameDisplayChanged(static_cast<size_t>(position), skin.DispName, skin.Love);
   tree_->currentItem()->setText(0, FrameNodeText(skin));
   // The change stays in memory and on the node even when the side file cannot take it.
   const SideFileWrite written = WriteSideLove(skin_folder_, skin, skin.Love);
@@ -163,6 +164,7 @@ void TFrmOrnalume_Main::PopupMenu_Frame_RenameClick() {
     name = dialog.Name().toStdString();
   }
   skin.DispName = name;
+  pipeline_->FrameDisplayChanged(static_cast<size_t>(position), skin.DispName, skin.Love);
   tree_->currentItem()->setText(0, FrameNodeText(skin));
   const SideFileWrite written = WriteSideDispName(skin_folder_, skin, skin.DispName);
   if (!written.Ok()) {

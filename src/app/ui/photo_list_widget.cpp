@@ -72,6 +72,11 @@ QString PhotoListWidget::HintAt(QPoint pos) const {
   return QString::fromStdString(hint_source_(index.row(), pos.x()));
 }
 
+void PhotoListWidget::mouseReleaseEvent(QMouseEvent* event) {
+  QTreeWidget::mouseReleaseEvent(event);
+  emit ListClicked();
+}
+
 bool PhotoListWidget::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::MouseMove) {
     viewport()->setToolTip(HintAt(static_cast<QMouseEvent*>(event)->position().toPoint()));

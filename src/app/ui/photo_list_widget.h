@@ -24,8 +24,13 @@ class PhotoListWidget : public QTreeWidget {
   // What the hint reads for a pointer at pos (viewport coordinates); runs the hover rule.
   QString HintAt(QPoint pos) const;
 
+ signals:
+  // A click anywhere in the list, on a row or not, after the selection followed it.
+  void ListClicked();
+
  protected:
   bool viewportEvent(QEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   HintSource hint_source_;

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
+// One harness for each decoder we wrote ourselves; the build picks the decoder with
+// ORNALUME_FUZZ_DECODER (DecodeBmpMemory, DecodePcxMemory, …).
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "compose/codec/bmp_codec.h"
+#include "compose/codec/ico_codec.h"
 #include "compose/codec/image_header.h"
+#include "compose/codec/pcx_codec.h"
 #include "compose/codec/pnm_codec.h"
+#include "compose/codec/tga_codec.h"
 
 constexpr int64_t kFuzzPixelLimit = int64_t{1} << 22;
 
@@ -16,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (int64_t{header.width} * header.height > kFuzzPixelLimit)
     return 0;
   ornalume::RasterImage image;
-  (void)ornalume::DecodePnmMemory(bytes, image);
+  (void)ornalume::ORNALUME_FUZZ_DECODER(bytes, image);
   return 0;
 }
