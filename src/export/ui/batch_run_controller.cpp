@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "export/ui/batch_run_controller.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QThread>
 #include <exception>
 #include <memory>
@@ -19,6 +21,14 @@
 
 namespace ornalume {
 
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
 BatchRunController::BatchRunController(TFrmOrnalume_Main& window, TZTRegistryControl& store,
                                        std::string exeFolder, std::vector<LogoEntry> logos)
     : QObject(&window),
@@ -31,12 +41,16 @@ BatchRunController::BatchRunController(TFrmOrnalume_Main& window, TZTRegistryCon
       progress_(new ProcessHintDialog(&window)),
       question_(new ConfimOverwriteDlg(&window)) {
   setObjectName(QStringLiteral("BatchRunController"));
-  window_.SetStartOperateHandler([this] { Button_StartOperateClick(); });
+  // The controller dies with the window, as its child, after the window's own part is gone; the
+  // guard covers a controller deleted before its window.
+  window_.SetStartOperateHandler([controller = QPointer<BatchRunController>(this)] {
+    if (controller) {
+      controller->Button_StartOperateClick();
+    }
+  });
 }
 
-BatchRunController::~BatchRunController() {
-  window_.SetStartOperateHandler({});
-}
+BatchRunController::~BatchRunController() = default;
 
 void BatchRunController::Button_StartOperateClick() {
   // The progress dialog keeps the window from taking input; this covers a call from code.
@@ -45,7 +59,7 @@ void BatchRunController::Button_StartOperateClick() {
   }
   PhotoList& photos = window_.Photos();
   if (const int code = CheckRunPreconditions(window_.Catalogue().size(), photos.Count()); code != 0) {
-    message_(&window_, QString::fromUtf8(PreconditionMessage(code).data()));
+    message_(&window_, FromUtf8(PreconditionMessage(code)));
     return;
   }
 
@@ -167,7 +181,7 @@ void BatchRunController::FinishRun(int rememberedRow) {
   PhotoList& photos = window_.Photos();
   for (const PhotoRow& row : photos.Rows()) {
     if (row.ResultText != kResultSaved) {
-      message_(&window_, QString::fromUtf8(kMessageSomeFailed.data()));
+      message_(&window_, FromUtf8(kMessageSomeFailed));
       break;
     }
   }
