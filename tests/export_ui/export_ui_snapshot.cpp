@@ -116,6 +116,14 @@ int main(int argc, char** argv) {
         ->setEditText(QString::fromStdString(work + "out"));
     QTimer::singleShot(400, dialog, [&folder, dialog] {
       Grab(folder, "export_options.png");
+      // The folder picker over the dialog, opened on the folder typed in it.
+      QTimer::singleShot(400, [&folder] {
+        Grab(folder, "folder_picker.png");
+        if (auto* picker = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+          picker->reject();
+        }
+      });
+      dialog->Button_SelectPathClick();
       dialog->Button_OKClick();
     });
   });

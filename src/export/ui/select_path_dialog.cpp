@@ -86,6 +86,20 @@ void TFrmSelectPathForm::AttachModel(QFileSystemModel* model) {
   }
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this] { DirTree_DirChange(); });
+  // Folders are read in the background: the chosen one is brought into view again once its
+  // parent's entries are all in, since rows arriving above it push it down.
+  connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+    if (!scroll_to_.isEmpty() && QFileInfo(scroll_to_).path() == loaded) {
+      tree_->scrollTo(model_->index(scroll_to_), QAbstractItemView::PositionAtCenter);
+      scroll_to_.clear();
+    }
+  });
+}
+
+void TFrmSelectPathForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // A hidden tree has no viewport size to scroll by, so the selection is brought into view here.
+  tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 void TFrmSelectPathForm::SelectPath(const QString& path) {
@@ -95,6 +109,7 @@ void TFrmSelectPathForm::SelectPath(const QString& path) {
   }
   tree_->setCurrentIndex(index);
   tree_->scrollTo(index);
+  scroll_to_ = model_->filePath(index);
 }
 
 void TFrmSelectPathForm::DirTree_DirChange() {

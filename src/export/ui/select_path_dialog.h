@@ -27,6 +27,9 @@ class TFrmSelectPathForm : public QDialog {
 
   void Button_RefreshClick();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void DirTree_DirChange();
   void SelectPath(const QString& path);
@@ -37,6 +40,7 @@ class TFrmSelectPathForm : public QDialog {
   QTreeView* tree_ = nullptr;
   QFileSystemModel* model_ = nullptr;
   QPushButton* button_ok_ = nullptr;
+  QString scroll_to_;  // a folder to bring into view when its parent has been read
 };
 
 }  // namespace ornalume
