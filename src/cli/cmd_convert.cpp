@@ -4,29 +4,10 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli/output_file.h"
 #include "compose/codec/image_reader.h"
-#include "compose/codec/image_writer.h"
 
 namespace ornalume::cli {
-
-namespace {
-
-enum class OutputKind { kNone, kPng, kBmp, kJpeg };
-
-OutputKind OutputKindFor(const std::string& path) {
-  switch (DecoderForName(path)) {
-    case ImageFileType::Png:
-      return OutputKind::kPng;
-    case ImageFileType::Bmp:
-      return OutputKind::kBmp;
-    case ImageFileType::Jpeg:
-      return OutputKind::kJpeg;
-    default:
-      return OutputKind::kNone;
-  }
-}
-
-}  // namespace
 
 int RunConvert(std::span<const std::string> args) {
   ArgParser parser("ornalume-cli convert IN OUT [--scale 1|2|4|8] [--quality N]",
@@ -62,8 +43,7 @@ int RunConvert(std::span<const std::string> args) {
   }
   const std::string& in = parser.Positionals()[0];
   const std::string& out = parser.Positionals()[1];
-  const OutputKind kind = OutputKindFor(out);
-  if (kind == OutputKind::kNone) {
+  if (!OutputKindFor(out)) {
     std::cerr << "ornalume-cli convert: " << out << ": the output must end in .png, .bmp or .jpg\n";
     return kExitUsage;
   }
@@ -75,17 +55,7 @@ int RunConvert(std::span<const std::string> args) {
     std::cerr << "ornalume-cli convert: " << result.message << "\n";
     return kExitFailed;
   }
-  switch (kind) {
-    case OutputKind::kPng:
-      result = WritePng(out, image);
-      break;
-    case OutputKind::kBmp:
-      result = WriteBmp(out, image, source.density.value_or(kDefaultDensity));
-      break;
-    default:
-      result = WriteJpeg(out, image, JpegParamsFromSource(source, static_cast<int>(quality)));
-      break;
-  }
+  result = WriteOutputFile(out, image, source, static_cast<int>(quality));
   if (!result.ok()) {
     std::cerr << "ornalume-cli convert: " << result.message << "\n";
     return kExitFailed;

@@ -1,23 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "cli/output_file.h"
 
+#include "compose/codec/image_reader.h"
 #include "compose/codec/image_writer.h"
-#include "platform/ascii_text.h"
 
 namespace ornalume::cli {
 
 std::optional<OutputFileKind> OutputKindFor(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos)
-    return std::nullopt;
-  const std::string_view ext = std::string_view(path).substr(dot);
-  if (EqualsIgnoreAsciiCase(ext, ".png"))
-    return OutputFileKind::kPng;
-  if (EqualsIgnoreAsciiCase(ext, ".bmp"))
-    return OutputFileKind::kBmp;
-  if (EqualsIgnoreAsciiCase(ext, ".jpg") || EqualsIgnoreAsciiCase(ext, ".jpeg"))
-    return OutputFileKind::kJpeg;
-  return std::nullopt;
+  // The same extensions the reader takes for these formats, so what we write reads back.
+  switch (DecoderForName(path)) {
+    case ImageFileType::Png:
+      return OutputFileKind::kPng;
+    case ImageFileType::Bmp:
+      return OutputFileKind::kBmp;
+    case ImageFileType::Jpeg:
+      return OutputFileKind::kJpeg;
+    default:
+      return std::nullopt;
+  }
 }
 
 CodecResult WriteOutputFile(const std::string& path, const RasterImage& image, const SourceInfo& source,

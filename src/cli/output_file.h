@@ -11,7 +11,7 @@ namespace ornalume::cli {
 
 enum class OutputFileKind { kPng, kBmp, kJpeg };
 
-// The kind an output path asks for by its extension (any case): .png, .bmp, .jpg/.jpeg.
+// The kind an output path asks for by its extension (any case), as the reader names them.
 std::optional<OutputFileKind> OutputKindFor(const std::string& path);
 
 // Writes the picture by the path's extension: PNG losslessly for checking pixels, BMP and JPEG
