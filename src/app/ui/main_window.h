@@ -41,9 +41,10 @@ class TFrmOrnalume_Main : public QMainWindow {
   Q_OBJECT
  public:
   // settings must outlive the window; pipeline may be null while no engine is attached, and
-  // then every photo counts as unreadable.
+  // then every photo counts as unreadable. libraryFolder holds Skin/ and Logo/ (the program's
+  // folder in portable use); the add dialog starts there until the user picks another.
   TFrmOrnalume_Main(TZTRegistryControl& settings, std::unique_ptr<PreviewPipeline> pipeline,
-                    std::string exeFolder, std::vector<std::string> logoNames, QWidget* parent = nullptr);
+                    std::string libraryFolder, std::vector<std::string> logoNames, QWidget* parent = nullptr);
   ~TFrmOrnalume_Main() override;
 
   // Start-up steps run by the entry after the window exists.
@@ -66,6 +67,8 @@ class TFrmOrnalume_Main : public QMainWindow {
   void SplitterPanel_MainSplitChange();
   void SetPhotoControlsEnabled(bool on);
   void AppendFiles(const QStringList& paths);  // the add dialog's result
+  // Photos another start handed over: added as the add dialog adds them, without its folder.
+  void AddHandedPhotos(const QStringList& paths);
   void Button_AppendFileClick();
   void Button_RemoveFileClick();
   void Button_CompactFileListClick();
@@ -131,7 +134,7 @@ class TFrmOrnalume_Main : public QMainWindow {
 
   TZTRegistryControl& settings_;
   std::unique_ptr<PreviewPipeline> pipeline_;
-  std::string exe_folder_;
+  std::string library_folder_;
   std::string skin_folder_;
   Collation collation_;
   PhotoList photos_;
