@@ -58,6 +58,8 @@ int RunOrnalume(int argc, char** argv, const WindowAttachFn& attach) {
   const QString title = QString::fromUtf8(kApplicationTitle);
   QApplication::setApplicationName(QStringLiteral("VeltOrnalume"));
   QApplication::setApplicationDisplayName(title);
+  // Lets the desktop match the window to the installed entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("example.ornalume.VeltOrnalume"));
 
   // The guard runs before the window is built; a second copy stops here without a window,
   // handing its photos (command line and hand-off file) to the first.
