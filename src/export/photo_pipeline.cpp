@@ -24,7 +24,7 @@ CodecResult PhotoPipeline::Load(const std::string& path) {
 }
 
 bool PhotoPipeline::Turn(int rotation) {
-  return RotateQuarterTurns(work_.Bitmap_Image, rotation);
+  return RotateQuarterTurns(work_.Bitmap_Image, rotation, turnScratch_);
 }
 
 bool PhotoPipeline::Shrink(FrameRef frame) {
@@ -33,7 +33,7 @@ bool PhotoPipeline::Shrink(FrameRef frame) {
     extra = skin->ExtraSpace;
   RasterImage& photo = work_.Bitmap_Image;
   const Size target = ComputeTargetSize({photo.Width(), photo.Height()}, rules_, extra);
-  return !ResampleWorkImage(photo, target.width, target.height, context_.Resample);
+  return !ResampleWorkImage(photo, target.width, target.height, context_.Resample, &context_.Scratch);
 }
 
 int PhotoPipeline::Compose(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto) {

@@ -45,6 +45,7 @@ class PhotoPipeline {
   int quality_ = 95;
   WorkImages work_;
   RenderContext context_;
+  RasterImage turnScratch_;
   SourceInfo source_;
   std::vector<uint8_t> encoded_;
 };
