@@ -400,3 +400,17 @@ CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& pa
 }
 
 }  // namespace ornalume
+
+#if defined(__linux__)
+// libjpeg takes every large buffer (the encoder's coefficient planes for optimised tables, the
+// progressive decoder's) from its system layer. A program that exports these two (ornalume-cli
+// and ornalume do, by their link options) replaces the library's own, so those buffers are
+// huge-page backed like our pixel planes; elsewhere the library keeps its own.
+extern "C" void* jpeg_get_large(j_common_ptr, size_t size) {
+  return ornalume::plane_memory::Allocate(size);
+}
+
+extern "C" void jpeg_free_large(j_common_ptr, void* object, size_t) {
+  ornalume::plane_memory::Release(static_cast<uint8_t*>(object));
+}
+#endif
