@@ -30,12 +30,13 @@ TEST(EngineWindow, SelectingAPhotoShowsItFramedAndRotationReloads) {
   const std::string exe = ExecutableFolder();
   const Collation collation;
   TZTRegistryControl store(QDir(dir.path()).filePath("Ornalume.reg").toStdString());
-  auto preview = std::make_unique<EnginePreview>(exe, ListLogos(LogoFolderOf(exe), collation));
+  FrameCatalogue catalogue;
+  auto preview = std::make_unique<EnginePreview>(exe, ListLogos(LogoFolderOf(exe), collation), catalogue);
   EnginePreview& engine = *preview;
-  LoadFrameCatalogue(engine.Catalogue(), SkinFolderOf(exe), collation);
+  LoadFrameCatalogue(catalogue, SkinFolderOf(exe), collation);
   ASSERT_FALSE(engine.Catalogue().Empty()) << "the sample library is missing beside the tests";
-  TFrmOrnalume_Main window(store, std::move(preview), exe, {});
-  window.FillFrameTree(engine.Catalogue().Entries());
+  TFrmOrnalume_Main window(store, catalogue, std::move(preview), exe, {});
+  window.FillFrameTree();
   window.resize(1200, 900);
   window.show();
   window.AppendFiles({QString::fromStdString(photo)});

@@ -81,11 +81,12 @@ void TFrmOrnalume_Main::Guarded(Handler handler) {
   RunReportingErrors(this, handler);
 }
 
-TFrmOrnalume_Main::TFrmOrnalume_Main(TZTRegistryControl& settings, std::unique_ptr<PreviewPipeline> pipeline,
-                                     std::string exeFolder, std::vector<std::string> logoNames,
-                                     QWidget* parent)
+TFrmOrnalume_Main::TFrmOrnalume_Main(TZTRegistryControl& settings, FrameCatalogue& catalogue,
+                                     std::unique_ptr<PreviewPipeline> pipeline, std::string exeFolder,
+                                     std::vector<std::string> logoNames, QWidget* parent)
     : QMainWindow(parent),
       settings_(settings),
+      catalogue_(catalogue),
       pipeline_(std::move(pipeline)),
       exe_folder_(std::move(exeFolder)) {
   setObjectName(QStringLiteral("TFrmOrnalume_Main"));
@@ -171,8 +172,8 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   tree_->setObjectName(QStringLiteral("TreeView_FrameEffect"));
   tree_->setFont(CjkFont(12));
   tree_->SetFavouriteTest([this](FrameRef ref) {
-    return ref >= 1 && static_cast<size_t>(ref) <= catalogue_.size() &&
-           catalogue_[static_cast<size_t>(ref - 1)].Love;
+    const FrameSkin* skin = catalogue_.Find(ref);
+    return skin != nullptr && skin->Love;
   });
   stack->addWidget(tree_, 1);
 
@@ -400,7 +401,6 @@ void TFrmOrnalume_Main::FormCreate(const std::vector<std::string>& logoNames) {
   // A stored value of the wrong type is reported; start-up goes on with what was filled.
   Guarded([&] { FillLogoControls(logoNames); });
   skin_folder_ = SkinFolderOf(exe_folder_);
-  catalogue_.clear();
   current_frame_ref_ = kFrameUnassigned;
   preview_->setCursor(Qt::ArrowCursor);
 }
