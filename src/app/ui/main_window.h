@@ -124,6 +124,7 @@ class TFrmOrnalume_Main : public QMainWindow {
   void ApplyCurrentLogo(int field);
   void RenderPreview(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto);
   void RenderWithCurrentControls();
+  ShownPhotoSettings ShownSettings() const;
   void BlankPreview();
   void RebuildListRows();
   QString FrameNodeText(const FrameSkin& skin) const;

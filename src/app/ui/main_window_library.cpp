@@ -82,11 +82,7 @@ void TFrmOrnalume_Main::TreeView_FrameEffectChange(QTreeWidgetItem* node) {
   }
   RenderWithCurrentControls();
   FitPreviewZoom();
-  PhotoEntry& e = photos_.Row(row).Entry;
-  e.Frame = current_frame_ref_;
-  if (current_frame_ref_ == kFrameUnassigned) {
-    e.HasSettings = false;
-  }
+  ChooseFrameForPhoto(photos_.Row(row).Entry, ShownSettings(), photo_loaded_);
   ShowFrameName();
 }
 
@@ -207,6 +203,7 @@ void TFrmOrnalume_Main::ApplyCurrentLogo(int field) {
       e.LogoInPic = current_logo_in_pic_->isChecked();
       break;
   }
+  KeepShownSettings(e, ShownSettings());
   RenderWithCurrentControls();
   preview_->repaint();
 }
@@ -258,7 +255,9 @@ void TFrmOrnalume_Main::ComboBox_RotateIndexChange() {
   if (photo_loaded_) {
     RenderWithCurrentControls();
     FitPreviewZoom();
-    photos_.Row(row).Entry.RotateIndex = rotate_index_->currentIndex();
+    PhotoEntry& e = photos_.Row(row).Entry;
+    e.RotateIndex = rotate_index_->currentIndex();
+    KeepShownSettings(e, ShownSettings());
   } else {
     // The load compared against the state forced above, so it did not switch the controls off.
     SetPhotoControlsEnabled(false);

@@ -250,11 +250,18 @@ void TFrmOrnalume_Main::SelectPhoto(int row) {
 }
 
 void TFrmOrnalume_Main::RenderPreview(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto) {
-  if (!pipeline_) {
+  // Without a loaded photo the engine still holds the work image of an earlier one; the preview
+  // stays blank rather than show that photo under the selected row.
+  if (!pipeline_ || !photo_loaded_) {
     return;
   }
   pipeline_->RenderPhoto(frame, logoIndex, logoPos, onPhoto);
   preview_->SetPicture(pipeline_->Canvas());
+}
+
+ShownPhotoSettings TFrmOrnalume_Main::ShownSettings() const {
+  return {current_frame_ref_, rotate_index_->currentIndex(), current_logo_name_->currentIndex(),
+          current_logo_pos_->currentIndex(), current_logo_in_pic_->isChecked()};
 }
 
 void TFrmOrnalume_Main::RenderWithCurrentControls() {
