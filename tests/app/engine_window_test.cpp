@@ -2,7 +2,12 @@
 // The window over the real engine and the sample library that the build places beside the tests.
 #include "engine_window_fixture.h"
 
+#include <QSplitter>
+#include <QTest>
+
+#include "app/ui/ui_style.h"
 #include "compose/codec/image_reader.h"
+#include "compose/placement.h"
 #include "export/batch_run.h"
 
 namespace ornalume::test {
@@ -108,6 +113,125 @@ TEST_F(EngineWindowTest, WithoutALoadedPhotoAFrameChoiceShowsNothing) {
     ChooseRef(ref);
     EXPECT_TRUE(Preview()->IsBlank()) << ref;
   }
+}
+
+TEST_F(EngineWindowTest, AClickOnTheHighlightedFrameGivesItToTheSelectedPhoto) {
+  window->AppendFiles({QString::fromStdString(WritePhoto("a.jpg", 200, 150)),
+                       QString::fromStdString(WritePhoto("b.jpg", 200, 150))});
+  const FrameRef first = Entry(0).Frame;
+  const FrameRef wood = RefOf("Wood01.INI");
+  ASSERT_NE(first, wood);
+  window->SelectRow(1);
+  auto clickNode = [this](FrameRef ref) {
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      Tree()->visualItemRect(NodeOf(ref)).center());
+  };
+  clickNode(wood);
+  EXPECT_EQ(Entry(1).Frame, wood);
+
+  window->SelectRow(0);  // its own frame comes back; the tree keeps wood highlighted
+  ASSERT_EQ(window->CurrentFrameRef(), first);
+  ASSERT_EQ(Tree()->currentItem(), NodeOf(wood));
+  clickNode(wood);
+  EXPECT_EQ(Entry(0).Frame, wood);
+  EXPECT_EQ(window->CurrentFrameRef(), wood);
+  EXPECT_EQ(List()->topLevelItem(0)->text(2), QString::fromStdString(catalogue.Find(wood)->DispName));
+  const FrameSkin* skin = catalogue.Find(wood);
+  EXPECT_EQ(Preview()->Picture().size(), QSize(200 + skin->ExtraSpace.first, 150 + skin->ExtraSpace.second));
+}
+
+TEST_F(EngineWindowTest, NextPhotoKeepsTheKeyboardFocus) {
+  window->AppendFiles({QString::fromStdString(WritePhoto("a.jpg", 120, 90)),
+                       QString::fromStdString(WritePhoto("b.jpg", 120, 90)),
+                       QString::fromStdString(WritePhoto("c.jpg", 120, 90))});
+  auto* next = Find<QPushButton>("Button_NextPic");
+  next->setFocus();
+  for (int expected : {1, 2}) {
+    // Space goes to whatever holds the focus, as a user's key press does.
+    QTest::keyClick(window->focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(window->SelectedRow(), expected);
+    EXPECT_EQ(window->focusWidget(), next);
+    EXPECT_TRUE(next->isEnabled());
+  }
+}
+
+// Opens the drop-down's list and picks the item `steps` rows below (negative: above) the one shown.
+void PickInList(QComboBox* box, int steps) {
+  box->showPopup();
+  for (int i = 0; i < std::abs(steps); ++i) {
+    QTest::keyClick(box->view(), steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+  }
+  QTest::keyClick(box->view(), Qt::Key_Return);
+}
+
+TEST_F(EngineWindowTest, PickingTheDefaultLogoAlreadyShownChangesNothing) {
+  window->AppendFiles({QString::fromStdString(WritePhoto("a.jpg", 300, 200))});
+  auto* ownPos = Combo("ComboBox_CurrentLogoPos");
+  PickInList(ownPos, -7);  // the photo's own position: top left
+  ASSERT_EQ(Entry(0).LogoPos, 0);
+  auto* ownName = Combo("ComboBox_CurrentLogoName");
+  PickInList(ownName, 1);
+  ASSERT_EQ(Entry(0).LogoIndex, 2);
+
+  for (const char* box : {"ComboBox_DefaultLogoName", "ComboBox_DefaultLogoPos"}) {
+    SCOPED_TRACE(box);
+    PickInList(Combo(box), 0);
+    EXPECT_EQ(store.ReadInteger("", "Logo", -9), -9);
+    EXPECT_EQ(store.ReadInteger("", "LogoPos", -9), -9);
+    EXPECT_EQ(Entry(0).LogoPos, 0);
+    EXPECT_EQ(Entry(0).LogoIndex, 2);
+  }
+  PickInList(Combo("ComboBox_DefaultLogoPos"), -1);  // a real change still counts
+  EXPECT_EQ(store.ReadInteger("", "LogoPos", -9), 6);
+  EXPECT_EQ(Entry(0).LogoPos, 6);
+}
+
+TEST_F(EngineWindowTest, PositionControlsFollowTheLogoChoice) {
+  store.WriteInteger("", "Logo", 0);
+  Open();
+  window->AppendFiles({QString::fromStdString(WritePhoto("a.jpg", 300, 200))});
+  auto positionShown = [this](const char* pos, const char* inPic) {
+    const bool on = Combo(pos)->isEnabled();
+    EXPECT_EQ(Find<QCheckBox>(inPic)->isEnabled(), on) << inPic;
+    EXPECT_EQ(ControlFillColour(Combo(pos)), on ? InputFillColour() : DisabledFillColour()) << pos;
+    return on;
+  };
+  auto defaultShown = [&] { return positionShown("ComboBox_DefaultLogoPos", "CheckBox_DefaultLogoInPic"); };
+  auto ownShown = [&] { return positionShown("ComboBox_CurrentLogoPos", "CheckBox_CurrentLogoInPic"); };
+  EXPECT_FALSE(defaultShown());
+  EXPECT_FALSE(ownShown());
+
+  PickInList(Combo("ComboBox_DefaultLogoName"), 1);  // a logo as the default reaches the photo too
+  EXPECT_TRUE(defaultShown());
+  EXPECT_TRUE(ownShown());
+  PickInList(Combo("ComboBox_CurrentLogoName"), -1);  // "无" for the photo only
+  EXPECT_TRUE(defaultShown());
+  EXPECT_FALSE(ownShown());
+
+  window->Button_ClearFileListClick();  // no photo: all off
+  EXPECT_FALSE(defaultShown());
+  EXPECT_FALSE(ownShown());
+}
+
+TEST_F(EngineWindowTest, DraggingTheSplitterFitsThePreviewAgain) {
+  window->AppendFiles({QString::fromStdString(WritePhoto("big.jpg", 1600, 1200))});
+  const QSize canvas = Preview()->Picture().size();
+  auto fitted = [&] {
+    return FitPreviewZoom(canvas.width(), canvas.height(), Preview()->width(), Preview()->height());
+  };
+  const double before = Preview()->Zoom();
+  ASSERT_EQ(before, fitted());
+
+  auto* splitter = Find<QSplitter>("SplitterPanel_Main");
+  QWidget* bar = splitter->handle(1);
+  const QPoint from = bar->mapToGlobal(bar->rect().center());
+  QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, bar->mapFromGlobal(from));
+  QTest::mouseMove(bar, bar->mapFromGlobal(from + QPoint(0, 200)));
+  EXPECT_LT(Preview()->Zoom(), before) << "fitted during the drag";
+  EXPECT_EQ(Preview()->Zoom(), fitted());
+  QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, bar->mapFromGlobal(from + QPoint(0, 200)));
+  EXPECT_EQ(Preview()->Picture().size(), canvas);
+  EXPECT_EQ(store.ReadInteger("", "TPHeight", 0), splitter->sizes().value(0));
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ class TFrmOrnalume_Main : public QMainWindow {
   // Handlers, in the names of the controls and events they serve.
   void FormShow();
   void FormResize();
-  void SplitterPanel_MainSplitChange();
+  void SplitterPanel_MainSplitChange();  // every step of a drag
+  void SplitterPanel_MainSplitEnd();     // the drag ended
   void SetPhotoControlsEnabled(bool on);
   void AppendFiles(const QStringList& paths);  // the add dialog's result
   void Button_AppendFileClick();
@@ -111,6 +112,7 @@ class TFrmOrnalume_Main : public QMainWindow {
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildWindow();
@@ -122,6 +124,9 @@ class TFrmOrnalume_Main : public QMainWindow {
   void FormCreate(const std::vector<std::string>& logoNames);
   void FillLogoControls(const std::vector<std::string>& logoNames);
   void ApplyCurrentLogo(int field);
+  // Each group's position drop-down and check box: on while a photo is loaded (on) and the
+  // group's logo is not "无".
+  void EnableLogoPositionControls(bool on);
   void RenderPreview(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto);
   void RenderWithCurrentControls();
   ShownPhotoSettings ShownSettings() const;
