@@ -101,9 +101,12 @@ int RunOrnalume(int argc, char** argv, const WindowAttachFn& attach) {
       logoNames.push_back(logo.name);
     }
   }
-  auto preview = std::make_unique<EnginePreview>(libraryFolder, std::move(logos));
+  // The one frame catalogue: the tree, the preview and the batch run all read this one.
+  FrameCatalogue catalogue;
+  auto preview = std::make_unique<EnginePreview>(libraryFolder, std::move(logos), catalogue);
   EnginePreview& engine = *preview;
-  auto window = std::make_unique<TFrmOrnalume_Main>(store, std::move(preview), libraryFolder, logoNames);
+  auto window =
+      std::make_unique<TFrmOrnalume_Main>(store, catalogue, std::move(preview), libraryFolder, logoNames);
   front = window.get();
   if (attach) {
     attach(*window, engine, store, libraryFolder);
@@ -115,8 +118,8 @@ int RunOrnalume(int argc, char** argv, const WindowAttachFn& attach) {
   splash->ShowAsSplash();
 
   // The catalogue's outcome is not examined: an empty or missing Skin folder gives an empty tree.
-  LoadFrameCatalogue(engine.Catalogue(), SkinFolderOf(libraryFolder), collation);
-  window->FillFrameTree(engine.Catalogue().Entries());
+  LoadFrameCatalogue(catalogue, SkinFolderOf(libraryFolder), collation);
+  window->FillFrameTree();
 
   // Photos handed over by another program, then those named on the command line.
   const auto addRow = [&window](const std::string& path) { window->AddPhotoRow(path); };
