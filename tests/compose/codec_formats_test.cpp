@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 #include <set>
+#include <sstream>
 
 #include "compose/codec/ico_codec.h"
 #include "compose/codec/image_reader.h"
@@ -414,7 +415,7 @@ TEST(ImageReader, ChoosesTheDecoderByExtensionWhateverTheContent) {
   }
 }
 
-TEST(ImageTypeTable, ReaderChoosesItsDecodersFromTheOneTable) {
+TEST(DecodableImageTypes, ReaderChoosesItsDecodersFromTheOneTable) {
   // The extension-to-decoder pairs the reader used before the table existed.
   const std::pair<const char*, ImageFileType> before[] = {
       {"jpg", ImageFileType::Jpeg},  {"jpeg", ImageFileType::Jpeg}, {"jpe", ImageFileType::Jpeg},
@@ -432,15 +433,19 @@ TEST(ImageTypeTable, ReaderChoosesItsDecodersFromTheOneTable) {
   for (const char* near : {"x.jp", "x.pngx", "x.", "x.tiffs", "x. png"}) {
     EXPECT_EQ(DecoderForName(near), ImageFileType::Unknown) << near;
   }
-  // Every type once, each with a name and at least one well-formed MIME type.
+  // Every type once, each with a name and well-formed MIME types.
   std::set<ImageFileType> seen;
-  for (const ImageTypeInfo& info : ImageTypeTable()) {
+  for (const ImageTypeInfo& info : DecodableImageTypes()) {
     EXPECT_TRUE(seen.insert(info.type).second) << info.name;
     EXPECT_STREQ(ImageFileTypeName(info.type), info.name);
-    const std::string mime = info.mime_types;
-    EXPECT_TRUE(mime.starts_with("image/") && mime.ends_with(";")) << mime;
+    std::istringstream types(info.mime_types);
+    int count = 0;
+    for (std::string type; types >> type; ++count)
+      EXPECT_TRUE(type.starts_with("image/") && type.find(';') == std::string::npos) << type;
+    EXPECT_GE(count, 1) << info.name;
   }
-  EXPECT_EQ(seen.size(), static_cast<size_t>(ImageFileType::Emf));
+  for (const auto& [ext, type] : before)
+    EXPECT_EQ(seen.count(type), 1u) << ext;
   EXPECT_EQ(seen.count(ImageFileType::Unknown), 0u);
   EXPECT_STREQ(ImageFileTypeName(ImageFileType::Unknown), "unknown");
 }

@@ -44,7 +44,7 @@ ImageFileType DecoderForName(std::string_view path) {
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) {
     return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
   });
-  for (const ImageTypeInfo& info : ImageTypeTable()) {
+  for (const ImageTypeInfo& info : DecodableImageTypes()) {
     const std::string_view extensions(info.extensions);
     for (size_t start = 0; start < extensions.size();) {
       size_t end = extensions.find(' ', start);
