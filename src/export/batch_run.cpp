@@ -68,16 +68,17 @@ int BatchRun::ProcessPhoto(int index) {
   PhotoRow& row = list_.Row(index);
   PhotoEntry& entry = row.Entry;
 
-  // A photo whose frame is known without a random draw may be decoded and shrunk in one pass.
+  // A photo whose frame is known without a random draw may be decoded straight into the
+  // resampler or the canvas.
   // Its settings are given before the decode then, so a failed decode puts the row back as it
   // was: the row ends exactly as when the load fails first.
   const FrameRef knownFrame = entry.HasSettings ? entry.Frame : defaults_.CurrentFrameRef;
   if (knownFrame != kFrameUnassigned) {
-    if (const auto plan =
-            pipeline_.PlanLoadShrunk(row.FullPath(), entry.HasSettings ? entry.RotateIndex : 0, knownFrame)) {
+    if (const auto plan = pipeline_.PlanStreamedLoad(row.FullPath(),
+                                                     entry.HasSettings ? entry.RotateIndex : 0, knownFrame)) {
       const PhotoRow before = row;
       const FrameRef frame = GiveSettings(row);
-      switch (pipeline_.LoadShrunk(*plan, frame)) {
+      switch (pipeline_.StreamedLoad(*plan, frame)) {
         case PhotoPipeline::StreamOutcome::kLoadFailed:
           row = before;
           row.ResultText = std::string(kResultLoadFailed);
