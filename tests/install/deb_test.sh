@@ -23,6 +23,10 @@ for path in ./usr/bin/ornalume ./usr/bin/ornalume-cli ./usr/share/veltornalume/S
   ./usr/share/man/man1/ornalume.1.gz ./usr/share/man/man1/ornalume-cli.1.gz; do
   printf '%s\n' "$contents" | grep -qxF "$path" || fail "package lacks $path"
 done
+for module in "$build"/bin/*.so; do
+  [ -e "$module" ] || continue
+  printf '%s\n' "$contents" | grep -qxF "./usr/bin/$(basename "$module")" || fail "package lacks $(basename "$module")"
+done
 strays=$(printf '%s\n' "$contents" | grep -E '/(test_|bench_|make_)|\.a$|/include/|\.gitkeep$')
 [ -z "$strays" ] || fail "package holds $strays"
 printf '%s\n' "$contents" | grep -q '^\./usr/local' && fail "package installs under /usr/local"

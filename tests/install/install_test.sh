@@ -20,12 +20,17 @@ DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null || { echo
 prefix="$work/root/usr"
 app_id=example.ornalume.VeltOrnalume
 
-check "installed programs" "ornalume ornalume-cli" "$(ls "$prefix/bin" | tr '\n' ' ' | sed 's/ $//')"
+check "installed programs" "ornalume ornalume-cli" "$(ls "$prefix/bin" | grep -v '\.so$' | tr '\n' ' ' | sed 's/ $//')"
 for f in share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
   share/icons/hicolor/48x48/apps/$app_id.png share/icons/hicolor/256x256/apps/$app_id.png \
   share/man/man1/ornalume.1.gz share/man/man1/ornalume-cli.1.gz share/veltornalume/Skin/Wood01.INI \
   share/veltornalume/Logo/Badge.PNG; do
   [ -f "$prefix/$f" ] || { echo "FAIL missing $f"; failures=$((failures + 1)); }
+done
+# A module the engine loads at run time travels with the programs.
+for module in "$build"/bin/*.so; do
+  [ -e "$module" ] || continue
+  [ -f "$prefix/bin/$(basename "$module")" ] || { echo "FAIL module $(basename "$module") not installed"; failures=$((failures + 1)); }
 done
 check "nothing of the tests or tools installed" "" \
   "$(find "$work/root" -type f \( -name 'test_*' -o -name 'bench_*' -o -name 'make_*' -o -name '*.a' \))"
