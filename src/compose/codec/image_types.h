@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,18 @@ namespace ornalume {
 
 // The formats the photo reader recognises by content. Unknown is the "not recognised" value (0).
 enum class ImageFileType { Unknown = 0, Jpeg, Png, Bmp, Tiff, Pcx, Tga, Pnm, Ico, Cur, Wmf, Emf };
+
+// One picture type the reader decodes. This table is the one list of them: the reader picks its
+// decoder by these extensions, and the desktop entry announces these MIME types.
+struct ImageTypeInfo {
+  ImageFileType type;
+  const char* name;        // lower-case short name ("jpeg", "png", …)
+  const char* extensions;  // lower case, without dots, separated by spaces
+  const char* mime_types;  // freedesktop.org MIME types, each followed by ';'
+};
+
+// Every type except Unknown, in the enumeration's order.
+std::span<const ImageTypeInfo> ImageTypeTable();
 
 // Lower-case short name ("jpeg", "png", …); "unknown" for Unknown.
 const char* ImageFileTypeName(ImageFileType type);
