@@ -5,12 +5,12 @@
 
 #include "compose/codec/ico_codec.h"
 #include "compose/codec/image_reader.h"
+#include "compose/codec/metafile_codec.h"
 #include "compose/codec/pcx_codec.h"
 #include "compose/codec/png_codec.h"
 #include "compose/codec/pnm_codec.h"
 #include "compose/codec/tga_codec.h"
 #include "compose/codec/tiff_codec.h"
-#include "compose/codec/wmf_codec.h"
 #include "compose/codec_fixtures.h"
 
 namespace ornalume {
@@ -399,7 +399,7 @@ TEST(ImageReader, ChoosesTheDecoderByExtensionWhateverTheContent) {
   EXPECT_EQ(DecodeImage(dir.File("photo.xyz"), out).error, CodecError::kUnknownFormat);
   EXPECT_EQ(DecodeImage(dir.File("absent.png"), out).error, CodecError::kOpenFailed);
   testing::WriteBytes(dir.File("x.emf"), jpeg);
-  EXPECT_EQ(DecodeImage(dir.File("x.emf"), out).error, CodecError::kUnsupported);
+  EXPECT_EQ(DecodeImage(dir.File("x.emf"), out).error, CodecError::kUnknownFormat);
 
   struct Case {
     const char* name;

@@ -3,15 +3,28 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace ornalume {
 
 // The formats the photo reader recognises by content. Unknown is the "not recognised" value (0).
-enum class ImageFileType { Unknown = 0, Jpeg, Png, Bmp, Tiff, Pcx, Tga, Pnm, Ico, Cur, Wmf, Emf };
+enum class ImageFileType { Unknown = 0, Jpeg, Png, Bmp, Tiff, Pcx, Tga, Pnm, Ico, Cur, Wmf, Emf, Heif, Webp };
 
-// Lower-case short name ("jpeg", "png", …); "unknown" for Unknown.
+// One picture type the photo reader decodes. This table is the one list of them: the reader
+// picks its decoder by these extensions, the add dialog offers them under these captions (types
+// sharing a caption share a line), and a desktop entry declares these MIME types.
+struct ImageTypeInfo {
+  ImageFileType type;
+  const char* name;        // lower-case short name ("jpeg", "png", …)
+  const char* caption;     // the add dialog's file-type line
+  const char* extensions;  // lower case, separated by spaces
+  const char* mime_types;  // separated by spaces, the registered name first
+};
+std::span<const ImageTypeInfo> DecodableImageTypes();
+
+// The table's short name; "unknown" for Unknown.
 const char* ImageFileTypeName(ImageFileType type);
 
 struct ImageHeader {
