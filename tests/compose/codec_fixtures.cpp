@@ -167,8 +167,10 @@ Bytes MakeJpeg(const JpegFixture& fixture) {
                          : fixture.components == 3 ? JCS_RGB
                                                    : JCS_CMYK;
   jpeg_set_defaults(&cinfo);
-  if (fixture.components == 4)
+  if (fixture.components == 4) {
     jpeg_set_colorspace(&cinfo, fixture.ycck ? JCS_YCCK : JCS_CMYK);
+    cinfo.write_Adobe_marker = fixture.adobe_marker ? TRUE : FALSE;
+  }
   jpeg_set_quality(&cinfo, fixture.quality, TRUE);
   if (fixture.progressive)
     jpeg_simple_progression(&cinfo);

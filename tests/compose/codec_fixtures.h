@@ -63,8 +63,9 @@ Bytes MakePng(const PngFixture& fixture);
 struct JpegFixture {
   int width = 0;
   int height = 0;
-  int components = 3;  // 1 grey, 3 RGB, 4 CMYK
-  bool ycck = false;   // store 4-component input as YCCK
+  int components = 3;        // 1 grey, 3 RGB, 4 CMYK
+  bool ycck = false;         // store 4-component input as YCCK
+  bool adobe_marker = true;  // libjpeg's default for 4 components: samples stored inverted
   bool progressive = false;
   int quality = 100;
   int density_unit = 0;  // 0 none (aspect only), 1 dpi, 2 dpcm
