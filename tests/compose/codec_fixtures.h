@@ -84,6 +84,19 @@ Bytes ExifWithOrientation(int value, bool big_endian);
 // TIFF through libtiff: 8-bit RGB (optionally LZW) or 8-bit grey.
 Bytes MakeTiff(const RasterImage& image, bool grey, bool lzw);
 
+// TIFF through libtiff from rows already packed as the file stores them (bits per sample,
+// samples per pixel, photometric and extra-sample kind as TIFF numbers them).
+struct TiffRowsFixture {
+  int width = 0;
+  int bits = 8;
+  int samples = 1;
+  int photometric = 1;   // 1 min-is-black, 2 RGB
+  int extra_sample = 0;  // 0 none, 1 associated alpha, 2 unassociated alpha
+  bool lzw = false;
+  std::vector<Bytes> rows;
+};
+Bytes MakeTiffRows(const TiffRowsFixture& fixture);
+
 // BMP byte by byte: header_size 12 (OS/2), 40, 108; palette as BGR(A) entries of the right
 // size; masks placed after a 40-byte header or inside a larger one; pixels already in the
 // stored layout (rows padded, bottom-up unless top_down, or RLE codes).

@@ -221,7 +221,7 @@ bool LooksLikeTga(std::span<const uint8_t> p) {
     case 2:
       return map_type == 0 && (depth == 15 || depth == 16 || depth == 24 || depth == 32);
     case 3:
-      return map_type == 0 && depth == 8;
+      return map_type == 0 && (depth == 8 || depth == 16);
     default:
       return false;
   }
@@ -231,6 +231,8 @@ ImageHeader TgaHeader(std::span<const uint8_t> p) {
   const int w = p[12] | p[13] << 8, h = p[14] | p[15] << 8, depth = p[16];
   if ((p[2] & 7) == 2)
     return DepthHeader(ImageFileType::Tga, w, h, depth);
+  if ((p[2] & 7) == 3 && depth == 16)
+    return Make(ImageFileType::Tga, w, h, 8, 2);  // grey and alpha
   return Make(ImageFileType::Tga, w, h, 8, 1);
 }
 
