@@ -11,6 +11,7 @@
 #include "compose/codec/image_reader.h"
 #include "compose/codec/image_writer.h"
 #include "compose/codec/webp_codec.h"
+#include "compose/codec_fixtures.h"
 #include "compose/phone_fixtures.h"
 
 namespace ornalume {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "compose/phone_fixtures.h"
 
-#include <gtest/gtest.h>
 #include <libheif/heif.h>
 #include <webp/encode.h>
 
@@ -26,7 +25,6 @@ Bytes MakeHeic(const RasterImage& image, int orientation, const Bytes& exif, int
   heif_context* ctx = heif_context_alloc();
   heif_encoder* encoder = nullptr;
   heif_error err = heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder);
-  EXPECT_EQ(err.code, heif_error_Ok) << err.message;
   if (err.code != heif_error_Ok) {
     heif_context_free(ctx);
     return out;
@@ -48,15 +46,13 @@ Bytes MakeHeic(const RasterImage& image, int orientation, const Bytes& exif, int
   heif_encoding_options* options = heif_encoding_options_alloc();
   options->image_orientation = static_cast<heif_orientation>(orientation);
   heif_image_handle* handle = nullptr;
-  err = heif_context_encode_image(ctx, img, encoder, options, &handle);
-  EXPECT_EQ(err.code, heif_error_Ok) << err.message;
-  if (err.code == heif_error_Ok && !exif.empty()) {
-    err = heif_context_add_exif_metadata(ctx, handle, exif.data(), static_cast<int>(exif.size()));
-    EXPECT_EQ(err.code, heif_error_Ok) << err.message;
-  }
+  bool ok = heif_context_encode_image(ctx, img, encoder, options, &handle).code == heif_error_Ok;
+  if (ok && !exif.empty())
+    ok = heif_context_add_exif_metadata(ctx, handle, exif.data(), static_cast<int>(exif.size())).code ==
+         heif_error_Ok;
   heif_writer writer{1, &CollectBytes};
-  err = heif_context_write(ctx, &writer, &out);
-  EXPECT_EQ(err.code, heif_error_Ok) << err.message;
+  if (!ok || heif_context_write(ctx, &writer, &out).code != heif_error_Ok)
+    out.clear();
   heif_image_handle_release(handle);
   heif_encoding_options_free(options);
   heif_image_release(img);
@@ -81,20 +77,20 @@ Bytes MakeWebp(const RasterImage& image, bool lossless, bool with_alpha) {
     }
   WebPConfig config;
   WebPPicture picture;
-  EXPECT_TRUE(WebPConfigInit(&config) && WebPPictureInit(&picture));
+  if (!WebPConfigInit(&config) || !WebPPictureInit(&picture))
+    return {};
   config.lossless = lossless ? 1 : 0;
   config.quality = lossless ? 100.0f : 95.0f;
   config.exact = 1;  // keep the colour under transparent pixels, which the reader shows
   picture.use_argb = 1;
   picture.width = w;
   picture.height = h;
-  EXPECT_TRUE(WebPPictureImportRGBA(&picture, rgba.data(), w * 4));
   WebPMemoryWriter writer;
   WebPMemoryWriterInit(&writer);
   picture.writer = WebPMemoryWrite;
   picture.custom_ptr = &writer;
-  EXPECT_TRUE(WebPEncode(&config, &picture)) << picture.error_code;
-  Bytes out(writer.mem, writer.mem + writer.size);
+  const bool ok = WebPPictureImportRGBA(&picture, rgba.data(), w * 4) && WebPEncode(&config, &picture);
+  Bytes out = ok ? Bytes(writer.mem, writer.mem + writer.size) : Bytes();
   WebPMemoryWriterClear(&writer);
   WebPPictureFree(&picture);
   return out;

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Phone photo formats written by their own reference libraries.
+// Phone photo formats written by their own reference libraries; empty when the library
+// refuses. Used by the tests and by the sample maker for the command-line checks and fuzz seeds.
 #pragma once
 
-#include "compose/codec_fixtures.h"
+#include <cstdint>
+#include <vector>
+
+#include "compose/raster.h"
 
 namespace ornalume::testing {
+
+using Bytes = std::vector<uint8_t>;
 
 // HEIC through libheif's HEVC encoder at the given quality. orientation (1–8, as EXIF counts
 // them) is stored as the file's rotation and mirror properties; exif, when not empty, is a
