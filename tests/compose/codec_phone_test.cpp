@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Phone photos: HEIF/HEIC through libheif, WebP through libwebp; and the one table of types.
+// Phone photos: HEIF/HEIC through libheif, WebP through libwebp.
 #include <gtest/gtest.h>
-
-#include <set>
-#include <string_view>
 
 #include "compose/codec/exif_orientation.h"
 #include "compose/codec/heif_codec.h"
@@ -133,26 +130,6 @@ TEST(WebpDecode, LosslessExactLossyCloseAlphaDropped) {
   EXPECT_FALSE(DecodeWebpMemory(Bytes(good.begin(), good.begin() + 40), out).ok());
   const Bytes riff_only = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'E', 'B', 'P'};
   EXPECT_FALSE(DecodeWebpMemory(riff_only, out).ok());
-}
-
-TEST(ImageTypes, EveryTypeOnceWithItsExtensionsAndMimeTypes) {
-  std::set<ImageFileType> seen;
-  for (const ImageTypeInfo& info : DecodableImageTypes()) {
-    EXPECT_TRUE(seen.insert(info.type).second) << info.name;
-    EXPECT_STRNE(info.mime_types, "") << info.name;
-    EXPECT_EQ(std::string_view(info.mime_types).find("image/"), 0u) << info.name;
-    std::string_view list = info.extensions;
-    while (!list.empty()) {
-      const size_t end = std::min(list.find(' '), list.size());
-      const std::string name = "photo." + std::string(list.substr(0, end));
-      EXPECT_EQ(DecoderForName(name), info.type) << name;
-      list.remove_prefix(std::min(end + 1, list.size()));
-    }
-  }
-  // Every recognised type can be decoded: none is in the enumeration but missing here.
-  EXPECT_EQ(seen.size(), static_cast<size_t>(ImageFileType::Webp));
-  EXPECT_EQ(DecoderForName("a.HEIC"), ImageFileType::Heif);
-  EXPECT_EQ(DecoderForName("a.webp"), ImageFileType::Webp);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ QStringList PhotoFileFilters() {
   // share a line, in the table's order.
   QStringList captions;
   QStringList extensions;
-  for (const ImageTypeInfo& type : DecodableImageTypes()) {
+  for (const ImageTypeInfo& type : ImageTypeTable()) {
     const QString caption = QString::fromLatin1(type.caption);
     const qsizetype at = captions.indexOf(caption);
     if (at < 0) {

@@ -2,6 +2,7 @@
 #include "compose/codec/image_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -45,15 +46,15 @@ ImageFileType DecoderForName(std::string_view path) {
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) {
     return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
   });
-  if (ext.empty() || ext.find(' ') != std::string::npos)
-    return ImageFileType::Unknown;
-  for (const ImageTypeInfo& info : DecodableImageTypes()) {
-    const std::string_view list = info.extensions;
-    for (size_t at = 0; at < list.size();) {
-      const size_t end = std::min(list.find(' ', at), list.size());
-      if (list.substr(at, end - at) == ext)
+  for (const ImageTypeInfo& info : ImageTypeTable()) {
+    const std::string_view extensions(info.extensions);
+    for (size_t start = 0; start < extensions.size();) {
+      size_t end = extensions.find(' ', start);
+      if (end == std::string_view::npos)
+        end = extensions.size();
+      if (extensions.substr(start, end - start) == ext)
         return info.type;
-      at = end + 1;
+      start = end + 1;
     }
   }
   return ImageFileType::Unknown;

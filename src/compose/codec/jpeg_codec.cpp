@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -328,26 +329,30 @@ bool IsIccSegment(const JpegSegment& s) {
          std::equal(s.data.begin(), s.data.begin() + 12, "ICC_PROFILE");
 }
 
-// A growing buffer as libjpeg's output. Growth failing is reported as a libjpeg error, so
-// the fenced encode unwinds as for any other failure; the buffer is freed by its owner.
+// A growing buffer as libjpeg's output. Growth failing is reported as a libjpeg error, so the
+// fenced encode unwinds as for any other failure; no exception leaves the callback.
 struct MemoryDestination {
   jpeg_destination_mgr pub;
-  uint8_t* data;
-  size_t size;  // bytes handed to libjpeg so far (the buffer's capacity)
+  EncodedBytes* out;
 };
 
 void MemoryInitDestination(j_compress_ptr) {}
 
 boolean MemoryEmptyBuffer(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<MemoryDestination*>(cinfo->dest);
-  const size_t grown = dest->size * 2;
-  auto* bigger = static_cast<uint8_t*>(std::realloc(dest->data, grown));
-  if (bigger == nullptr)
+  const size_t used = dest->out->size();
+  bool grown = true;
+  try {
+    dest->out->resize(used * 2);
+  } catch (const std::bad_alloc&) {
+    grown = false;
+  } catch (const std::length_error&) {
+    grown = false;
+  }
+  if (!grown)
     ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
-  dest->data = bigger;
-  dest->pub.next_output_byte = bigger + dest->size;
-  dest->pub.free_in_buffer = grown - dest->size;
-  dest->size = grown;
+  dest->pub.next_output_byte = dest->out->data() + used;
+  dest->pub.free_in_buffer = dest->out->size() - used;
   return TRUE;
 }
 
@@ -498,30 +503,25 @@ CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const Jpeg
   return Encode(file, nullptr, image, params);
 }
 
-CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& params,
-                             std::vector<uint8_t>& out) {
-  out.clear();
+CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& params, EncodedBytes& out) {
   MemoryDestination dest{};
-  // A start near what a photo at high quality takes, so that few regrowths copy the output.
-  dest.size = std::clamp<size_t>(static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) / 2,
-                                 size_t{1} << 16, size_t{1} << 26);
-  dest.data = static_cast<uint8_t*>(std::malloc(dest.size));
-  if (dest.data == nullptr)
+  dest.out = &out;
+  try {
+    // A start near what a photo at high quality takes, so that few regrowths copy the output.
+    out.resize(
+        std::clamp<size_t>(static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) / 2,
+                           size_t{1} << 16, size_t{1} << 26));
+  } catch (const std::bad_alloc&) {
+    out.clear();
     return CodecResult::Fail(CodecError::kWriteFailed, "JPEG: out of memory");
+  }
   dest.pub.init_destination = MemoryInitDestination;
   dest.pub.empty_output_buffer = MemoryEmptyBuffer;
   dest.pub.term_destination = MemoryTermDestination;
-  dest.pub.next_output_byte = dest.data;
-  dest.pub.free_in_buffer = dest.size;
-  CodecResult result = Encode(nullptr, &dest, image, params);
-  if (result.ok()) {
-    try {
-      out.assign(dest.data, dest.pub.next_output_byte);
-    } catch (const std::bad_alloc&) {
-      result = CodecResult::Fail(CodecError::kWriteFailed, "JPEG: out of memory");
-    }
-  }
-  std::free(dest.data);
+  dest.pub.next_output_byte = out.data();
+  dest.pub.free_in_buffer = out.size();
+  const CodecResult result = Encode(nullptr, &dest, image, params);
+  out.resize(result.ok() ? out.size() - dest.pub.free_in_buffer : 0);
   return result;
 }
 

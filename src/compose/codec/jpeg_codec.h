@@ -48,7 +48,6 @@ struct JpegWriteParams {
 // already turned the way the user saw them.
 CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const JpegWriteParams& params);
 // The same bytes into memory; out is replaced.
-CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& params,
-                             std::vector<uint8_t>& out);
+CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& params, EncodedBytes& out);
 
 }  // namespace ornalume
