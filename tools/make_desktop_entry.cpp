@@ -23,11 +23,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string mime;
-  for (const ornalume::ImageTypeInfo& info : ornalume::DecodableImageTypes()) {
-    std::istringstream types(info.mime_types);
-    for (std::string type; types >> type;)
-      mime += type + ';';
-  }
+  for (const ornalume::ImageTypeInfo& info : ornalume::ImageTypeTable())
+    mime += info.mime_types;
   std::string entry = text.str();
   const std::string marker = "@MIME_TYPES@";
   const size_t at = entry.find(marker);

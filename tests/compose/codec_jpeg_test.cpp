@@ -111,6 +111,7 @@ TEST(JpegSegments, CommentExifAndIccTravelToTheOutputWithOrientationNeutralised)
   Bytes icc = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1};
   for (int i = 0; i < 300; ++i)
     icc.push_back(static_cast<uint8_t>(i));
+  std::copy_n("RGB ", 4, icc.begin() + 14 + 16);  // an RGB profile, as the output is
   fixture.segments = {{kCom, {'h', 'e', 'l', 'l', 'o'}}, {kApp1, exif}, {kApp2, icc}};
   const std::string source = dir.File("source.jpg");
   testing::WriteBytes(source, testing::MakeJpeg(fixture));

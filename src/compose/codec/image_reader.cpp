@@ -10,14 +10,16 @@
 
 #include "compose/codec/bmp_codec.h"
 #include "compose/codec/byte_source.h"
+#include "compose/codec/heif_codec.h"
 #include "compose/codec/ico_codec.h"
 #include "compose/codec/jpeg_codec.h"
+#include "compose/codec/metafile_codec.h"
 #include "compose/codec/pcx_codec.h"
 #include "compose/codec/png_codec.h"
 #include "compose/codec/pnm_codec.h"
 #include "compose/codec/tga_codec.h"
 #include "compose/codec/tiff_codec.h"
-#include "compose/codec/wmf_codec.h"
+#include "compose/codec/webp_codec.h"
 
 namespace ornalume {
 
@@ -44,7 +46,7 @@ ImageFileType DecoderForName(std::string_view path) {
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) {
     return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
   });
-  for (const ImageTypeInfo& info : DecodableImageTypes()) {
+  for (const ImageTypeInfo& info : ImageTypeTable()) {
     const std::string_view extensions(info.extensions);
     for (size_t start = 0; start < extensions.size();) {
       size_t end = extensions.find(' ', start);
@@ -94,8 +96,14 @@ CodecResult DecodeImage(const std::string& path, RasterImage& out, int jpeg_scal
       return WithPath(path, DecodeIcoMemory(bytes, out));
     case ImageFileType::Wmf:
       return WithPath(path, DecodeWmfMemory(bytes, out));
+    case ImageFileType::Emf:
+      return WithPath(path, DecodeEmfMemory(bytes, out));
+    case ImageFileType::Heif:
+      return WithPath(path, DecodeHeifMemory(bytes, out, info));
+    case ImageFileType::Webp:
+      return WithPath(path, DecodeWebpMemory(bytes, out));
     default:
-      return CodecResult::Fail(CodecError::kUnsupported, path + ": enhanced metafiles cannot be read");
+      return CodecResult::Fail(CodecError::kUnsupported, path + ": no reader for this type");
   }
 }
 

@@ -7,24 +7,26 @@ namespace ornalume {
 
 namespace {
 
-constexpr std::array<ImageTypeInfo, 11> kImageTypes = {{
-    {ImageFileType::Jpeg, "jpeg", "JPEG Bitmap", "jpg jpeg jpe jfif", "image/jpeg"},
-    {ImageFileType::Tiff, "tiff", "TIFF Bitmap", "tif tiff", "image/tiff"},
-    {ImageFileType::Png, "png", "Portable Network Graphics", "png", "image/png"},
-    {ImageFileType::Bmp, "bmp", "Windows Bitmap", "bmp dib rle", "image/bmp image/x-bmp image/x-ms-bmp"},
-    {ImageFileType::Pcx, "pcx", "PaintBrush", "pcx", "image/vnd.zbrush.pcx image/x-pcx"},
-    {ImageFileType::Ico, "ico", "Windows Icon", "ico", "image/vnd.microsoft.icon image/x-icon"},
-    {ImageFileType::Cur, "cur", "Windows Cursor", "cur", "image/x-win-bitmap"},
-    {ImageFileType::Wmf, "wmf", "Windows Metafile", "wmf", "image/wmf image/x-wmf"},
-    {ImageFileType::Emf, "emf", "Windows Metafile", "emf", "image/emf image/x-emf"},
-    {ImageFileType::Tga, "tga", "Targa Bitmap", "tga targa vst", "image/x-tga image/x-targa"},
+constexpr ImageTypeInfo kImageTypes[] = {
+    {ImageFileType::Jpeg, "jpeg", "JPEG Bitmap", "jpg jpeg jpe jfif", "image/jpeg;"},
+    {ImageFileType::Png, "png", "Portable Network Graphics", "png", "image/png;"},
+    {ImageFileType::Bmp, "bmp", "Windows Bitmap", "bmp dib rle", "image/bmp;"},
+    {ImageFileType::Tiff, "tiff", "TIFF Bitmap", "tif tiff", "image/tiff;"},
+    {ImageFileType::Pcx, "pcx", "PaintBrush", "pcx", "image/vnd.zbrush.pcx;"},
+    {ImageFileType::Tga, "tga", "Targa Bitmap", "tga targa vst", "image/x-tga;"},
     {ImageFileType::Pnm, "pnm", "Portable Pixmap, GreyMap, BitMap", "ppm pgm pbm pnm",
-     "image/x-portable-anymap image/x-portable-pixmap image/x-portable-graymap image/x-portable-bitmap"},
-}};
+     "image/x-portable-pixmap;image/x-portable-graymap;image/x-portable-bitmap;image/x-portable-anymap;"},
+    {ImageFileType::Ico, "ico", "Windows Icon", "ico", "image/vnd.microsoft.icon;"},
+    {ImageFileType::Cur, "cur", "Windows Cursor", "cur", "image/x-win-bitmap;"},
+    {ImageFileType::Wmf, "wmf", "Windows Metafile", "wmf", "image/wmf;"},
+    {ImageFileType::Emf, "emf", "Windows Metafile", "emf", "image/emf;"},
+    {ImageFileType::Heif, "heif", "HEIF/HEIC Photo", "heic heif hif", "image/heif;image/heic;"},
+    {ImageFileType::Webp, "webp", "WebP Picture", "webp", "image/webp;"},
+};
 
 }  // namespace
 
-std::span<const ImageTypeInfo> DecodableImageTypes() {
+std::span<const ImageTypeInfo> ImageTypeTable() {
   return kImageTypes;
 }
 

@@ -13,18 +13,21 @@
 namespace ornalume {
 
 // The formats the photo reader recognises by content. Unknown is the "not recognised" value (0).
-enum class ImageFileType { Unknown = 0, Jpeg, Png, Bmp, Tiff, Pcx, Tga, Pnm, Ico, Cur, Wmf, Emf };
+enum class ImageFileType { Unknown = 0, Jpeg, Png, Bmp, Tiff, Pcx, Tga, Pnm, Ico, Cur, Wmf, Emf, Heif, Webp };
 
-// One picture type the photo reader decodes. This table is the one list of them: the reader
-// picks its decoder by these extensions, and the desktop entry declares these MIME types.
+// One picture type the reader decodes. This table is the one list of them: the reader picks its
+// decoder by these extensions, the add dialog offers them under these captions (types sharing a
+// caption share a line), and the desktop entry announces these MIME types.
 struct ImageTypeInfo {
   ImageFileType type;
   const char* name;        // lower-case short name ("jpeg", "png", …)
-  const char* caption;     // a file-type line for open dialogs (types sharing a caption share a line)
-  const char* extensions;  // lower case, separated by spaces
-  const char* mime_types;  // separated by spaces, the registered name first
+  const char* caption;     // the add dialog's file-type line
+  const char* extensions;  // lower case, without dots, separated by spaces
+  const char* mime_types;  // freedesktop.org MIME types, each followed by ';'
 };
-std::span<const ImageTypeInfo> DecodableImageTypes();
+
+// Every type except Unknown, in the enumeration's order.
+std::span<const ImageTypeInfo> ImageTypeTable();
 
 // Lower-case short name ("jpeg", "png", …); "unknown" for Unknown.
 const char* ImageFileTypeName(ImageFileType type);
