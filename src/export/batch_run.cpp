@@ -53,13 +53,29 @@ bool BatchRun::IsListedPhoto(const std::string& path) const {
 
 int BatchRun::ProcessPhoto(int index) {
   PhotoRow& row = list_.Row(index);
-  PhotoEntry& entry = row.Entry;
-  // The decode empties the saved segments first, so nothing of an earlier photo reaches this
-  // photo's output.
-  if (!LoadPhotoFull(row.FullPath(), work_.Bitmap_Image, &source_).ok()) {
+  // A failure inside one photo's work (an allocation in a plane copy, a codec's exception) stays
+  // with that photo: it counts as the stage's own failure and the run goes on.
+  bool loaded = false;
+  try {
+    // The decode empties the saved segments first, so nothing of an earlier photo reaches this
+    // photo's output.
+    loaded = LoadPhotoFull(row.FullPath(), work_.Bitmap_Image, &source_).ok();
+  } catch (...) {
+    loaded = false;
+  }
+  if (!loaded) {
     row.ResultText = std::string(kResultLoadFailed);
     return kProcessLoadFailed;
   }
+  try {
+    return ComposeLoadedPhoto(row);
+  } catch (...) {
+    return kProcessResampleFailed;
+  }
+}
+
+int BatchRun::ComposeLoadedPhoto(PhotoRow& row) {
+  PhotoEntry& entry = row.Entry;
   FrameRef frame = kFrameUnassigned;
   if (entry.HasSettings) {
     frame = entry.Frame;
@@ -100,6 +116,14 @@ int BatchRun::ProcessPhoto(int index) {
 }
 
 void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
+  try {
+    SavePhotoUnguarded(index, ask);
+  } catch (...) {
+    list_.Row(index).ResultText = std::string(kResultSaveFailed);
+  }
+}
+
+void BatchRun::SavePhotoUnguarded(int index, const OverwriteQuestionFn& ask) {
   PhotoRow& row = list_.Row(index);
   const std::string folder = options_.OutputFolder.empty() ? row.Folder : options_.OutputFolder;
   const std::string name =
@@ -111,29 +135,40 @@ void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
     return;
   }
   const std::string wanted = folder + name;
-  std::string path;
+  OutputChoice choice;
   if (yesToAllFromCleanup_ && answer_ == OverwriteAnswer::YesToAll && IsListedPhoto(wanted)) {
     // The clean-up's blanket permission covers old outputs, not the run's own photos: replacing
     // one of those is asked like any other conflict.
     OverwriteAnswer once = OverwriteAnswer::None;
-    path = ResolveOutputConflict(wanted, name, once, ask);
+    choice = ChooseOutputPath(wanted, name, once, ask);
     if (once == OverwriteAnswer::NoToAll || once == OverwriteAnswer::YesToAll) {
       answer_ = once;
       yesToAllFromCleanup_ = false;
     }
   } else {
-    path = ResolveOutputConflict(wanted, name, answer_, ask);
+    choice = ChooseOutputPath(wanted, name, answer_, ask);
   }
   if (answer_ != OverwriteAnswer::YesToAll)
     yesToAllFromCleanup_ = false;
 
-  const CodecResult written =
-      IsJpegOutput(options_.OutputExt)
-          ? WriteJpeg(path, context_.CompositionCanvas, JpegParamsFromSource(source_, options_.JPEGQuality))
-          : WriteBmp(path, context_.CompositionCanvas, source_.density.value_or(kDefaultDensity));
+  // A name taken because it was free is claimed without replacing: when another run took it
+  // meanwhile, the next free number is taken instead, so no output replaces another unasked.
+  std::string path = choice.path;
+  OutputPlacement placement;
+  placement.existing = choice.replace ? OnExisting::kReplace : OnExisting::kKeep;
+  placement.nextName = [&wanted](const std::string&) { return UniqueFileName(wanted); };
+  placement.writtenPath = &path;
+  placement.fault = writeFault_;
+  const CodecResult written = IsJpegOutput(options_.OutputExt)
+                                  ? WriteJpeg(choice.path, context_.CompositionCanvas,
+                                              JpegParamsFromSource(source_, options_.JPEGQuality), placement)
+                                  : WriteBmp(choice.path, context_.CompositionCanvas,
+                                             source_.density.value_or(kDefaultDensity), placement);
   row.ResultText = std::string(written.ok() ? kResultSaved : kResultSaveFailed);
   if (written.ok())
     outputs_.at(static_cast<size_t>(index)) = path;
+  else
+    outputs_.at(static_cast<size_t>(index)).clear();
 }
 
 RunSummary BatchRun::Run(const RunCallbacks& callbacks) {

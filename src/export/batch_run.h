@@ -12,6 +12,7 @@
 #include "compose/render_pipeline.h"
 #include "export/export_options.h"
 #include "export/output_naming.h"
+#include "platform/output_file.h"
 
 namespace ornalume {
 
@@ -73,8 +74,12 @@ class BatchRun {
   const RasterImage& Canvas() const { return context_.CompositionCanvas; }
   const std::string& OutputPathOf(int row) const { return outputs_.at(static_cast<size_t>(row)); }
   OverwriteAnswer Answer() const { return answer_; }
+  // Test seam: every output write fails at this byte, as on a full disk.
+  void SetWriteFault(const WriteFault& fault) { writeFault_ = fault; }
 
  private:
+  int ComposeLoadedPhoto(PhotoRow& row);
+  void SavePhotoUnguarded(int row, const OverwriteQuestionFn& ask);
   std::string FrameTextOf(FrameRef frame) const;
   bool IsListedPhoto(const std::string& path) const;
 
@@ -90,6 +95,7 @@ class BatchRun {
   bool yesToAllFromCleanup_ = false;
   std::vector<std::string> outputs_;
   std::set<std::string> listedPhotos_;  // file identities, gathered when the clean-up ran
+  WriteFault writeFault_;
 };
 
 }  // namespace ornalume
