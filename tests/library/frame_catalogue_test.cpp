@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/collation.h"
 #include "support/temp_folder.h"
 
@@ -152,6 +155,32 @@ TEST_F(FrameCatalogueTest, SideFileWriteCreatesTheFileOrReportsItsPath) {
   const std::string folder = temp_.Path("missing/");
   SideFileWrite result = WriteSideLove(folder, elsewhere, true);
   EXPECT_EQ(result.error, "Unable to write to " + folder + "Silver.KFX");
+}
+
+TEST_F(FrameCatalogueTest, DefinitionsThatAreNoFilesAreSkippedWithoutHanging) {
+  const std::string good = "[Info]\ndirection=0\n[Skin]\nfile=g.png\n";
+  Def("A.INI", good);
+  ASSERT_EQ(::mkfifo(temp_.Path("B.INI").c_str(), 0644), 0);
+  std::ofstream(temp_.Path("C.INI")).close();
+  ASSERT_EQ(::truncate(temp_.Path("C.INI").c_str(), off_t{2} << 30), 0);  // sparse: no room taken
+  std::filesystem::create_directories(temp_.Path("D.INI"));
+  Def("E.INI", good);
+  ASSERT_EQ(::mkfifo(temp_.Path("E.KFX").c_str(), 0644), 0);  // its side file
+  ASSERT_EQ(Load(), CatalogueLoadOutcome::Done);
+  EXPECT_EQ(DefFiles(), (std::vector<std::string>{"A.INI", "E.INI"}));
+  EXPECT_EQ(catalogue_.At(1).DispName, "E");
+}
+
+TEST_F(FrameCatalogueTest, AnUnreadableSkinFolderGivesAnEmptyCatalogue) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root reads a folder without read permission anyway";
+  Def("A.INI", "[Skin]\nfile=g.png\n");
+  ::chmod(Skin().c_str(), 0);
+  const CatalogueLoadOutcome outcome = Load();
+  ::chmod(Skin().c_str(), 0755);
+  EXPECT_NE(outcome, CatalogueLoadOutcome::Done);
+  EXPECT_EQ(catalogue_.Count(), 0u);
+  EXPECT_EQ(temp_.Read("A.INI"), "[Skin]\nfile=g.png\n");
 }
 
 }  // namespace
