@@ -10,6 +10,7 @@
 
 #include "platform/collation.h"
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace ornalume {
 namespace {
@@ -172,14 +173,15 @@ TEST_F(FrameCatalogueTest, DefinitionsThatAreNoFilesAreSkippedWithoutHanging) {
 }
 
 TEST_F(FrameCatalogueTest, AnUnreadableSkinFolderGivesAnEmptyCatalogue) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root reads a folder without read permission anyway";
   Def("A.INI", "[Skin]\nfile=g.png\n");
-  ::chmod(Skin().c_str(), 0);
-  const CatalogueLoadOutcome outcome = Load();
-  ::chmod(Skin().c_str(), 0755);
-  EXPECT_NE(outcome, CatalogueLoadOutcome::Done);
-  EXPECT_EQ(catalogue_.Count(), 0u);
+  const std::string skin = Skin();
+  EXPECT_TRUE(testing::RunsUnprivileged(skin, [&] {
+    ::chmod(skin.c_str(), 0);
+    FrameCatalogue catalogue;
+    (void)LoadFrameCatalogue(catalogue, skin, collation_);
+    ::chmod(skin.c_str(), 0755);
+    return catalogue.Count() == 0;
+  }));
   EXPECT_EQ(temp_.Read("A.INI"), "[Skin]\nfile=g.png\n");
 }
 

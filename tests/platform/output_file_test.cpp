@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace ornalume {
 namespace {
@@ -37,10 +38,6 @@ OutputFileOptions Faulty(const WriteFault& fault) {
   OutputFileOptions options;
   options.fault = fault;
   return options;
-}
-
-bool IsRoot() {
-  return ::geteuid() == 0;
 }
 
 // Whether this folder's file system gives unnamed files; only then can a killed writer leave
@@ -260,15 +257,18 @@ TEST(OutputFile, AWriterKilledMidWayLeavesNothingBehind) {
 }
 
 TEST(OutputFile, AReadOnlyFolderFailsTheWrite) {
-  if (IsRoot())
-    GTEST_SKIP() << "root writes into a read-only folder anyway; the injected failures cover this path";
   TempFolder tmp;
   fs::create_directories(tmp.Path("ro"));
   tmp.Write("ro/a.JPG", "old");
-  ::chmod(tmp.Path("ro").c_str(), 0555);
-  EXPECT_EQ(WriteOutputFile(tmp.Path("ro/a.JPG"), Bytes("new"), OnExisting::kReplace).error, EACCES);
-  EXPECT_EQ(WriteOutputFile(tmp.Path("ro/b.JPG"), Bytes("new"), OnExisting::kReplace).error, EACCES);
-  ::chmod(tmp.Path("ro").c_str(), 0755);
+  const std::string folder = tmp.Path("ro");
+  EXPECT_TRUE(testing::RunsUnprivileged(tmp.Path(""), [&] {
+    ::chmod(folder.c_str(), 0555);
+    const bool refused =
+        WriteOutputFile(folder + "/a.JPG", Bytes("new"), OnExisting::kReplace).error == EACCES &&
+        WriteOutputFile(folder + "/b.JPG", Bytes("new"), OnExisting::kReplace).error == EACCES;
+    ::chmod(folder.c_str(), 0755);
+    return refused;
+  }));
   EXPECT_EQ(tmp.Read("ro/a.JPG"), "old");
   EXPECT_EQ(Listing(tmp.Path("ro")), std::set<std::string>{"a.JPG"});
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace ornalume {
 namespace {
@@ -142,6 +143,7 @@ TEST(RegistryFileTest, ASettingsFileThatCannotBeUsedIsNeitherHangingNorReplaced)
     SCOPED_TRACE(c.what);
     testing::TempFolder temp;
     const std::string path = temp.Path("Velt/Ornalume.reg");
+    // (an unwritable config folder: RegistryFileTest.AnUnwritableConfigFolderLosesNothing)
     fs::create_directories(temp.Path("Velt"));
     c.make(path);
     RegistryFile file(path);
@@ -158,6 +160,24 @@ TEST(RegistryFileTest, ASettingsFileThatCannotBeUsedIsNeitherHangingNorReplaced)
         EXPECT_EQ(entry.path().filename().string(), "Ornalume.reg") << "nothing left beside it";
     }
   }
+}
+
+TEST(RegistryFileTest, AnUnwritableConfigFolderLosesNothing) {
+  testing::TempFolder temp;
+  const std::string stored =
+      "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Velt\\Ornalume]\n\"A\"=dword:00000001\n";
+  temp.Write("Velt/Ornalume.reg", stored);
+  const std::string folder = temp.Path("Velt");
+  EXPECT_TRUE(testing::RunsUnprivileged(temp.Path(""), [&] {
+    ::chmod(folder.c_str(), 0555);
+    RegistryFile file(folder + "/Ornalume.reg");
+    const bool kept = file.Write(kKey, "B", uint32_t{2}) != "" && file.Load().FindValue(kKey, "A") != nullptr;
+    ::chmod(folder.c_str(), 0755);
+    return kept;
+  }));
+  EXPECT_EQ(temp.Read("Velt/Ornalume.reg"), stored);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace
