@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "export/batch_run.h"
 
-#include "compose/codec/image_writer.h"
-#include "compose/photo_loader.h"
-#include "compose/rotate.h"
-#include "export/target_size.h"
 #include "platform/paths.h"
 
 namespace ornalume {
@@ -34,8 +30,8 @@ BatchRun::BatchRun(PhotoList& list, const LibraryView& library, ExportOptions op
       library_(library),
       options_(std::move(options)),
       defaults_(defaults),
-      randomIndex_(std::move(randomIndex)) {
-  context_.Resample = {options_.ReFilter, threads};
+      randomIndex_(std::move(randomIndex)),
+      pipeline_(library, options_, threads) {
   if (!options_.OutputFolder.empty())
     options_.OutputFolder = NormalizeFolderPath(options_.OutputFolder);
 }
@@ -57,9 +53,7 @@ int BatchRun::ProcessPhoto(int index) {
   // with that photo: it counts as the stage's own failure and the run goes on.
   bool loaded = false;
   try {
-    // The decode empties the saved segments first, so nothing of an earlier photo reaches this
-    // photo's output.
-    loaded = LoadPhotoFull(row.FullPath(), work_.Bitmap_Image, &source_).ok();
+    loaded = pipeline_.Load(row.FullPath()).ok();
   } catch (...) {
     loaded = false;
   }
@@ -79,8 +73,6 @@ int BatchRun::ComposeLoadedPhoto(PhotoRow& row) {
   FrameRef frame = kFrameUnassigned;
   if (entry.HasSettings) {
     frame = entry.Frame;
-    if (!RotateQuarterTurns(work_.Bitmap_Image, entry.RotateIndex))
-      return kProcessResampleFailed;
   } else {
     entry.HasSettings = true;
     entry.RotateIndex = 0;
@@ -93,6 +85,8 @@ int BatchRun::ComposeLoadedPhoto(PhotoRow& row) {
       row.FrameText = FrameTextOf(frame);
     }
   }
+  if (!pipeline_.Turn(entry.RotateIndex))
+    return kProcessResampleFailed;
   if (frame == kFrameUnassigned) {
     const size_t count = library_.catalogue ? library_.catalogue->Count() : 0;
     if (count == 0)
@@ -102,17 +96,9 @@ int BatchRun::ComposeLoadedPhoto(PhotoRow& row) {
     entry.Frame = frame;
     row.FrameText = library_.catalogue->At(static_cast<size_t>(r)).DispName;
   }
-
-  std::optional<IntPair> extra;
-  if (const FrameSkin* skin = library_.catalogue ? library_.catalogue->Find(frame) : nullptr) {
-    extra = skin->ExtraSpace;
-  }
-  const Size target =
-      ComputeTargetSize({work_.Bitmap_Image.Width(), work_.Bitmap_Image.Height()}, options_.Rules(), extra);
-  if (ResampleWorkImage(work_.Bitmap_Image, target.width, target.height, context_.Resample)) {
+  if (!pipeline_.Shrink(frame))
     return kProcessResampleFailed;
-  }
-  return RenderPhoto(work_, context_, library_, frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
+  return pipeline_.Compose(frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
 }
 
 void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
@@ -120,6 +106,7 @@ void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
     SavePhotoUnguarded(index, ask);
   } catch (...) {
     list_.Row(index).ResultText = std::string(kResultSaveFailed);
+    outputs_.at(static_cast<size_t>(index)).clear();
   }
 }
 
@@ -159,16 +146,11 @@ void BatchRun::SavePhotoUnguarded(int index, const OverwriteQuestionFn& ask) {
   placement.nextName = [&wanted](const std::string&) { return UniqueFileName(wanted); };
   placement.writtenPath = &path;
   placement.fault = writeFault_;
-  const CodecResult written = IsJpegOutput(options_.OutputExt)
-                                  ? WriteJpeg(choice.path, context_.CompositionCanvas,
-                                              JpegParamsFromSource(source_, options_.JPEGQuality), placement)
-                                  : WriteBmp(choice.path, context_.CompositionCanvas,
-                                             source_.density.value_or(kDefaultDensity), placement);
-  row.ResultText = std::string(written.ok() ? kResultSaved : kResultSaveFailed);
+  CodecResult written = pipeline_.Encode();
   if (written.ok())
-    outputs_.at(static_cast<size_t>(index)) = path;
-  else
-    outputs_.at(static_cast<size_t>(index)).clear();
+    written = pipeline_.Write(choice.path, placement);
+  row.ResultText = std::string(written.ok() ? kResultSaved : kResultSaveFailed);
+  outputs_.at(static_cast<size_t>(index)) = written.ok() ? path : std::string();
 }
 
 RunSummary BatchRun::Run(const RunCallbacks& callbacks) {

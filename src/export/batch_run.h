@@ -12,6 +12,7 @@
 #include "compose/render_pipeline.h"
 #include "export/export_options.h"
 #include "export/output_naming.h"
+#include "export/photo_pipeline.h"
 #include "platform/output_file.h"
 
 namespace ornalume {
@@ -71,7 +72,7 @@ class BatchRun {
   // Derives the output path (asking when needed), writes Canvas() and sets the result text.
   void SavePhoto(int row, const OverwriteQuestionFn& ask);
 
-  const RasterImage& Canvas() const { return context_.CompositionCanvas; }
+  const RasterImage& Canvas() const { return pipeline_.Canvas(); }
   const std::string& OutputPathOf(int row) const { return outputs_.at(static_cast<size_t>(row)); }
   OverwriteAnswer Answer() const { return answer_; }
   // Test seam: every output write fails at this byte, as on a full disk.
@@ -88,9 +89,7 @@ class BatchRun {
   ExportOptions options_;
   RunDefaults defaults_;
   std::function<int(int)> randomIndex_;
-  WorkImages work_;
-  RenderContext context_;
-  SourceInfo source_;
+  PhotoPipeline pipeline_;
   OverwriteAnswer answer_ = OverwriteAnswer::None;
   bool yesToAllFromCleanup_ = false;
   std::vector<std::string> outputs_;

@@ -19,7 +19,7 @@ CodecResult Failed(const std::string& path, const std::string& reason) {
 
 }  // namespace
 
-CodecResult WriteEncodedFile(const std::string& path, const std::function<CodecResult(std::FILE*)>& encode,
+CodecResult WriteWithEncoder(const std::string& path, const std::function<CodecResult(std::FILE*)>& encode,
                              const OutputPlacement& placement) {
   OutputResult opened;
   OutputFileOptions options;
@@ -53,9 +53,9 @@ CodecResult WriteEncodedFile(const std::string& path, const std::function<CodecR
   return CodecResult::Ok();
 }
 
-CodecResult PutEncodedBytes(const std::string& path, std::span<const uint8_t> bytes,
-                            const OutputPlacement& placement) {
-  return WriteEncodedFile(
+CodecResult WriteEncodedFile(const std::string& path, std::span<const uint8_t> bytes,
+                             const OutputPlacement& placement) {
+  return WriteWithEncoder(
       path,
       [bytes](std::FILE* f) {
         if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
@@ -67,18 +67,18 @@ CodecResult PutEncodedBytes(const std::string& path, std::span<const uint8_t> by
 
 CodecResult WriteBmp(const std::string& path, const RasterImage& image, Density density,
                      const OutputPlacement& placement) {
-  return WriteEncodedFile(
+  return WriteWithEncoder(
       path, [&](std::FILE* f) { return EncodeBmpFile(f, image, density); }, placement);
 }
 
 CodecResult WriteJpeg(const std::string& path, const RasterImage& image, const JpegWriteParams& params,
                       const OutputPlacement& placement) {
-  return WriteEncodedFile(
+  return WriteWithEncoder(
       path, [&](std::FILE* f) { return EncodeJpegFile(f, image, params); }, placement);
 }
 
 CodecResult WritePng(const std::string& path, const RasterImage& image, const OutputPlacement& placement) {
-  return WriteEncodedFile(
+  return WriteWithEncoder(
       path, [&](std::FILE* f) { return EncodePngFile(f, image); }, placement);
 }
 

@@ -35,11 +35,12 @@ CodecResult WritePng(const std::string& path, const RasterImage& image,
                      const OutputPlacement& placement = {});
 
 // The one step that puts an output on disk: whatever `encode` writes to the stream lands at the
-// path by the placement's rules. Encoded bytes in memory go through PutEncodedBytes.
-CodecResult WriteEncodedFile(const std::string& path, const std::function<CodecResult(std::FILE*)>& encode,
+// path by the placement's rules. A complete, already encoded file goes through WriteEncodedFile
+// (the batch run's one step that touches the output folder).
+CodecResult WriteWithEncoder(const std::string& path, const std::function<CodecResult(std::FILE*)>& encode,
                              const OutputPlacement& placement = {});
-CodecResult PutEncodedBytes(const std::string& path, std::span<const uint8_t> bytes,
-                            const OutputPlacement& placement = {});
+CodecResult WriteEncodedFile(const std::string& path, std::span<const uint8_t> bytes,
+                             const OutputPlacement& placement = {});
 
 // The JPEG parameters an output takes from its own source: progressive only after a
 // progressive JPEG, the source's density or 300 × 300, the source's saved segments.
