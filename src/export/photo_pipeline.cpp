@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "export/photo_pipeline.h"
 
+#include <cstdio>
+#include <memory>
+
 #include "compose/codec/bmp_codec.h"
+#include "compose/codec/image_header.h"
+#include "compose/codec/image_reader.h"
 #include "compose/codec/image_writer.h"
 #include "compose/codec/jpeg_codec.h"
 #include "compose/photo_loader.h"
 #include "compose/rotate.h"
-#include "export/target_size.h"
 
 namespace ornalume {
 
@@ -20,6 +24,7 @@ PhotoPipeline::PhotoPipeline(const LibraryView& library, const ExportOptions& op
 
 CodecResult PhotoPipeline::Load(const std::string& path) {
   encoded_.clear();
+  placed_ = false;
   return LoadPhotoFull(path, work_.Bitmap_Image, &source_);
 }
 
@@ -27,16 +32,147 @@ bool PhotoPipeline::Turn(int rotation) {
   return RotateQuarterTurns(work_.Bitmap_Image, rotation, turnScratch_);
 }
 
+namespace {
+
+std::optional<IntPair> ExtraSpaceOf(const LibraryView& library, FrameRef frame) {
+  if (const FrameSkin* skin = library.catalogue ? library.catalogue->Find(frame) : nullptr)
+    return skin->ExtraSpace;
+  return std::nullopt;
+}
+
+// A sink that refuses a picture whose size is not the one the plan was made from the header.
+class CheckedSink : public JpegRowSink {
+ public:
+  bool Begin(int width, int height) override {
+    width_ = width;
+    height_ = height;
+    return Expected(width, height);
+  }
+  bool SizeMismatch(int width, int height) const {
+    return width_ != 0 && (width_ != width || height_ != height);
+  }
+
+ protected:
+  virtual bool Expected(int width, int height) const = 0;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+};
+
+// Hands the decoder's rows to the resampler.
+class ResamplingSink final : public CheckedSink {
+ public:
+  ResamplingSink(StreamingResampler& resampler, int width, int height)
+      : resampler_(resampler), width_(width), height_(height) {}
+  uint8_t* Row(int y) override { return resampler_.InputRow(y); }
+  void RowsDone(int end) override { resampler_.RowsDone(end); }
+
+ private:
+  bool Expected(int width, int height) const override { return width == width_ && height == height_; }
+  StreamingResampler& resampler_;
+  int width_;
+  int height_;
+};
+
+// Decodes rows straight into the photo's place on the canvas.
+class PlacingSink final : public CheckedSink {
+ public:
+  PlacingSink(RasterImage& canvas, Rect place) : canvas_(canvas), place_(place) {}
+  uint8_t* Row(int y) override {
+    return canvas_.Row(place_.top + y) + 3 * static_cast<std::ptrdiff_t>(place_.left);
+  }
+  void RowsDone(int) override {}
+
+ private:
+  bool Expected(int width, int height) const override {
+    return width == place_.Width() && height == place_.Height();
+  }
+  RasterImage& canvas_;
+  Rect place_;
+};
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
 bool PhotoPipeline::Shrink(FrameRef frame) {
-  std::optional<IntPair> extra;
-  if (const FrameSkin* skin = library_.catalogue ? library_.catalogue->Find(frame) : nullptr)
-    extra = skin->ExtraSpace;
   RasterImage& photo = work_.Bitmap_Image;
-  const Size target = ComputeTargetSize({photo.Width(), photo.Height()}, rules_, extra);
+  const Size target =
+      ComputeTargetSize({photo.Width(), photo.Height()}, rules_, ExtraSpaceOf(library_, frame));
   return !ResampleWorkImage(photo, target.width, target.height, context_.Resample, &context_.Scratch);
 }
 
+std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanStreamedLoad(const std::string& path,
+                                                                         int rotation, FrameRef frame) const {
+  if (TurnNeeded(rotation) || DecoderForName(path) != ImageFileType::Jpeg)
+    return std::nullopt;
+  const ImageHeader header = ReadImageHeader(path);
+  if (header.type != ImageFileType::Jpeg || !PixelCountAllowed(header.width, header.height))
+    return std::nullopt;
+  StreamPlan plan;
+  plan.path = path;
+  plan.width = header.width;
+  plan.height = header.height;
+  plan.target = ComputeTargetSize({header.width, header.height}, rules_, ExtraSpaceOf(library_, frame));
+  const ResampleMethod method = ChooseResampleMethod(header.width, header.height, plan.target.width,
+                                                     plan.target.height, context_.Resample.ReFilter);
+  if (method == ResampleMethod::kNone) {
+    if (!PlacedPhotoRect(library_, frame, {plan.width, plan.height}))
+      return std::nullopt;
+    plan.road = StreamPlan::Road::kIntoCanvas;
+    return plan;
+  }
+  if (!PixelCountAllowed(plan.target.width, plan.target.height))
+    return std::nullopt;
+  plan.lanczos = method == ResampleMethod::kLanczos3;
+  return plan;
+}
+
+PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan, FrameRef frame) {
+  encoded_.clear();
+  placed_ = false;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(plan.path.c_str(), "rb"));
+  if (!file)
+    return StreamOutcome::kLoadFailed;
+  std::unique_ptr<CheckedSink> sink;
+  const PhotoSize size{plan.width, plan.height};
+  if (plan.road == StreamPlan::Road::kIntoCanvas) {
+    if (!SizeCanvasForPlacedPhoto(context_, library_, frame, size))
+      return StreamOutcome::kLoadFailed;
+    sink = std::make_unique<PlacingSink>(context_.CompositionCanvas, *PlacedPhotoRect(library_, frame, size));
+  } else {
+    RasterImage& photo = work_.Bitmap_Image;
+    if (!photo.Resize(plan.target.width, plan.target.height) ||
+        !resampler_.Start(plan.width, plan.height, plan.lanczos, photo)) {
+      return StreamOutcome::kShrinkFailed;
+    }
+    sink = std::make_unique<ResamplingSink>(resampler_, plan.width, plan.height);
+  }
+  const CodecResult decoded = DecodeJpegRows(file.get(), *sink, &source_);
+  if (sink->SizeMismatch(plan.width, plan.height)) {
+    // The decoder saw another size than the header reader: take the usual road.
+    file.reset();
+    if (!Load(plan.path).ok())
+      return StreamOutcome::kLoadFailed;
+    return Shrink(frame) ? StreamOutcome::kDone : StreamOutcome::kShrinkFailed;
+  }
+  if (!decoded.ok())
+    return StreamOutcome::kLoadFailed;
+  if (plan.road == StreamPlan::Road::kIntoCanvas) {
+    placed_ = true;
+    placedSize_ = size;
+  } else if (!resampler_.Complete()) {
+    return StreamOutcome::kLoadFailed;
+  }
+  return StreamOutcome::kDone;
+}
+
 int PhotoPipeline::Compose(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto) {
+  if (placed_)
+    return RenderPlacedPhoto(work_, context_, library_, frame, placedSize_, logo, position, onPhoto);
   return RenderPhoto(work_, context_, library_, frame, logo, position, onPhoto);
 }
 

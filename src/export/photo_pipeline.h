@@ -2,13 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "compose/codec/image_types.h"
 #include "compose/codec/image_writer.h"
 #include "compose/render_pipeline.h"
+#include "compose/resample.h"
 #include "export/export_options.h"
+#include "export/target_size.h"
 
 namespace ornalume {
 
@@ -26,10 +29,30 @@ class PhotoPipeline {
   [[nodiscard]] CodecResult Load(const std::string& path);
   // The photo's quarter turns (rotation code 0..3). False when the turn could not be made.
   [[nodiscard]] bool Turn(int rotation);
+  // Whether Turn has anything to do for this rotation code.
+  static bool TurnNeeded(int rotation) { return rotation != 0; }
   // Resamples the photo to the run's target size for the frame. False when it failed.
   [[nodiscard]] bool Shrink(FrameRef frame);
   // Frame and logo onto the canvas; a render code.
   int Compose(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto);
+  // Load (and Shrink) as one pass for a JPEG photo that is not turned: decoded rows flow through
+  // the resampler when the photo is resized, or straight into the photo's place on the canvas
+  // when it is not, so the full-size photo is never held on its own. The plan is made before the
+  // run touches the photo's settings; nullopt when the photo cannot take this road (then Load,
+  // Turn and Shrink run as usual). The bytes are those of the usual road.
+  struct StreamPlan {
+    enum class Road { kShrink, kIntoCanvas };
+    Road road = Road::kShrink;
+    std::string path;
+    int width = 0;  // as the file's header gives it
+    int height = 0;
+    Size target;
+    bool lanczos = false;
+  };
+  std::optional<StreamPlan> PlanStreamedLoad(const std::string& path, int rotation, FrameRef frame) const;
+  enum class StreamOutcome { kDone, kLoadFailed, kShrinkFailed };
+  [[nodiscard]] StreamOutcome StreamedLoad(const StreamPlan& plan, FrameRef frame);
+
   // The canvas as the run's output type, into memory.
   [[nodiscard]] CodecResult Encode();
   // The encoded bytes at path, placed by the placement's rules (see compose/codec/image_writer.h).
@@ -37,7 +60,7 @@ class PhotoPipeline {
 
   const RasterImage& Photo() const { return work_.Bitmap_Image; }
   const RasterImage& Canvas() const { return context_.CompositionCanvas; }
-  const std::vector<uint8_t>& Encoded() const { return encoded_; }
+  const EncodedBytes& Encoded() const { return encoded_; }
 
  private:
   LibraryView library_;
@@ -47,8 +70,11 @@ class PhotoPipeline {
   WorkImages work_;
   RenderContext context_;
   RasterImage turnScratch_;
+  StreamingResampler resampler_;
+  bool placed_ = false;  // the photo was decoded into the canvas, not into Bitmap_Image
+  PhotoSize placedSize_;
   SourceInfo source_;
-  std::vector<uint8_t> encoded_;
+  EncodedBytes encoded_;
 };
 
 }  // namespace ornalume

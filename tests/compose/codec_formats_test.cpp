@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The remaining photo formats: TIFF, PCX, Targa, PNM, icons and cursors, Windows metafiles.
 #include <gtest/gtest.h>
+
 #include <zlib.h>
+#include <set>
 
 #include "compose/codec/ico_codec.h"
 #include "compose/codec/image_reader.h"
@@ -410,6 +412,37 @@ TEST(ImageReader, ChoosesTheDecoderByExtensionWhateverTheContent) {
                         Case{"dir.png/e", ImageFileType::Unknown}, Case{"f", ImageFileType::Unknown}}) {
     EXPECT_EQ(DecoderForName(c.name), c.type) << c.name;
   }
+}
+
+TEST(ImageTypeTable, ReaderChoosesItsDecodersFromTheOneTable) {
+  // The extension-to-decoder pairs the reader used before the table existed.
+  const std::pair<const char*, ImageFileType> before[] = {
+      {"jpg", ImageFileType::Jpeg},  {"jpeg", ImageFileType::Jpeg}, {"jpe", ImageFileType::Jpeg},
+      {"jfif", ImageFileType::Jpeg}, {"png", ImageFileType::Png},   {"bmp", ImageFileType::Bmp},
+      {"dib", ImageFileType::Bmp},   {"rle", ImageFileType::Bmp},   {"tif", ImageFileType::Tiff},
+      {"tiff", ImageFileType::Tiff}, {"pcx", ImageFileType::Pcx},   {"tga", ImageFileType::Tga},
+      {"targa", ImageFileType::Tga}, {"vst", ImageFileType::Tga},   {"ppm", ImageFileType::Pnm},
+      {"pgm", ImageFileType::Pnm},   {"pbm", ImageFileType::Pnm},   {"pnm", ImageFileType::Pnm},
+      {"ico", ImageFileType::Ico},   {"cur", ImageFileType::Cur},   {"wmf", ImageFileType::Wmf},
+      {"emf", ImageFileType::Emf},
+  };
+  for (const auto& [ext, type] : before) {
+    EXPECT_EQ(DecoderForName(std::string("x.") + ext), type) << ext;
+  }
+  for (const char* near : {"x.jp", "x.pngx", "x.", "x.tiffs", "x. png"}) {
+    EXPECT_EQ(DecoderForName(near), ImageFileType::Unknown) << near;
+  }
+  // Every type once, each with a name and at least one well-formed MIME type.
+  std::set<ImageFileType> seen;
+  for (const ImageTypeInfo& info : ImageTypeTable()) {
+    EXPECT_TRUE(seen.insert(info.type).second) << info.name;
+    EXPECT_STREQ(ImageFileTypeName(info.type), info.name);
+    const std::string mime = info.mime_types;
+    EXPECT_TRUE(mime.starts_with("image/") && mime.ends_with(";")) << mime;
+  }
+  EXPECT_EQ(seen.size(), static_cast<size_t>(ImageFileType::Emf));
+  EXPECT_EQ(seen.count(ImageFileType::Unknown), 0u);
+  EXPECT_STREQ(ImageFileTypeName(ImageFileType::Unknown), "unknown");
 }
 
 }  // namespace

@@ -248,9 +248,9 @@ TEST(JpegWrite, EncodingIntoMemoryGivesTheFileBytesAlsoWhenTheBufferHasToGrow) {
   for (const RasterImage& image : {testing::PatternImage(300, 300), testing::PatternImage(3, 2)}) {
     const std::string path = dir.File("file.jpg");
     ASSERT_TRUE(WriteJpeg(path, image, params).ok());
-    std::vector<uint8_t> memory = {1, 2, 3};
+    EncodedBytes memory = {1, 2, 3};
     ASSERT_TRUE(EncodeJpegMemory(image, params, memory).ok());
-    EXPECT_EQ(memory, testing::ReadBytes(path)) << image.Width();
+    EXPECT_EQ(Bytes(memory.begin(), memory.end()), testing::ReadBytes(path)) << image.Width();
     if (image.Width() == 300) {
       EXPECT_GT(memory.size(), size_t{1} << 16);  // more than the first buffer holds
     }

@@ -171,6 +171,69 @@ TEST_F(BatchRunTest, ResizeRulesShapeTheOutput) {
   EXPECT_EQ(header.height, 33 + 20);
 }
 
+TEST_F(BatchRunTest, APhotoThatBreaksOffMidwayLeavesItsRowAsAFailedLoadDoesWhileResizing) {
+  // The decode of a resized photo starts after its settings were given; a photo whose data ends
+  // early must still end with its row untouched, as when the load fails first.
+  const std::string path = Photo("cut.jpg", 300, 200);
+  Bytes bytes = ReadBytes(path);
+  bytes.resize(bytes.size() * 2 / 3);
+  WriteBytes(path, bytes);
+  Photo("whole.jpg", 300, 200);
+  ExportOptions o = Options(".BMP");
+  o.ReSize = true;
+  o.NWidth = 100;
+  for (const int reFilter : {0, 1}) {
+    o.ReFilter = reFilter;
+    list_.Row(0).Entry = PhotoEntry{};
+    list_.Row(0).FrameText.clear();
+    list_.Row(1).Entry = PhotoEntry{};
+    const RunSummary summary = Run(o);
+    EXPECT_EQ(list_.Row(0).ResultText, "载入图片失败") << reFilter;
+    EXPECT_FALSE(list_.Row(0).Entry.HasSettings);
+    EXPECT_EQ(list_.Row(0).FrameText, "");
+    EXPECT_EQ(list_.Row(1).ResultText, "v");
+    EXPECT_EQ(summary.failed, 1);
+  }
+}
+
+TEST_F(BatchRunTest, CallbacksComeInTheOrderOfOnePhotoAfterAnother) {
+  // The next photo is composed while one is written; nothing of that may show in the callbacks.
+  Photo("a.jpg", 48, 32);
+  WriteText(dir_.File("photos/bad.jpg"), "not a photo");
+  list_.AddPhotoRow(dir_.File("photos/bad.jpg"));
+  Photo("b.jpg", 48, 32);
+  Photo("c.jpg", 48, 32);
+  list_.Row(3).Entry = {true, 0, kFrameUnassigned, 0, 7, true};  // a random frame: drawn in turn
+  const ExportOptions options = Options(".JPG");
+  for (const char* name : {"a.JPG", "b.JPG", "c.JPG"})
+    WriteText(dir_.File(std::string("out/") + name), "old");
+  std::vector<std::string> events;
+  RunCallbacks callbacks;
+  callbacks.progress = [&](int position, int, const std::string&) {
+    events.push_back("progress " + std::to_string(position));
+  };
+  callbacks.rowChanged = [&](int row) {
+    events.push_back("row " + std::to_string(row + 1) + " " + list_.Row(row).FrameText + " " +
+                     list_.Row(row).ResultText);
+  };
+  callbacks.askOverwrite = [&](const std::string& name) {
+    events.push_back("ask " + name);
+    return OverwriteAnswer::Yes;
+  };
+  callbacks.cancelRequested = [&] {
+    events.push_back("cancel?");
+    return false;
+  };
+  Run(options, {1, 0, 7, true}, callbacks);
+  const std::vector<std::string> expected = {
+      "progress 1",          "row 1 Plain ", "cancel?",      "ask a.JPG", "row 1 Plain v", "progress 2",
+      "row 2  载入图片失败", "progress 3",   "row 3 Plain ", "cancel?",   "ask b.JPG",     "row 3 Plain v",
+      "progress 4",          "row 4 Wide ",  "cancel?",      "ask c.JPG", "row 4 Wide v",
+  };
+  EXPECT_EQ(events, expected);
+  EXPECT_EQ(draws_, 1);
+}
+
 TEST_F(BatchRunTest, ConflictsAskAndNoToAllNumbersTheRest) {
   Photo("a.jpg", 32, 32);
   Photo("b.jpg", 32, 32);

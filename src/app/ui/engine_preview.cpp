@@ -3,8 +3,10 @@
 
 namespace ornalume {
 
-EnginePreview::EnginePreview(std::string exeFolder, std::vector<LogoEntry> logos) : logos_(std::move(logos)) {
-  library_.catalogue = &catalogue_;
+EnginePreview::EnginePreview(std::string exeFolder, std::vector<LogoEntry> logos,
+                             const FrameCatalogue& catalogue)
+    : logos_(std::move(logos)) {
+  library_.catalogue = &catalogue;
   library_.skinFolder = SkinFolderOf(exeFolder);
   library_.logoFolder = LogoFolderOf(exeFolder);
   library_.logos = &logos_;
@@ -30,14 +32,6 @@ int EnginePreview::RenderPhoto(FrameRef frame, int32_t logoIndex, int32_t logoPo
 
 void EnginePreview::BlankCanvas() {
   (void)context_.CompositionCanvas.Resize(1, 1);
-}
-
-void EnginePreview::FrameDisplayChanged(size_t position, const std::string& dispName, bool love) {
-  if (position >= catalogue_.Count())
-    return;
-  FrameSkin& skin = catalogue_.At(position);
-  skin.DispName = dispName;
-  skin.Love = love;
 }
 
 }  // namespace ornalume
