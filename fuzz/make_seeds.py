@@ -3,8 +3,9 @@
 """Writes small seed files for the fuzz harnesses:
 python3 make_seeds.py OUT_DIR [ornalume-cli [make_phone_samples]].
 
-Every seed is made here, by our own writers through ornalume-cli, or by libheif and libwebp
-through make_phone_samples (built with the tests); never taken from elsewhere.
+Every seed is made here, by our own writers through ornalume-cli, by libheif and libwebp
+through make_phone_samples (built with the tests), or taken from the sample frame library that
+tools/make_sample_library draws; never from elsewhere.
 """
 import os
 import struct
@@ -102,8 +103,38 @@ entries = [(256, 3, 1, 2), (257, 3, 1, 2), (258, 3, 1, 8), (259, 3, 1, 1), (262,
            (277, 3, 1, 1), (278, 3, 1, 2), (279, 4, 1, 4)]
 tiff += struct.pack("<H", len(entries)) + b"".join(struct.pack("<HHII", *e) for e in entries) + b"\x00\x00\x00\x00" + b"\x10\x80\xf0\x20"
 put("libraries", "tiff_grey", b"\x03" + tiff)
+# Frame definitions and side files of our own sample library, plus a few hand-written quirks.
+skin = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "Skin")
+for entry in sorted(os.listdir(skin)):
+    if entry.upper().endswith((".INI", ".KFX")):
+        with open(os.path.join(skin, entry), "rb") as f:
+            put("ini_profile", entry.lower(), f.read())
+put("ini_profile", "quirks", b"\xef\xbb\xbf[Info]\r\ndirection = 0x10\r\n;c\r\n[Velt Info]\r\nDispName=\xbd\xf0\r\nLove=1\n[Skin]\nupleft=-3 ,7\n")
+
+put("registry_file", "hand", b'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Velt\\Ornalume]\n"Logo"=dword:00000002\n'
+    b'"PathText"="C:\\\\Pics\\"q\\""\n@="x"\n\n[HKEY_CURRENT_USER\\Software\\Velt\\Ornalume\\Recent]\n"RecentName01"="a"\n')
+put("registry_file", "v5", b"\xef\xbb\xbfWindows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\"N\"=dword:ffffffff\r\n")
+
+for name, ints in (("bordered", (20, 24, 160, 24, 20, 24, 8, 72, 8, 72, 20, 24, 160, 24, 20, 24, 0, 24, 40, 60, 30, 50)),
+                   ("wide", (0x40000001, 3, 5, 5, 5, 5, 1, 1, 1, 1, 5, 5, 5, 5, 5, 5, 2, 2, 63, 63, 10, 10))):
+    put("border_pieces", name, struct.pack("<%di" % len(ints), *ints))
+
 if cli:
     import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        handoff = os.path.join(tmp, "h.tmp")
+        for name, photos in (("one", ["/home/u/IMG_0001.JPG"]),
+                             ("several", ["/a/b.jpg", "/照片/边框 1.png", "C:\\Pics\\x.bmp"])):
+            subprocess.run([cli, "handoff", "write", "--file", handoff] + photos, check=True,
+                           stdout=subprocess.DEVNULL)
+            with open(handoff, "rb") as f:
+                put("handoff", name, f.read())
+        env = dict(os.environ, XDG_CONFIG_HOME=tmp)
+        subprocess.run([cli, "settings", "set", "Logo", "--dword", "3"], check=True, env=env, stdout=subprocess.DEVNULL)
+        subprocess.run([cli, "settings", "set", "AddFilePath", "--text", "/输出/a\"b"], check=True, env=env,
+                       stdout=subprocess.DEVNULL)
+        with open(os.path.join(tmp, "Velt", "Ornalume.reg"), "rb") as f:
+            put("registry_file", "written", f.read())
     with tempfile.TemporaryDirectory() as tmp:
         src = os.path.join(tmp, "s.ppm")
         with open(src, "wb") as f:

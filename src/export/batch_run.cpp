@@ -72,6 +72,24 @@ FrameRef BatchRun::GiveSettings(PhotoRow& row) {
 }
 
 int BatchRun::ProcessPhoto(int index) {
+  // A failure inside one photo's work (an allocation in a plane copy, a codec's exception) stays
+  // with that photo: before its decode finished it is a failed load, after it a failed
+  // composition, and the run goes on with the next photo.
+  PhotoRow& row = list_.Row(index);
+  const PhotoRow before = row;
+  bool loaded = false;
+  try {
+    return ProcessPhotoUnguarded(index, loaded);
+  } catch (...) {
+    if (loaded)
+      return kProcessResampleFailed;
+    row = before;
+    row.ResultText = std::string(kResultLoadFailed);
+    return kProcessLoadFailed;
+  }
+}
+
+int BatchRun::ProcessPhotoUnguarded(int index, bool& loaded) {
   PhotoRow& row = list_.Row(index);
   PhotoEntry& entry = row.Entry;
   PhotoPipeline& pipeline = PipelineOf(index);
@@ -87,7 +105,9 @@ int BatchRun::ProcessPhoto(int index) {
                                                     knownFrame)) {
       const PhotoRow before = row;
       const FrameRef frame = GiveSettings(row);
-      switch (pipeline.StreamedLoad(*plan, frame)) {
+      const PhotoPipeline::StreamOutcome streamed = pipeline.StreamedLoad(*plan, frame);
+      loaded = streamed != PhotoPipeline::StreamOutcome::kLoadFailed;
+      switch (streamed) {
         case PhotoPipeline::StreamOutcome::kLoadFailed:
           row = before;
           row.ResultText = std::string(kResultLoadFailed);
@@ -105,6 +125,7 @@ int BatchRun::ProcessPhoto(int index) {
     row.ResultText = std::string(kResultLoadFailed);
     return kProcessLoadFailed;
   }
+  loaded = true;
   FrameRef frame = GiveSettings(row);
   if (!pipeline.Turn(entry.RotateIndex))
     return kProcessResampleFailed;
@@ -123,6 +144,15 @@ int BatchRun::ProcessPhoto(int index) {
 }
 
 void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
+  try {
+    SavePhotoUnguarded(index, ask);
+  } catch (...) {
+    list_.Row(index).ResultText = std::string(kResultSaveFailed);
+    outputs_.at(static_cast<size_t>(index)).clear();
+  }
+}
+
+void BatchRun::SavePhotoUnguarded(int index, const OverwriteQuestionFn& ask) {
   PhotoRow& row = list_.Row(index);
   PhotoPipeline& pipeline = PipelineOf(index);
   const std::string folder = options_.OutputFolder.empty() ? row.Folder : options_.OutputFolder;
@@ -135,28 +165,35 @@ void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
     return;
   }
   const std::string wanted = folder + name;
-  std::string path;
+  OutputChoice choice;
   if (yesToAllFromCleanup_ && answer_ == OverwriteAnswer::YesToAll && IsListedPhoto(wanted)) {
     // The clean-up's blanket permission covers old outputs, not the run's own photos: replacing
     // one of those is asked like any other conflict.
     OverwriteAnswer once = OverwriteAnswer::None;
-    path = ResolveOutputConflict(wanted, name, once, ask);
+    choice = ChooseOutputPath(wanted, name, once, ask);
     if (once == OverwriteAnswer::NoToAll || once == OverwriteAnswer::YesToAll) {
       answer_ = once;
       yesToAllFromCleanup_ = false;
     }
   } else {
-    path = ResolveOutputConflict(wanted, name, answer_, ask);
+    choice = ChooseOutputPath(wanted, name, answer_, ask);
   }
   if (answer_ != OverwriteAnswer::YesToAll)
     yesToAllFromCleanup_ = false;
 
+  // A name taken because it was free is claimed without replacing: when another run took it
+  // meanwhile, the next free number is taken instead, so no output replaces another unasked.
+  std::string path = choice.path;
+  OutputPlacement placement;
+  placement.existing = choice.replace ? OnExisting::kReplace : OnExisting::kKeep;
+  placement.nextName = [&wanted](const std::string&) { return UniqueFileName(wanted); };
+  placement.writtenPath = &path;
+  placement.fault = writeFault_;
   CodecResult written = pipeline.Encode();
   if (written.ok())
-    written = pipeline.Write(path);
+    written = pipeline.Write(choice.path, placement);
   row.ResultText = std::string(written.ok() ? kResultSaved : kResultSaveFailed);
-  if (written.ok())
-    outputs_.at(static_cast<size_t>(index)) = path;
+  outputs_.at(static_cast<size_t>(index)) = written.ok() ? path : std::string();
 }
 
 RunSummary BatchRun::Run(const RunCallbacks& callbacks) {

@@ -14,6 +14,7 @@
 #include "export/export_options.h"
 #include "export/output_naming.h"
 #include "export/photo_pipeline.h"
+#include "platform/output_file.h"
 
 namespace ornalume {
 
@@ -76,8 +77,14 @@ class BatchRun {
   const RasterImage& Canvas() const { return pipelines_[static_cast<size_t>(last_ % 2)].Canvas(); }
   const std::string& OutputPathOf(int row) const { return outputs_.at(static_cast<size_t>(row)); }
   OverwriteAnswer Answer() const { return answer_; }
+  // Test seam: every output write fails at this byte, as on a full disk.
+  void SetWriteFault(const WriteFault& fault) { writeFault_ = fault; }
 
  private:
+  // ProcessPhoto and SavePhoto without the guard that keeps a failure to its row; `loaded` is
+  // set once the photo's decode is done.
+  int ProcessPhotoUnguarded(int row, bool& loaded);
+  void SavePhotoUnguarded(int row, const OverwriteQuestionFn& ask);
   std::string FrameTextOf(FrameRef frame) const;
   // A photo without settings receives the run's defaults; returns the frame they name (which
   // may still be unassigned, to be drawn at random).
@@ -99,6 +106,7 @@ class BatchRun {
   bool yesToAllFromCleanup_ = false;
   std::vector<std::string> outputs_;
   std::set<std::string> listedPhotos_;  // file identities, gathered when the clean-up ran
+  WriteFault writeFault_;
 };
 
 }  // namespace ornalume

@@ -74,19 +74,30 @@ std::string UniqueFileName(std::string_view path, const FileExistsFn& exists) {
   return candidate;
 }
 
+OutputChoice ChooseOutputPath(const std::string& path, const std::string& outputName, OverwriteAnswer& answer,
+                              const OverwriteQuestionFn& ask, const FileExistsFn& exists) {
+  const auto numbered = [&] {
+    std::string candidate = UniqueFileName(path, exists);
+    // Every number taken: the last one is written over, as the numbering rule says.
+    const bool taken = exists(candidate);
+    return OutputChoice{std::move(candidate), taken};
+  };
+  if (answer == OverwriteAnswer::YesToAll)
+    return {path, true};
+  if (!exists(path))
+    return {path, false};
+  if (answer == OverwriteAnswer::NoToAll)
+    return numbered();
+  answer = ask ? ask(outputName) : OverwriteAnswer::No;
+  if (answer == OverwriteAnswer::Yes || answer == OverwriteAnswer::YesToAll)
+    return {path, true};
+  return numbered();
+}
+
 std::string ResolveOutputConflict(const std::string& path, const std::string& outputName,
                                   OverwriteAnswer& answer, const OverwriteQuestionFn& ask,
                                   const FileExistsFn& exists) {
-  if (answer == OverwriteAnswer::YesToAll)
-    return path;
-  if (!exists(path))
-    return path;
-  if (answer == OverwriteAnswer::NoToAll)
-    return UniqueFileName(path, exists);
-  answer = ask ? ask(outputName) : OverwriteAnswer::No;
-  if (answer == OverwriteAnswer::Yes || answer == OverwriteAnswer::YesToAll)
-    return path;
-  return UniqueFileName(path, exists);
+  return ChooseOutputPath(path, outputName, answer, ask, exists).path;
 }
 
 }  // namespace ornalume

@@ -32,8 +32,19 @@ bool IsPlainFileName(std::string_view name);
 // 65536th candidate when every one exists. Empty for an empty (or blank) path.
 std::string UniqueFileName(std::string_view path, const FileExistsFn& exists = FileExistsOnDisk);
 
+// The path an output goes to, and whether it may replace a file there: only when the user agreed
+// (Yes, YesToAll) or every numbered name is taken. A path chosen because it was free must be
+// claimed without replacing, since another writer may take it before the file is complete.
+struct OutputChoice {
+  std::string path;
+  bool replace = false;
+};
+
 // Settles a conflict for the full output path: YesToAll takes the path unlooked; a free path is
 // taken; NoToAll numbers it; otherwise the question decides and its answer is kept in `answer`.
+OutputChoice ChooseOutputPath(const std::string& path, const std::string& outputName, OverwriteAnswer& answer,
+                              const OverwriteQuestionFn& ask, const FileExistsFn& exists = FileExistsOnDisk);
+// The path of ChooseOutputPath alone.
 std::string ResolveOutputConflict(const std::string& path, const std::string& outputName,
                                   OverwriteAnswer& answer, const OverwriteQuestionFn& ask,
                                   const FileExistsFn& exists = FileExistsOnDisk);

@@ -183,8 +183,8 @@ CodecResult PhotoPipeline::Encode() {
   return EncodeBmpMemory(canvas, source_.density.value_or(kDefaultDensity), encoded_);
 }
 
-CodecResult PhotoPipeline::Write(const std::string& path) const {
-  return WriteEncodedFile(path, encoded_);
+CodecResult PhotoPipeline::Write(const std::string& path, const OutputPlacement& placement) const {
+  return WriteEncodedFile(path, encoded_, placement);
 }
 
 }  // namespace ornalume

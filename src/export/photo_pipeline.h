@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compose/codec/image_types.h"
+#include "compose/codec/image_writer.h"
 #include "compose/render_pipeline.h"
 #include "compose/resample.h"
 #include "export/export_options.h"
@@ -54,8 +55,8 @@ class PhotoPipeline {
 
   // The canvas as the run's output type, into memory.
   [[nodiscard]] CodecResult Encode();
-  // The encoded bytes at path.
-  [[nodiscard]] CodecResult Write(const std::string& path) const;
+  // The encoded bytes at path, placed by the placement's rules (see compose/codec/image_writer.h).
+  [[nodiscard]] CodecResult Write(const std::string& path, const OutputPlacement& placement = {}) const;
 
   const RasterImage& Photo() const { return work_.Bitmap_Image; }
   const RasterImage& Canvas() const { return context_.CompositionCanvas; }

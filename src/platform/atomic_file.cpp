@@ -6,62 +6,51 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
+
+#include "platform/output_file.h"
 
 namespace ornalume {
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t max_bytes) {
+  // Non-blocking, so a FIFO put in a file's place cannot hang the program; only a regular file
+  // of a sensible size is read, so neither a folder nor a huge file is taken for content.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
     return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad())
-    return std::nullopt;
-  return std::move(bytes).str();
-}
-
-namespace {
-
-// Writes all bytes, retrying short writes and interrupts.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR)
+  std::optional<std::string> bytes;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= max_bytes) {
+    std::string content(static_cast<size_t>(info.st_size), '\0');
+    size_t done = 0;
+    bool failed = false;
+    while (done < content.size()) {
+      const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
+      if (n < 0 && errno == EINTR)
         continue;
-      return false;
+      if (n < 0) {
+        failed = true;
+        break;
+      }
+      if (n == 0)
+        break;  // shrunk while being read
+      done += static_cast<size_t>(n);
     }
-    bytes.remove_prefix(static_cast<size_t>(n));
+    if (!failed) {
+      content.resize(done);
+      bytes = std::move(content);
+    }
   }
-  return true;
+  ::close(fd);
+  return bytes;
 }
-
-}  // namespace
 
 std::string WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned new_mode) {
-  mode_t mode = static_cast<mode_t>(new_mode);
-  struct stat old_info {};
-  if (::stat(path.c_str(), &old_info) == 0)
-    mode = old_info.st_mode & 07777;
-
-  std::string temp = path + ".tmp-XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0)
-    return std::strerror(errno);
-  std::string reason;
-  if (!WriteAll(fd, bytes) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
-    reason = std::strerror(errno);
-  if (::close(fd) != 0 && reason.empty())
-    reason = std::strerror(errno);
-  if (reason.empty() && ::rename(temp.c_str(), path.c_str()) != 0)
-    reason = std::strerror(errno);
-  if (!reason.empty())
-    ::unlink(temp.c_str());
-  return reason;
+  OutputFileOptions options;
+  options.new_mode = new_mode;
+  const OutputResult written = WriteOutputFile(
+      path, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, OnExisting::kReplace, options);
+  return written.reason;
 }
 
 }  // namespace ornalume

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <new>
+#include <set>
 
 #include "compose/codec/image_header.h"
 #include "compose/codec/image_reader.h"
@@ -62,9 +67,11 @@ class BatchRunTest : public ::testing::Test {
   RunSummary Run(const ExportOptions& options, RunDefaults defaults = {1, 0, 7, true},
                  RunCallbacks callbacks = {}) {
     BatchRun run(list_, library_, options, defaults, [this](int n) {
-      ++draws_;
+      if (++draws_ == failingDraw_)
+        throw std::bad_alloc();  // as a plane copy running out of memory inside one photo's work
       return n - 1;
     });
+    run.SetWriteFault(fault_);
     RunSummary summary = run.Run(callbacks);
     for (int i = 0; i < list_.Count(); ++i)
       outputs_.push_back(run.OutputPathOf(i));
@@ -90,6 +97,8 @@ class BatchRunTest : public ::testing::Test {
   PhotoList list_;
   std::vector<std::string> outputs_;
   int draws_ = 0;
+  int failingDraw_ = 0;
+  WriteFault fault_;
 };
 
 TEST(CheckRunPreconditions, CatalogueIsCheckedFirst) {
@@ -310,6 +319,111 @@ TEST_F(BatchRunTest, CancelStopsBeforeSavingTheComposedPhoto) {
   EXPECT_FALSE(fs::exists(dir_.File("out/b.BMP")));
   // The photo composed before the cancel keeps the settings the run gave it.
   EXPECT_TRUE(list_.Row(1).Entry.HasSettings);
+}
+
+std::set<std::string> Listing(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST_F(BatchRunTest, EveryPhotosFailureStaysInItsRow) {
+  Photo("a.jpg", 32, 32);
+  fs::remove(Photo("gone.jpg", 32, 32));  // deleted after it was listed
+  Photo("c.jpg", 32, 32);
+  Photo("d.jpg", 32, 32);
+  Photo("e.jpg", 32, 32);
+  const ExportOptions options = Options(".BMP");
+  WriteBytes(dir_.File("out/d.BMP"), {'o', 'l', 'd'});
+  failingDraw_ = 2;  // the random frame of c.jpg throws
+  RunCallbacks callbacks;
+  callbacks.askOverwrite = [](const std::string&) -> OverwriteAnswer {
+    throw std::runtime_error("no window");
+  };
+  const RunSummary summary = Run(options, {-1, 0, 7, true}, callbacks);
+  const std::vector<std::string> results = {"v", "载入图片失败", "", "保存文件失败", "v"};
+  for (int i = 0; i < list_.Count(); ++i)
+    EXPECT_EQ(list_.Row(i).ResultText, results[static_cast<size_t>(i)]) << "row " << i;
+  EXPECT_EQ(summary.saved, 2);
+  EXPECT_EQ(summary.failed, 3);
+  EXPECT_EQ(summary.message, kMessageSomeFailed);
+  EXPECT_EQ(Listing(dir_.File("out")), (std::set<std::string>{"a.BMP", "d.BMP", "e.BMP"}));
+  EXPECT_EQ(ReadBytes(dir_.File("out/d.BMP")), (Bytes{'o', 'l', 'd'}));
+}
+
+TEST_F(BatchRunTest, AWriteFailingMidwayKeepsTheOldOutputAndLeavesNothing) {
+  Photo("a.jpg", 32, 32);
+  Photo("b.jpg", 32, 32);
+  RunCallbacks callbacks;
+  callbacks.askOverwrite = [](const std::string&) { return OverwriteAnswer::Yes; };
+  for (const uint64_t byte : {uint64_t{0}, uint64_t{54}, uint64_t{3000}}) {
+    SCOPED_TRACE(byte);
+    fs::remove_all(dir_.File("out"));
+    const ExportOptions options = Options(".BMP");
+    WriteBytes(dir_.File("out/a.BMP"), {'o', 'l', 'd'});
+    fault_ = {byte, ENOSPC, false};
+    const RunSummary summary = Run(options, {1, 0, 7, true}, callbacks);
+    EXPECT_EQ(list_.Row(0).ResultText, "保存文件失败");
+    EXPECT_EQ(list_.Row(1).ResultText, "保存文件失败");
+    EXPECT_EQ(summary.failed, 2);
+    EXPECT_EQ(Listing(dir_.File("out")), std::set<std::string>{"a.BMP"});
+    EXPECT_EQ(ReadBytes(dir_.File("out/a.BMP")), (Bytes{'o', 'l', 'd'}));
+  }
+}
+
+TEST_F(BatchRunTest, ALongChineseFrameNameFitsTheFileSystem) {
+  // 80 characters of three bytes each: the output name is 253 bytes, the file system takes 255.
+  std::string gbk;
+  for (int i = 0; i < 80; ++i)
+    gbk += "\xB1\xDF";  // 边
+  WriteText(skin_ + "Plain.KFX", "[Velt Info]\nDispName=" + gbk + "\n");
+  Reload();
+  Photo("a.jpg", 32, 32);
+  ExportOptions o = Options(".JPG");
+  o.AppendStr = true;
+  Run(o);
+  ASSERT_EQ(list_.Row(0).ResultText, "v");
+  const std::string name = fs::path(outputs_[0]).filename().string();
+  EXPECT_EQ(name.size(), 253u);
+  EXPECT_EQ(Listing(dir_.File("out")), std::set<std::string>{name});
+}
+
+TEST_F(BatchRunTest, TwoRunsIntoOneFolderNeverOverwriteEachOther) {
+  constexpr int kPhotos = 12;
+  const auto name = [](int i, const char* tail) {
+    std::string text = "p";
+    text += std::to_string(i);
+    text += tail;
+    return text;
+  };
+  for (int i = 0; i < kPhotos; ++i)
+    Photo(name(i, ".jpg"), 16, 16);
+  const ExportOptions options = Options(".BMP");
+  RunCallbacks callbacks;
+  callbacks.askOverwrite = [](const std::string&) { return OverwriteAnswer::NoToAll; };
+  // Two processes, as two copies of the command line or the command line and the window.
+  std::vector<pid_t> children;
+  for (int copy = 0; copy < 2; ++copy) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const RunSummary summary = Run(options, {1, 0, 7, true}, callbacks);
+      ::_exit(summary.failed == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::set<std::string> expected;
+  for (int i = 0; i < kPhotos; ++i) {
+    expected.insert(name(i, ".BMP"));
+    expected.insert(name(i, "_(001).BMP"));
+  }
+  EXPECT_EQ(Listing(dir_.File("out")), expected);
 }
 
 }  // namespace

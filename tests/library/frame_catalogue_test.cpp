@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/collation.h"
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace ornalume {
 namespace {
@@ -152,6 +156,33 @@ TEST_F(FrameCatalogueTest, SideFileWriteCreatesTheFileOrReportsItsPath) {
   const std::string folder = temp_.Path("missing/");
   SideFileWrite result = WriteSideLove(folder, elsewhere, true);
   EXPECT_EQ(result.error, "Unable to write to " + folder + "Silver.KFX");
+}
+
+TEST_F(FrameCatalogueTest, DefinitionsThatAreNoFilesAreSkippedWithoutHanging) {
+  const std::string good = "[Info]\ndirection=0\n[Skin]\nfile=g.png\n";
+  Def("A.INI", good);
+  ASSERT_EQ(::mkfifo(temp_.Path("B.INI").c_str(), 0644), 0);
+  std::ofstream(temp_.Path("C.INI")).close();
+  ASSERT_EQ(::truncate(temp_.Path("C.INI").c_str(), off_t{2} << 30), 0);  // sparse: no room taken
+  std::filesystem::create_directories(temp_.Path("D.INI"));
+  Def("E.INI", good);
+  ASSERT_EQ(::mkfifo(temp_.Path("E.KFX").c_str(), 0644), 0);  // its side file
+  ASSERT_EQ(Load(), CatalogueLoadOutcome::Done);
+  EXPECT_EQ(DefFiles(), (std::vector<std::string>{"A.INI", "E.INI"}));
+  EXPECT_EQ(catalogue_.At(1).DispName, "E");
+}
+
+TEST_F(FrameCatalogueTest, AnUnreadableSkinFolderGivesAnEmptyCatalogue) {
+  Def("A.INI", "[Skin]\nfile=g.png\n");
+  const std::string skin = Skin();
+  EXPECT_TRUE(testing::RunsUnprivileged(skin, [&] {
+    ::chmod(skin.c_str(), 0);
+    FrameCatalogue catalogue;
+    (void)LoadFrameCatalogue(catalogue, skin, collation_);
+    ::chmod(skin.c_str(), 0755);
+    return catalogue.Count() == 0;
+  }));
+  EXPECT_EQ(temp_.Read("A.INI"), "[Skin]\nfile=g.png\n");
 }
 
 }  // namespace

@@ -11,7 +11,9 @@ struct TextCase {
   const char* expected;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << '"' << c.input << '"'; }
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << '"' << c.input << '"';
+}
 
 class NormalizeFolderPathTest : public ::testing::TestWithParam<TextCase> {};
 

@@ -2,10 +2,15 @@
 #include "platform/registry_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace ornalume {
 namespace {
@@ -98,6 +103,81 @@ TEST(RegistryFileTest, DefaultPathFollowsXdgConfigHome) {
   testing::TempFolder temp;
   testing::ScopedConfigHome home(temp.Path("cfg"));
   EXPECT_EQ(DefaultRegistryFilePath(), temp.Path("cfg") + "/Velt/Ornalume.reg");
+}
+
+TEST(RegistryFileTest, ASettingsFileThatCannotBeUsedIsNeitherHangingNorReplaced) {
+  namespace fs = std::filesystem;
+  const std::string stored =
+      "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Velt\\Ornalume]\n\"A\"=dword:00000001\n";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    std::function<bool(const std::string& path)> unchanged;
+  };
+  const Case cases[] = {
+      {"a folder in its place", [](const std::string& p) { fs::create_directories(p + "/inner"); },
+       [](const std::string& p) { return fs::is_directory(p + "/inner"); }},
+      {"a FIFO in its place", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       [](const std::string& p) { return fs::is_fifo(p); }},
+      // Sparse: two gigabytes that take no room on disk.
+      {"a 2 GB file",
+       [](const std::string& p) {
+         std::ofstream(p).close();
+         ASSERT_EQ(::truncate(p.c_str(), off_t{2} << 30), 0);
+       },
+       [](const std::string& p) { return fs::file_size(p) == uintmax_t{2} << 30; }},
+      {"a read-only file",
+       [&](const std::string& p) {
+         std::ofstream(p) << stored;
+         ::chmod(p.c_str(), 0444);
+       },
+       [&](const std::string& p) { return RegistryFile(p).Load().Serialize() == stored; }},
+      {"a config folder that is a file",
+       [](const std::string& p) {
+         fs::remove(fs::path(p).parent_path());
+         std::ofstream(fs::path(p).parent_path()) << "x";
+       },
+       [](const std::string& p) { return fs::is_regular_file(fs::path(p).parent_path()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempFolder temp;
+    const std::string path = temp.Path("Velt/Ornalume.reg");
+    // (an unwritable config folder: RegistryFileTest.AnUnwritableConfigFolderLosesNothing)
+    fs::create_directories(temp.Path("Velt"));
+    c.make(path);
+    RegistryFile file(path);
+    // Reading returns at once with the defaults (or what a readable file holds).
+    EXPECT_EQ(file.Load().FindValue(kKey, "B"), nullptr);
+    EXPECT_NE(file.Write(kKey, "B", uint32_t{2}), "");
+    EXPECT_TRUE(c.unchanged(path));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(temp.Folder()))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Velt"});
+    if (fs::is_directory(temp.Path("Velt"))) {
+      for (const auto& entry : fs::directory_iterator(temp.Path("Velt")))
+        EXPECT_EQ(entry.path().filename().string(), "Ornalume.reg") << "nothing left beside it";
+    }
+  }
+}
+
+TEST(RegistryFileTest, AnUnwritableConfigFolderLosesNothing) {
+  testing::TempFolder temp;
+  const std::string stored =
+      "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Velt\\Ornalume]\n\"A\"=dword:00000001\n";
+  temp.Write("Velt/Ornalume.reg", stored);
+  const std::string folder = temp.Path("Velt");
+  EXPECT_TRUE(testing::RunsUnprivileged(temp.Path(""), [&] {
+    ::chmod(folder.c_str(), 0555);
+    RegistryFile file(folder + "/Ornalume.reg");
+    const bool kept = file.Write(kKey, "B", uint32_t{2}) != "" && file.Load().FindValue(kKey, "A") != nullptr;
+    ::chmod(folder.c_str(), 0755);
+    return kept;
+  }));
+  EXPECT_EQ(temp.Read("Velt/Ornalume.reg"), stored);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "compose/codec/image_writer.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <random>
+#include <cerrno>
+#include <memory>
 
 #include "compose/codec/bmp_codec.h"
 #include "compose/codec/png_codec.h"
@@ -13,65 +11,75 @@ namespace ornalume {
 
 namespace {
 
-// Opens a fresh temporary file in the target's folder (so the rename stays on one volume).
-std::FILE* OpenTemporary(const std::string& target, std::string& temp_path) {
-  std::random_device entropy;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(entropy()));
-    temp_path = target + suffix;
-    // "x": fail rather than reuse a file that happens to exist under that name.
-    if (std::FILE* f = std::fopen(temp_path.c_str(), "wbx"))
-      return f;
-  }
-  return nullptr;
-}
+constexpr int kMaxRenames = 65536;
 
-CodecResult WriteAtomically(const std::string& path, const std::function<CodecResult(std::FILE*)>& encode) {
-  std::string temp;
-  std::FILE* file = OpenTemporary(path, temp);
-  if (file == nullptr)
-    return CodecResult::Fail(CodecError::kWriteFailed, path + ": cannot create a file in its folder");
-  CodecResult result = encode(file);
-  if (std::fflush(file) != 0 || std::ferror(file)) {
-    if (result.ok())
-      result = CodecResult::Fail(CodecError::kWriteFailed, "cannot write the file");
-  }
-  if (std::fclose(file) != 0 && result.ok())
-    result = CodecResult::Fail(CodecError::kWriteFailed, "cannot write the file");
-  std::error_code ec;
-  if (result.ok()) {
-    std::filesystem::rename(temp, path, ec);
-    if (ec)
-      result = CodecResult::Fail(CodecError::kWriteFailed, "cannot replace the file: " + ec.message());
-  }
-  if (!result.ok()) {
-    std::filesystem::remove(temp, ec);
-    result.message = path + ": " + result.message;
-  }
-  return result;
+CodecResult Failed(const std::string& path, const std::string& reason) {
+  return CodecResult::Fail(CodecError::kWriteFailed, path + ": " + reason);
 }
 
 }  // namespace
 
-CodecResult WriteBmp(const std::string& path, const RasterImage& image, Density density) {
-  return WriteAtomically(path, [&](std::FILE* f) { return EncodeBmpFile(f, image, density); });
+CodecResult WriteWithEncoder(const std::string& path, const std::function<CodecResult(std::FILE*)>& encode,
+                             const OutputPlacement& placement) {
+  OutputResult opened;
+  OutputFileOptions options;
+  options.fault = placement.fault;
+  std::unique_ptr<OutputFile> file = OutputFile::Begin(path, opened, options);
+  if (!file)
+    return Failed(path, opened.reason);
+  if (CodecResult encoded = encode(file->Stream()); !encoded.ok()) {
+    encoded.message = path + ": " + encoded.message;
+    return encoded;  // the file goes with `file`
+  }
+  std::string wanted = path;
+  OutputResult placed = file->Commit(placement.existing);
+  // A name taken by another writer since it was found free: the next candidate, as often as the
+  // candidates last (each one is a fresh look at the folder).
+  for (int tries = 0; placed.error == EEXIST && placement.existing == OnExisting::kKeep &&
+                      placement.nextName && tries < kMaxRenames;
+       ++tries) {
+    std::string next = placement.nextName(wanted);
+    if (next.empty() || next == wanted)
+      break;  // nothing better on offer: the name stays taken and the save fails
+    wanted = std::move(next);
+    placed = file->Retarget(wanted);
+    if (placed.ok())
+      placed = file->Commit(placement.existing);
+  }
+  if (!placed.ok())
+    return Failed(wanted, placed.reason);
+  if (placement.writtenPath != nullptr)
+    *placement.writtenPath = wanted;
+  return CodecResult::Ok();
 }
 
-CodecResult WriteJpeg(const std::string& path, const RasterImage& image, const JpegWriteParams& params) {
-  return WriteAtomically(path, [&](std::FILE* f) { return EncodeJpegFile(f, image, params); });
+CodecResult WriteEncodedFile(const std::string& path, std::span<const uint8_t> bytes,
+                             const OutputPlacement& placement) {
+  return WriteWithEncoder(
+      path,
+      [bytes](std::FILE* f) {
+        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+          return CodecResult::Fail(CodecError::kWriteFailed, "cannot write the file");
+        return CodecResult::Ok();
+      },
+      placement);
 }
 
-CodecResult WritePng(const std::string& path, const RasterImage& image) {
-  return WriteAtomically(path, [&](std::FILE* f) { return EncodePngFile(f, image); });
+CodecResult WriteBmp(const std::string& path, const RasterImage& image, Density density,
+                     const OutputPlacement& placement) {
+  return WriteWithEncoder(
+      path, [&](std::FILE* f) { return EncodeBmpFile(f, image, density); }, placement);
 }
 
-CodecResult WriteEncodedFile(const std::string& path, std::span<const uint8_t> bytes) {
-  return WriteAtomically(path, [&](std::FILE* f) {
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
-      return CodecResult::Fail(CodecError::kWriteFailed, "cannot write the file");
-    return CodecResult::Ok();
-  });
+CodecResult WriteJpeg(const std::string& path, const RasterImage& image, const JpegWriteParams& params,
+                      const OutputPlacement& placement) {
+  return WriteWithEncoder(
+      path, [&](std::FILE* f) { return EncodeJpegFile(f, image, params); }, placement);
+}
+
+CodecResult WritePng(const std::string& path, const RasterImage& image, const OutputPlacement& placement) {
+  return WriteWithEncoder(
+      path, [&](std::FILE* f) { return EncodePngFile(f, image); }, placement);
 }
 
 JpegWriteParams JpegParamsFromSource(const SourceInfo& source, int quality) {

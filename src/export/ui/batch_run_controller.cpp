@@ -5,7 +5,6 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
-#include <exception>
 #include <memory>
 #include <random>
 
@@ -93,10 +92,8 @@ void BatchRunController::Button_StartOperateClick() {
     try {
       RunOnWorker(options);
     } catch (...) {
-      progress_->CloseProgress();
-      running_ = false;
-      window_.SetPreviewShown(true);
-      throw;
+      // Setting the run up failed (no memory for the list's copy): the cleared rows make the
+      // summary report it, and the window comes back as after any run.
     }
     progress_->CloseProgress();
   }
@@ -157,13 +154,14 @@ void BatchRunController::RunOnWorker(const ExportOptions& options) {
         Qt::QueuedConnection);
   };
 
-  std::exception_ptr failure;
+  // The run keeps every photo's failure to its row. Whatever still escapes it (a front-end hook)
+  // ends the run here like a cancel: the rows show how far it came and the summary follows, so
+  // the window never stays behind a progress dialog.
   QEventLoop loop;
   QThread* worker = QThread::create([&] {
     try {
       run.Run(callbacks);
     } catch (...) {
-      failure = std::current_exception();
     }
   });
   connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
@@ -174,9 +172,6 @@ void BatchRunController::RunOnWorker(const ExportOptions& options) {
   // Row updates still queued behind the end of the run are applied now, before the summary.
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
   window_.Random() = random;
-  if (failure) {
-    std::rethrow_exception(failure);
-  }
 }
 
 void BatchRunController::FinishRun(int rememberedRow) {
