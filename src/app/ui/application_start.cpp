@@ -46,8 +46,8 @@ int RunOrnalume(int argc, char** argv, const WindowAttachFn& attach) {
   const std::string tempFolder = TempFolder();
 
   const QString title = QString::fromUtf8(kApplicationTitle);
+  // No display name: Qt would append it to the caption of every window and message box.
   QApplication::setApplicationName(QStringLiteral("VeltOrnalume"));
-  QApplication::setApplicationDisplayName(title);
 
   // The guard runs before the window is built; a second copy stops here without a window.
   SingleInstanceGuard guard(title);

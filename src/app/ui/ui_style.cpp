@@ -6,13 +6,16 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTextEdit>
 #include <QToolTip>
+#include <QTranslator>
 
 namespace ornalume {
 
@@ -54,9 +57,20 @@ void ApplyApplicationLook(QApplication& app) {
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
     QApplication::setStyle(fusion);
   }
+  InstallQtChineseTexts(app);
   app.setFont(CjkFont(13));
   QToolTip::setFont(CjkFont(15));
   app.setStyleSheet(QStringLiteral("QToolTip { max-width: 600px; }"));
+}
+
+bool InstallQtChineseTexts(QApplication& app) {
+  auto* translator = new QTranslator(&app);
+  if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return QApplication::installTranslator(translator);
 }
 
 void MakeFlatButton(QPushButton* button) {
