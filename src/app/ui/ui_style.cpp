@@ -32,6 +32,15 @@ void SetFillRoles(QWidget* control, const QColor& fill) {
     palette.setColor(group, QPalette::Button, fill);
   }
   control->setPalette(palette);
+  // A spin box's or editable drop-down's field is an inner line edit that paints its own
+  // background and does not follow the outer control's palette once it has one of its own.
+  for (QLineEdit* field : control->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+    QPalette inner = field->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      inner.setColor(group, QPalette::Base, fill);
+    }
+    field->setPalette(inner);
+  }
 }
 
 }  // namespace
