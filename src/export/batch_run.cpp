@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "export/batch_run.h"
 
-#include "compose/codec/image_writer.h"
-#include "compose/photo_loader.h"
-#include "compose/rotate.h"
-#include "export/target_size.h"
 #include "platform/paths.h"
 
 namespace ornalume {
@@ -34,8 +30,8 @@ BatchRun::BatchRun(PhotoList& list, const LibraryView& library, ExportOptions op
       library_(library),
       options_(std::move(options)),
       defaults_(defaults),
-      randomIndex_(std::move(randomIndex)) {
-  context_.Resample = {options_.ReFilter, threads};
+      randomIndex_(std::move(randomIndex)),
+      pipeline_(library, options_, threads) {
   if (!options_.OutputFolder.empty())
     options_.OutputFolder = NormalizeFolderPath(options_.OutputFolder);
 }
@@ -51,32 +47,57 @@ bool BatchRun::IsListedPhoto(const std::string& path) const {
   return listedPhotos_.count(FileIdentity(path)) > 0;
 }
 
+FrameRef BatchRun::GiveSettings(PhotoRow& row) {
+  PhotoEntry& entry = row.Entry;
+  if (entry.HasSettings)
+    return entry.Frame;
+  entry.HasSettings = true;
+  entry.RotateIndex = 0;
+  entry.LogoIndex = defaults_.Logo;
+  entry.LogoPos = defaults_.LogoPos;
+  entry.LogoInPic = defaults_.LogoInPic;
+  const FrameRef frame = defaults_.CurrentFrameRef;
+  if (frame != kFrameUnassigned) {
+    entry.Frame = frame;
+    row.FrameText = FrameTextOf(frame);
+  }
+  return frame;
+}
+
 int BatchRun::ProcessPhoto(int index) {
   PhotoRow& row = list_.Row(index);
   PhotoEntry& entry = row.Entry;
-  // The decode empties the saved segments first, so nothing of an earlier photo reaches this
-  // photo's output.
-  if (!LoadPhotoFull(row.FullPath(), work_.Bitmap_Image, &source_).ok()) {
+
+  // A photo whose frame is known without a random draw may be decoded and shrunk in one pass.
+  // Its settings are given before the decode then, so a failed decode puts the row back as it
+  // was: the row ends exactly as when the load fails first.
+  const FrameRef knownFrame = entry.HasSettings ? entry.Frame : defaults_.CurrentFrameRef;
+  if (knownFrame != kFrameUnassigned) {
+    if (const auto plan =
+            pipeline_.PlanLoadShrunk(row.FullPath(), entry.HasSettings ? entry.RotateIndex : 0, knownFrame)) {
+      const PhotoRow before = row;
+      const FrameRef frame = GiveSettings(row);
+      switch (pipeline_.LoadShrunk(*plan, frame)) {
+        case PhotoPipeline::StreamOutcome::kLoadFailed:
+          row = before;
+          row.ResultText = std::string(kResultLoadFailed);
+          return kProcessLoadFailed;
+        case PhotoPipeline::StreamOutcome::kShrinkFailed:
+          return kProcessResampleFailed;
+        case PhotoPipeline::StreamOutcome::kDone:
+          break;
+      }
+      return pipeline_.Compose(frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
+    }
+  }
+
+  if (!pipeline_.Load(row.FullPath()).ok()) {
     row.ResultText = std::string(kResultLoadFailed);
     return kProcessLoadFailed;
   }
-  FrameRef frame = kFrameUnassigned;
-  if (entry.HasSettings) {
-    frame = entry.Frame;
-    if (!RotateQuarterTurns(work_.Bitmap_Image, entry.RotateIndex))
-      return kProcessResampleFailed;
-  } else {
-    entry.HasSettings = true;
-    entry.RotateIndex = 0;
-    entry.LogoIndex = defaults_.Logo;
-    entry.LogoPos = defaults_.LogoPos;
-    entry.LogoInPic = defaults_.LogoInPic;
-    frame = defaults_.CurrentFrameRef;
-    if (frame != kFrameUnassigned) {
-      entry.Frame = frame;
-      row.FrameText = FrameTextOf(frame);
-    }
-  }
+  FrameRef frame = GiveSettings(row);
+  if (!pipeline_.Turn(entry.RotateIndex))
+    return kProcessResampleFailed;
   if (frame == kFrameUnassigned) {
     const size_t count = library_.catalogue ? library_.catalogue->Count() : 0;
     if (count == 0)
@@ -86,17 +107,9 @@ int BatchRun::ProcessPhoto(int index) {
     entry.Frame = frame;
     row.FrameText = library_.catalogue->At(static_cast<size_t>(r)).DispName;
   }
-
-  std::optional<IntPair> extra;
-  if (const FrameSkin* skin = library_.catalogue ? library_.catalogue->Find(frame) : nullptr) {
-    extra = skin->ExtraSpace;
-  }
-  const Size target =
-      ComputeTargetSize({work_.Bitmap_Image.Width(), work_.Bitmap_Image.Height()}, options_.Rules(), extra);
-  if (ResampleWorkImage(work_.Bitmap_Image, target.width, target.height, context_.Resample)) {
+  if (!pipeline_.Shrink(frame))
     return kProcessResampleFailed;
-  }
-  return RenderPhoto(work_, context_, library_, frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
+  return pipeline_.Compose(frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
 }
 
 void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
@@ -127,10 +140,9 @@ void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
   if (answer_ != OverwriteAnswer::YesToAll)
     yesToAllFromCleanup_ = false;
 
-  const CodecResult written =
-      IsJpegOutput(options_.OutputExt)
-          ? WriteJpeg(path, context_.CompositionCanvas, JpegParamsFromSource(source_, options_.JPEGQuality))
-          : WriteBmp(path, context_.CompositionCanvas, source_.density.value_or(kDefaultDensity));
+  CodecResult written = pipeline_.Encode();
+  if (written.ok())
+    written = pipeline_.Write(path);
   row.ResultText = std::string(written.ok() ? kResultSaved : kResultSaveFailed);
   if (written.ok())
     outputs_.at(static_cast<size_t>(index)) = path;

@@ -12,6 +12,7 @@
 #include "compose/render_pipeline.h"
 #include "export/export_options.h"
 #include "export/output_naming.h"
+#include "export/photo_pipeline.h"
 
 namespace ornalume {
 
@@ -70,12 +71,15 @@ class BatchRun {
   // Derives the output path (asking when needed), writes Canvas() and sets the result text.
   void SavePhoto(int row, const OverwriteQuestionFn& ask);
 
-  const RasterImage& Canvas() const { return context_.CompositionCanvas; }
+  const RasterImage& Canvas() const { return pipeline_.Canvas(); }
   const std::string& OutputPathOf(int row) const { return outputs_.at(static_cast<size_t>(row)); }
   OverwriteAnswer Answer() const { return answer_; }
 
  private:
   std::string FrameTextOf(FrameRef frame) const;
+  // A photo without settings receives the run's defaults; returns the frame they name (which
+  // may still be unassigned, to be drawn at random).
+  FrameRef GiveSettings(PhotoRow& row);
   bool IsListedPhoto(const std::string& path) const;
 
   PhotoList& list_;
@@ -83,9 +87,7 @@ class BatchRun {
   ExportOptions options_;
   RunDefaults defaults_;
   std::function<int(int)> randomIndex_;
-  WorkImages work_;
-  RenderContext context_;
-  SourceInfo source_;
+  PhotoPipeline pipeline_;
   OverwriteAnswer answer_ = OverwriteAnswer::None;
   bool yesToAllFromCleanup_ = false;
   std::vector<std::string> outputs_;

@@ -9,6 +9,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -56,6 +57,7 @@ struct DecodeJob {
   unsigned long size;
   int scale;
   RasterImage* out;
+  JpegRowSink* sink;  // when set, rows go here instead of into out
   SourceInfo* info;
   CodecError failure;  // set when we refuse something ourselves (size, allocation)
 };
@@ -144,10 +146,17 @@ int RunDecode(DecodeJob* job) {
   cinfo->scale_denom = static_cast<unsigned>(job->scale);
   cinfo->dct_method = JDCT_ISLOW;
   jpeg_start_decompress(cinfo);
-  if (!job->out->Resize(static_cast<int>(cinfo->output_width), static_cast<int>(cinfo->output_height))) {
+  const int width = static_cast<int>(cinfo->output_width);
+  const int height = static_cast<int>(cinfo->output_height);
+  if (job->sink != nullptr ? !job->sink->Begin(width, height) : !job->out->Resize(width, height)) {
     job->failure = CodecError::kTooLarge;
     return 2;
   }
+  JpegRowSink* sink = job->sink;
+  RasterImage* out = job->out;
+  auto rowOf = [sink, out](JDIMENSION y) {
+    return sink != nullptr ? sink->Row(static_cast<int>(y)) : out->Row(static_cast<int>(y));
+  };
   if (cmyk) {
     JSAMPARRAY scratch = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                      cinfo->output_width * 4, 1);
@@ -155,7 +164,9 @@ int RunDecode(DecodeJob* job) {
     while (cinfo->output_scanline < cinfo->output_height) {
       const JDIMENSION y = cinfo->output_scanline;
       jpeg_read_scanlines(cinfo, scratch, 1);
-      CmykRowToBgr(scratch[0], job->out->Row(static_cast<int>(y)), cinfo->output_width, inverted);
+      CmykRowToBgr(scratch[0], rowOf(y), cinfo->output_width, inverted);
+      if (sink != nullptr)
+        sink->RowsDone(static_cast<int>(cinfo->output_scanline));
     }
   } else {
     // Straight into the picture's rows: no intermediate copy.
@@ -164,21 +175,23 @@ int RunDecode(DecodeJob* job) {
       const JDIMENSION y = cinfo->output_scanline;
       const JDIMENSION n = std::min<JDIMENSION>(8, cinfo->output_height - y);
       for (JDIMENSION i = 0; i < n; ++i)
-        rows[i] = job->out->Row(static_cast<int>(y + i));
+        rows[i] = rowOf(y + i);
       jpeg_read_scanlines(cinfo, rows, n);
+      if (sink != nullptr)
+        sink->RowsDone(static_cast<int>(cinfo->output_scanline));
     }
   }
   jpeg_finish_decompress(cinfo);
   return 0;
 }
 
-CodecResult Decode(DecodeJob& job, int scale, RasterImage& out, SourceInfo* info) {
+CodecResult Decode(DecodeJob& job, int scale, RasterImage* out, SourceInfo* info) {
   if (scale != 1 && scale != 2 && scale != 4 && scale != 8)
     return CodecResult::Fail(CodecError::kUnsupported, "JPEG decode scale must be 1, 2, 4 or 8");
   if (info != nullptr)
     *info = SourceInfo{};
   job.scale = scale;
-  job.out = &out;
+  job.out = out;
   job.info = info;
   job.failure = CodecError::kNone;
   const int rc = RunDecode(&job);
@@ -197,11 +210,37 @@ bool IsAdobeSegment(const std::vector<uint8_t>& data) {
   return data.size() >= 12 && std::equal(data.begin(), data.begin() + 5, "Adobe");
 }
 
+// A growing buffer as libjpeg's output. Growth failing is reported as a libjpeg error, so
+// the fenced encode unwinds as for any other failure; the buffer is freed by its owner.
+struct MemoryDestination {
+  jpeg_destination_mgr pub;
+  uint8_t* data;
+  size_t size;  // bytes handed to libjpeg so far (the buffer's capacity)
+};
+
+void MemoryInitDestination(j_compress_ptr) {}
+
+boolean MemoryEmptyBuffer(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<MemoryDestination*>(cinfo->dest);
+  const size_t grown = dest->size * 2;
+  auto* bigger = static_cast<uint8_t*>(std::realloc(dest->data, grown));
+  if (bigger == nullptr)
+    ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
+  dest->data = bigger;
+  dest->pub.next_output_byte = bigger + dest->size;
+  dest->pub.free_in_buffer = grown - dest->size;
+  dest->size = grown;
+  return TRUE;
+}
+
+void MemoryTermDestination(j_compress_ptr) {}
+
 struct EncodeJob {
   jpeg_compress_struct cinfo;
   JpegErrorHandler err;
   bool created;
   std::FILE* file;
+  MemoryDestination* memory;  // used when file is null
   const RasterImage* image;
   const JpegWriteParams* params;
   const std::vector<uint8_t>* const* segment_data;  // per segment, possibly a rewritten copy
@@ -225,7 +264,11 @@ int RunEncode(EncodeJob* job) {
     return 1;
   jpeg_create_compress(cinfo);
   job->created = true;
-  jpeg_stdio_dest(cinfo, job->file);
+  if (job->file != nullptr) {
+    jpeg_stdio_dest(cinfo, job->file);
+  } else {
+    cinfo->dest = &job->memory->pub;
+  }
   const JpegWriteParams& p = *job->params;
   cinfo->image_width = static_cast<JDIMENSION>(job->image->Width());
   cinfo->image_height = static_cast<JDIMENSION>(job->image->Height());
@@ -268,7 +311,14 @@ int RunEncode(EncodeJob* job) {
 CodecResult DecodeJpegFile(std::FILE* file, int scale_denominator, RasterImage& out, SourceInfo* info) {
   DecodeJob job{};
   job.file = file;
-  return Decode(job, scale_denominator, out, info);
+  return Decode(job, scale_denominator, &out, info);
+}
+
+CodecResult DecodeJpegRows(std::FILE* file, JpegRowSink& sink, SourceInfo* info) {
+  DecodeJob job{};
+  job.file = file;
+  job.sink = &sink;
+  return Decode(job, 1, nullptr, info);
 }
 
 CodecResult DecodeJpegMemory(std::span<const uint8_t> data, int scale_denominator, RasterImage& out,
@@ -276,10 +326,13 @@ CodecResult DecodeJpegMemory(std::span<const uint8_t> data, int scale_denominato
   DecodeJob job{};
   job.data = data.data();
   job.size = static_cast<unsigned long>(data.size());
-  return Decode(job, scale_denominator, out, info);
+  return Decode(job, scale_denominator, &out, info);
 }
 
-CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const JpegWriteParams& params) {
+namespace {
+
+CodecResult Encode(std::FILE* file, MemoryDestination* memory, const RasterImage& image,
+                   const JpegWriteParams& params) {
   // Segments are written as given, except two facts that our output makes untrue, rewritten on
   // a copy: an EXIF Orientation (the pixels are already turned) and the colour transform of an
   // Adobe segment from a CMYK or RGB source (the output is always YCbCr).
@@ -302,6 +355,7 @@ CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const Jpeg
   }
   EncodeJob job{};
   job.file = file;
+  job.memory = memory;
   job.image = &image;
   job.params = &params;
   job.segment_data = data.data();
@@ -312,4 +366,51 @@ CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const Jpeg
   return CodecResult::Ok();
 }
 
+}  // namespace
+
+CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const JpegWriteParams& params) {
+  return Encode(file, nullptr, image, params);
+}
+
+CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& params,
+                             std::vector<uint8_t>& out) {
+  out.clear();
+  MemoryDestination dest{};
+  // A start near what a photo at high quality takes, so that few regrowths copy the output.
+  dest.size = std::clamp<size_t>(static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) / 2,
+                                 size_t{1} << 16, size_t{1} << 26);
+  dest.data = static_cast<uint8_t*>(std::malloc(dest.size));
+  if (dest.data == nullptr)
+    return CodecResult::Fail(CodecError::kWriteFailed, "JPEG: out of memory");
+  dest.pub.init_destination = MemoryInitDestination;
+  dest.pub.empty_output_buffer = MemoryEmptyBuffer;
+  dest.pub.term_destination = MemoryTermDestination;
+  dest.pub.next_output_byte = dest.data;
+  dest.pub.free_in_buffer = dest.size;
+  CodecResult result = Encode(nullptr, &dest, image, params);
+  if (result.ok()) {
+    try {
+      out.assign(dest.data, dest.pub.next_output_byte);
+    } catch (const std::bad_alloc&) {
+      result = CodecResult::Fail(CodecError::kWriteFailed, "JPEG: out of memory");
+    }
+  }
+  std::free(dest.data);
+  return result;
+}
+
 }  // namespace ornalume
+
+#if defined(__linux__)
+// libjpeg takes every large buffer (the encoder's coefficient planes for optimised tables, the
+// progressive decoder's) from its system layer. A program that exports these two (ornalume-cli
+// and ornalume do, by their link options) replaces the library's own, so those buffers are
+// huge-page backed like our pixel planes; elsewhere the library keeps its own.
+extern "C" void* jpeg_get_large(j_common_ptr, size_t size) {
+  return ornalume::plane_memory::Allocate(size);
+}
+
+extern "C" void jpeg_free_large(j_common_ptr, void* object, size_t) {
+  ornalume::plane_memory::Release(static_cast<uint8_t*>(object));
+}
+#endif

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "compose/codec/image_types.h"
+#include "compose/render_pipeline.h"
+#include "compose/resample.h"
+#include "export/export_options.h"
+#include "export/target_size.h"
+
+namespace ornalume {
+
+// The road of one photo through a batch run, as named stages run in this order:
+//   Load (decode at full resolution) -> Turn -> Shrink -> Compose -> Encode -> Write.
+// The run decides the photo's settings, output name and overwrite answer; the pipeline only
+// makes the pixels and the file. It owns its work images, canvas, resample scratch and encoded
+// bytes and keeps their memory from one photo to the next.
+class PhotoPipeline {
+ public:
+  PhotoPipeline(const LibraryView& library, const ExportOptions& options, int threads);
+
+  // Decodes the photo into the work image and keeps what its output carries over from it
+  // (JPEG segments, density, progressive flag). Nothing of an earlier photo survives a load.
+  [[nodiscard]] CodecResult Load(const std::string& path);
+  // The photo's quarter turns (rotation code 0..3). False when the turn could not be made.
+  [[nodiscard]] bool Turn(int rotation);
+  // Whether Turn has anything to do for this rotation code.
+  static bool TurnNeeded(int rotation) { return rotation != 0; }
+  // Resamples the photo to the run's target size for the frame. False when it failed.
+  [[nodiscard]] bool Shrink(FrameRef frame);
+  // Frame and logo onto the canvas; a render code.
+  int Compose(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto);
+  // Load and Shrink fused for a JPEG photo that is resampled and not turned: decoded rows flow
+  // through the resampler, so the full-size photo never exists in memory. The plan is made
+  // before the run touches the photo's settings; nullopt when the photo cannot take this road
+  // (then Load, Turn and Shrink run as usual). The bytes are those of the usual road.
+  struct StreamPlan {
+    std::string path;
+    int width = 0;  // as the file's header gives it
+    int height = 0;
+    Size target;
+    bool lanczos = false;
+  };
+  std::optional<StreamPlan> PlanLoadShrunk(const std::string& path, int rotation, FrameRef frame) const;
+  enum class StreamOutcome { kDone, kLoadFailed, kShrinkFailed };
+  [[nodiscard]] StreamOutcome LoadShrunk(const StreamPlan& plan, FrameRef frame);
+
+  // The canvas as the run's output type, into memory.
+  [[nodiscard]] CodecResult Encode();
+  // The encoded bytes at path.
+  [[nodiscard]] CodecResult Write(const std::string& path) const;
+
+  const RasterImage& Photo() const { return work_.Bitmap_Image; }
+  const RasterImage& Canvas() const { return context_.CompositionCanvas; }
+  const std::vector<uint8_t>& Encoded() const { return encoded_; }
+
+ private:
+  LibraryView library_;
+  ResizeRules rules_;
+  std::string outputExt_;
+  int quality_ = 95;
+  WorkImages work_;
+  RenderContext context_;
+  RasterImage turnScratch_;
+  StreamingResampler resampler_;
+  SourceInfo source_;
+  std::vector<uint8_t> encoded_;
+};
+
+}  // namespace ornalume
