@@ -30,11 +30,21 @@ void LoadRecentList(RecentListModel& box, TZTRegistryControl& store, int count, 
 
 void StoreRecentList(RecentListModel& box, TZTRegistryControl& store, std::string_view text,
                      bool case_sensitive, std::string_view prefix, std::string_view sub_key, int max_count) {
+  StoreRecentListMatching(
+      box, store, text,
+      [case_sensitive](const std::string& entry, const std::string& wanted) {
+        return case_sensitive ? entry == wanted : EqualsIgnoreAsciiCase(entry, wanted);
+      },
+      prefix, sub_key, max_count);
+}
+
+void StoreRecentListMatching(RecentListModel& box, TZTRegistryControl& store, std::string_view text,
+                             const SameEntryFn& same_entry, std::string_view prefix, std::string_view sub_key,
+                             int max_count) {
   if (text.empty())
     return;
-  auto same = [&](const std::string& item) {
-    return case_sensitive ? item == text : EqualsIgnoreAsciiCase(item, text);
-  };
+  const std::string wanted(text);
+  auto same = [&](const std::string& item) { return same_entry(item, wanted); };
   if (!box.items.empty() && same(box.items.front()))
     return;
 

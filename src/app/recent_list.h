@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +29,11 @@ void LoadRecentList(RecentListModel& box, TZTRegistryControl& store, int count, 
 // already the first item. Without `case_sensitive`, ASCII letters compare regardless of case.
 void StoreRecentList(RecentListModel& box, TZTRegistryControl& store, std::string_view text,
                      bool case_sensitive, std::string_view prefix, std::string_view sub_key, int max_count);
+
+// The same with the caller's own test of which entries count as `text` (e.g. one folder).
+using SameEntryFn = std::function<bool(const std::string& entry, const std::string& text)>;
+void StoreRecentListMatching(RecentListModel& box, TZTRegistryControl& store, std::string_view text,
+                             const SameEntryFn& same_entry, std::string_view prefix, std::string_view sub_key,
+                             int max_count);
 
 }  // namespace ornalume

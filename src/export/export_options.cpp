@@ -186,8 +186,10 @@ ExportOptionsForm::ConfirmOutcome ExportOptionsForm::Confirm(const CleanupFn& cl
         return {false, std::string(kMessageFolderNotCreated)};
     }
     if (persist_ == Persist::kYes) {
-      StoreRecentList(state_.FolderHistory, store_, folder, false, kFolderHistoryPrefix, "",
-                      kFolderHistoryCount);
+      // One folder is listed once, compared as the file system compares it: on Linux "/x/Out/"
+      // is another folder than "/x/out/".
+      StoreRecentListMatching(state_.FolderHistory, store_, folder, SameFolder, kFolderHistoryPrefix, "",
+                              kFolderHistoryCount);
     }
     state_.PathText = folder;
     state_.FolderHistory.edit_text = folder;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/paths.h"
 
+#include "platform/ascii_text.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -53,6 +55,19 @@ std::string FileIdentity(const std::string& path) {
   const std::filesystem::path given(path);
   std::filesystem::path canonical = std::filesystem::weakly_canonical(given, error);
   return (error ? given : canonical).lexically_normal().string();
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  if (a == b)
+    return true;
+  std::error_code error;
+  if (std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), error) && !error)
+    return true;
+#ifdef _WIN32
+  return EqualsIgnoreAsciiCase(a, b);
+#else
+  return false;
+#endif
 }
 
 std::string ExecutableFolder() {

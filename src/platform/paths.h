@@ -32,6 +32,11 @@ std::string StripExtension(std::string_view name);
 // as the path exists), so that two spellings of one file compare equal.
 std::string FileIdentity(const std::string& path);
 
+// Whether two folder texts name one folder as the file system decides: the same text, or two
+// existing spellings of one folder (a case-insensitive volume, a link). Where neither says so,
+// letter case counts, except on Windows, whose file systems ignore it.
+bool SameFolder(const std::string& a, const std::string& b);
+
 // The folder of the running executable, normalised (ends in the separator).
 std::string ExecutableFolder();
 

@@ -80,6 +80,12 @@ TEST(AboutBox, LinkTurnsVisitedAndIsDisabledWhenOpeningFails) {
   about.Link()->SetUrlOpener([](const QUrl&) { return false; });
   about.Link()->Follow();
   EXPECT_FALSE(about.Link()->isEnabled());
+  const QImage drawn = about.Link()->grab().toImage();
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      ASSERT_NE(QColor(drawn.pixel(x, y)), QColor(128, 0, 128)) << "a disabled link is not drawn visited";
+    }
+  }
 }
 
 TEST(AboutPicture, IsDrawnNotBlank) {

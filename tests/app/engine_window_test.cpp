@@ -2,6 +2,7 @@
 // The window over the real engine and the sample library that the build places beside the tests.
 #include "engine_window_fixture.h"
 
+#include <QMimeData>
 #include <QSplitter>
 #include <QTest>
 
@@ -232,6 +233,48 @@ TEST_F(EngineWindowTest, DraggingTheSplitterFitsThePreviewAgain) {
   QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, bar->mapFromGlobal(from + QPoint(0, 200)));
   EXPECT_EQ(Preview()->Picture().size(), canvas);
   EXPECT_EQ(store.ReadInteger("", "TPHeight", 0), splitter->sizes().value(0));
+}
+
+// Drops the paths on the window as a file manager does, with the modifiers held.
+void Drop(QWidget* window, const std::vector<std::string>& paths, Qt::KeyboardModifiers modifiers = {}) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const std::string& path : paths) {
+    urls << QUrl::fromLocalFile(QString::fromStdString(path));
+  }
+  data.setUrls(urls);
+  const QPointF at(window->width() / 2, window->height() / 2);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(window, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(window, &drop);
+}
+
+TEST_F(EngineWindowTest, DroppedPhotosAndFoldersAreAddedLikeTheAddDialogAddsThem) {
+  const std::string folder = temp.Folder() + "trip/";
+  WritePhoto("trip/b.jpg", 160, 120);
+  WritePhoto("trip/A.jpg", 200, 100);
+  WritePhoto("trip/day2/c.jpg", 120, 90);
+  std::ofstream(folder + "list.txt") << "not a photo";
+  const std::string single = WritePhoto("single.jpg", 100, 100);
+
+  Drop(window.get(), {folder, single});
+  QStringList names;
+  for (const PhotoRow& row : window->Photos().Rows()) {
+    names << QString::fromStdString(row.FileName);
+  }
+  EXPECT_EQ(names, QStringList({"A.jpg", "b.jpg", "single.jpg"}));
+  EXPECT_EQ(window->SelectedRow(), 0) << "the first one is selected in an empty list";
+  EXPECT_TRUE(window->PhotoLoaded());
+  EXPECT_EQ(Pane("Info_ImageResolution"), "200x100x16M");
+
+  window->SelectRow(1);
+  Drop(window.get(), {folder}, Qt::ShiftModifier);  // Shift: the subfolders too
+  EXPECT_EQ(window->Photos().Count(), 6);
+  EXPECT_EQ(window->Photos().Row(5).FileName, "c.jpg");
+  EXPECT_EQ(window->SelectedRow(), 1) << "the selection stays";
+  EXPECT_EQ(Pane("Info_ImageFileIndex"), "2/6");
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ TEST_F(WindowTest, RenameTrimsStoresAndRemembersTheName) {
   AddThree();  // row 0 uses the favourite C
   ChooseNode("** C");
   WhenRenameDialogOpens([](TFrmOrnalume_Rename* dialog) {
-    EXPECT_EQ(dialog->NewName()->currentText(), "C");  // starts from the current name
+    EXPECT_EQ(dialog->NewName()->currentText(), "C");  // starts from the current name, selected
+    EXPECT_EQ(dialog->NewName()->lineEdit()->selectedText(), "C");
     dialog->NewName()->setEditText("  Walnut  ");
     dialog->OkButton()->click();
   });

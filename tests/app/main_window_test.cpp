@@ -225,5 +225,12 @@ TEST(ErrorReport, ReturnsWhetherTheHandlerSucceeded) {
   EXPECT_EQ(catcher.text, "Invalid data type for 'Logo'");
 }
 
+TEST(QtTexts, StandardButtonsSpeakChinese) {
+  // Needs Qt's translations installed (the set-up script installs them).
+  QMessageBox box(QMessageBox::Critical, "提 示", "x", QMessageBox::Ok | QMessageBox::Cancel);
+  EXPECT_EQ(box.button(QMessageBox::Ok)->text(), "确定");
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "取消");
+}
+
 }  // namespace
 }  // namespace ornalume::test

@@ -28,6 +28,7 @@ TEST_F(WindowTest, AddingPhotosSelectsTheFirstAndRendersIt) {
 
   window->AppendFiles({"/p/d.jpg"});
   EXPECT_EQ(window->SelectedRow(), 0);  // adding more keeps the selection
+  EXPECT_EQ(Pane("Info_ImageFileIndex"), "1/4");
   EXPECT_EQ(pipe->loads, 1);
   EXPECT_EQ(window->Photos().Count(), 4);
 }

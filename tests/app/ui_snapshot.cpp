@@ -5,15 +5,22 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QSplitter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cmath>
+#include <memory>
 
 #include "app/settings_store.h"
 #include "app/ui/about_box.h"
 #include "app/ui/main_window.h"
+#include "app/ui/photo_open_dialog.h"
 #include "app/ui/rename_dialog.h"
 #include "app/ui/ui_style.h"
 #include "fake_pipeline.h"
@@ -114,6 +121,60 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   rename.grab().save(out.filePath("rename.png"));
   rename.close();
+
+  // The splitter dragged down by 220 pixels, step by step as a hand does: the preview is fitted
+  // to the smaller pane.
+  window.SelectRow(0);
+  QApplication::processEvents();
+  if (auto* splitter = window.findChild<QSplitter*>(QStringLiteral("SplitterPanel_Main"))) {
+    QWidget* bar = splitter->handle(1);
+    const QPoint from = bar->mapToGlobal(bar->rect().center());
+    auto send = [bar](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+      QMouseEvent event(type, bar->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+      QApplication::sendEvent(bar, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int dy = 20; dy <= 220; dy += 20) {
+      send(QEvent::MouseMove, from + QPoint(0, dy), Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, from + QPoint(0, 220), Qt::NoButton);
+  }
+  QApplication::processEvents();
+  window.grab().save(out.filePath("main_window_after_drag.png"));
+
+  // The add dialog over a folder of photos of different sizes and names.
+  QTemporaryDir photoDir;
+  const std::pair<const char*, QSize> photos[] = {{"IMG_0412.jpg", {3000, 2000}},
+                                                  {"2026-05 海边日落 全景拼接.jpg", {6000, 1500}},
+                                                  {"DSC_1880.JPG", {640, 480}},
+                                                  {"扫描件.png", {1200, 1600}},
+                                                  {"scan_0001.bmp", {800, 600}}};
+  for (const auto& [name, size] : photos) {
+    QImage picture(size, QImage::Format_RGB888);
+    picture.fill(QColor(90, 140, 200));
+    picture.save(QDir(photoDir.path()).filePath(QString::fromUtf8(name)));
+  }
+  QFile(QDir(photoDir.path()).filePath(QStringLiteral("readme.txt"))).open(QIODevice::WriteOnly);
+  {
+    const std::unique_ptr<QFileDialog> add = MakePhotoOpenDialog(&window, photoDir.path());
+    add->show();
+    for (int i = 0; i < 20; ++i) {  // the folder is read in the background
+      QApplication::processEvents();
+      QThread::msleep(20);
+    }
+    add->grab().save(out.filePath("add_dialog.png"));
+  }
+
+  // The message box of the remove button with no photo selected, as the window shows it; it
+  // stays up a moment so that its caption can be read off the display.
+  window.findChild<QTreeWidget*>(QStringLiteral("ListView_FileList"))->clearSelection();
+  QTimer::singleShot(1500, [&out] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      box->grab().save(out.filePath("message_box.png"));
+      box->close();
+    }
+  });
+  window.Button_RemoveFileClick();
 
   TFrmAbout about(&window);
   about.ShowLibraryFolder(QStringLiteral("/home/someone/.local/share/VeltOrnalume/"));

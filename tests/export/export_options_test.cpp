@@ -142,16 +142,34 @@ TEST_F(ExportOptionsFormTest, ConfirmValidatesCreatesAndRecordsTheFolder) {
   EXPECT_EQ(o.OutputExt, ".BMP");
 }
 
-TEST_F(ExportOptionsFormTest, HistoryMovesAFolderInAnyCaseToTheTop) {
+TEST_F(ExportOptionsFormTest, HistoryListsAFolderOnceAsTheFileSystemComparesIt) {
   store_.WriteString("", "FileSavePath01", temp_.Path("A") + "/");
   store_.WriteString("", "FileSavePath02", temp_.Path("b") + "/");
   ExportOptionsForm form(store_);
   EXPECT_EQ(form.Get().PathText, temp_.Path("A") + "/");
+  auto history = [this] {
+    std::vector<std::string> entries;
+    for (const char* name : {"FileSavePath01", "FileSavePath02", "FileSavePath03", "FileSavePath04"}) {
+      entries.push_back(store_.ReadString("", name, ""));
+    }
+    return entries;
+  };
   form.SetPathText(temp_.Path("B"));
   ASSERT_TRUE(form.Confirm(Recorder()).accepted);
-  EXPECT_EQ(store_.ReadString("", "FileSavePath01", ""), temp_.Path("B") + "/");
-  EXPECT_EQ(store_.ReadString("", "FileSavePath02", ""), temp_.Path("A") + "/");
-  EXPECT_EQ(store_.ReadString("", "FileSavePath03", "missing"), "");
+#ifdef _WIN32
+  EXPECT_EQ(history(), (std::vector<std::string>{temp_.Path("B") + "/", temp_.Path("A") + "/", "", ""}));
+#else
+  // Letter case makes another folder here.
+  EXPECT_EQ(history(), (std::vector<std::string>{temp_.Path("B") + "/", temp_.Path("A") + "/",
+                                                 temp_.Path("b") + "/", ""}));
+  // Another spelling of a listed folder (here a link to it) replaces it.
+  std::filesystem::create_directory(temp_.Path("A"));
+  std::filesystem::create_directory_symlink(temp_.Path("A"), temp_.Path("toA"));
+  form.SetPathText(temp_.Path("toA"));
+  ASSERT_TRUE(form.Confirm(Recorder()).accepted);
+  EXPECT_EQ(history(), (std::vector<std::string>{temp_.Path("toA") + "/", temp_.Path("B") + "/",
+                                                 temp_.Path("b") + "/", ""}));
+#endif
 }
 
 TEST_F(ExportOptionsFormTest, WithoutANewPathNothingIsCheckedRecordedOrCleaned) {

@@ -194,5 +194,29 @@ TEST(OptionsDialog, EnterInTheFolderFieldConfirmsAndCleansUp) {
   EXPECT_FALSE(Find<QCheckBox>(again.get(), "CheckBox_DelAllSameTypeFile")->isChecked());
 }
 
+// What the user sees: the fill drawn inside a spin box's field, and where the lower group sits.
+TEST(OptionsDialog, SwitchedControlsShowTheirStateAndTheLayoutStaysPut) {
+  DialogFixture f;
+  auto dialog = f.Open();
+  QWidget* d = dialog.get();
+  auto* resize = Find<QCheckBox>(d, "CheckBox_Resize");
+  auto* width = Find<QSpinBox>(d, "SpinEdit_NewWidth");
+  auto drawnFill = [width] {
+    const QImage shot = width->grab().toImage();
+    return QColor(shot.pixel(4, shot.height() / 2));
+  };
+  EXPECT_EQ(drawnFill(), DisabledFillColour());
+  resize->click();
+  EXPECT_EQ(drawnFill(), InputFillColour());
+  resize->click();
+  EXPECT_EQ(drawnFill(), DisabledFillColour());
+
+  auto* sizes = Find<QGroupBox>(d, "GroupBox_Resize");
+  const int bmpTop = sizes->mapTo(d, QPoint(0, 0)).y();
+  Pick(Find<QComboBox>(d, "ComboBox_NewFileExt"), 0);  // .JPG shows the quality number
+  QApplication::processEvents();
+  EXPECT_EQ(sizes->mapTo(d, QPoint(0, 0)).y(), bmpTop);
+}
+
 }  // namespace
 }  // namespace ornalume

@@ -43,8 +43,14 @@ HyperlinkLabel::HyperlinkLabel(const QUrl& url, QWidget* parent)
 }
 
 void HyperlinkLabel::ApplyColour() {
+  // Blue or visited purple while it works; a link that could not be opened is greyed as any
+  // disabled text is, not left looking visited.
   QPalette p = palette();
-  p.setColor(QPalette::WindowText, visited_ ? QColor(128, 0, 128) : QColor(0, 0, 255));
+  const QColor colour = visited_ ? QColor(128, 0, 128) : QColor(0, 0, 255);
+  p.setColor(QPalette::Active, QPalette::WindowText, colour);
+  p.setColor(QPalette::Inactive, QPalette::WindowText, colour);
+  p.setColor(QPalette::Disabled, QPalette::WindowText,
+             QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
   setPalette(p);
 }
 

@@ -56,8 +56,8 @@ int RunOrnalume(int argc, char** argv, const WindowAttachFn& attach) {
   const std::string tempFolder = TempFolder();
 
   const QString title = QString::fromUtf8(kApplicationTitle);
+  // No display name: Qt would append it to the caption of every window and message box.
   QApplication::setApplicationName(QStringLiteral("VeltOrnalume"));
-  QApplication::setApplicationDisplayName(title);
   // Lets the desktop match the window to the installed entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("example.ornalume.VeltOrnalume"));
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/ui/error_report.h"
 
+#include "app/ui/main_window.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <exception>
@@ -12,9 +14,9 @@ bool RunReportingErrors(QWidget* parent, const std::function<void()>& handler) {
     handler();
     return true;
   } catch (const std::exception& e) {
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), QString::fromUtf8(e.what()));
+    QMessageBox::critical(parent, QString::fromUtf8(kApplicationTitle), QString::fromUtf8(e.what()));
   } catch (...) {
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), QStringLiteral("Unknown error"));
+    QMessageBox::critical(parent, QString::fromUtf8(kApplicationTitle), QStringLiteral("Unknown error"));
   }
   return false;
 }

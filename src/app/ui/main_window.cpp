@@ -5,12 +5,15 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,9 +21,11 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "app/dropped_photos.h"
 #include "app/ui/about_box.h"
 #include "app/ui/choice_box.h"
 #include "app/ui/error_report.h"
@@ -28,6 +33,7 @@
 #include "app/ui/photo_list_widget.h"
 #include "app/ui/preview_view.h"
 #include "app/ui/ui_style.h"
+#include "app/ui/wait_cursor.h"
 #include "app/window_rules.h"
 #include "library/frame_catalogue.h"
 
@@ -98,6 +104,7 @@ TFrmOrnalume_Main::TFrmOrnalume_Main(TZTRegistryControl& settings, FrameCatalogu
   BuildWindow();
   ConnectHandlers();
   FormCreate(logoNames);
+  setAcceptDrops(true);
 }
 
 TFrmOrnalume_Main::~TFrmOrnalume_Main() = default;
@@ -517,6 +524,51 @@ void TFrmOrnalume_Main::BlankPreview() {
     pipeline_->BlankCanvas();
   }
   preview_->Blank();
+}
+
+namespace {
+
+std::vector<std::string> DroppedPaths(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data != nullptr) {
+    for (const QUrl& url : data->urls()) {
+      if (url.isLocalFile()) {
+        paths.push_back(url.toLocalFile().toStdString());
+      }
+    }
+  }
+  return paths;
+}
+
+}  // namespace
+
+void TFrmOrnalume_Main::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedPaths(event->mimeData()).empty()) {
+    event->acceptProposedAction();
+  }
+}
+
+void TFrmOrnalume_Main::dragMoveEvent(QDragMoveEvent* event) {
+  if (!DroppedPaths(event->mimeData()).empty()) {
+    event->acceptProposedAction();
+  }
+}
+
+void TFrmOrnalume_Main::dropEvent(QDropEvent* event) {
+  const std::vector<std::string> dropped = DroppedPaths(event->mimeData());
+  if (dropped.empty()) {
+    return;
+  }
+  event->acceptProposedAction();
+  const bool recursive = event->modifiers().testFlag(Qt::ShiftModifier);
+  Guarded([this, &dropped, recursive] {
+    const WaitCursor wait;
+    QStringList photos;
+    for (const std::string& path : PhotosFromDrop(dropped, recursive, collation_)) {
+      photos << QString::fromStdString(path);
+    }
+    AppendFiles(photos);
+  });
 }
 
 void TFrmOrnalume_Main::closeEvent(QCloseEvent* event) {

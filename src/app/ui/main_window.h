@@ -116,6 +116,11 @@ class TFrmOrnalume_Main : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Photos and folders dropped anywhere on the window are added as the add dialog adds them;
+  // Shift held while dropping also takes the folders' subfolders.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildWindow();

@@ -2,6 +2,7 @@
 // The frame tree, the logo groups and the rotation control of the main window.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <algorithm>
@@ -149,6 +150,9 @@ void TFrmOrnalume_Main::PopupMenu_Frame_RenameClick() {
   {
     TFrmOrnalume_Rename dialog(settings_, this);
     dialog.NewName()->setEditText(QString::fromStdString(skin.DispName));
+    // Typing replaces the current name at once.
+    dialog.NewName()->lineEdit()->selectAll();
+    dialog.NewName()->setFocus();
     if (dialog.exec() != QDialog::Accepted) {
       return;
     }

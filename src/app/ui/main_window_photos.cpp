@@ -98,6 +98,8 @@ void TFrmOrnalume_Main::AddHandedPhotos(const QStringList& paths) {
   if (target >= 0) {
     SelectRow(target);
   }
+  // Selecting a row that stays selected runs nothing, yet the row count went up.
+  info_file_index_->setText(QString::fromStdString(FileIndexText(SelectedRow(), photos_.Count())));
 }
 
 void TFrmOrnalume_Main::Button_RemoveFileClick() {

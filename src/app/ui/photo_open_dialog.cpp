@@ -3,8 +3,10 @@
 
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
+#include <QTreeView>
 
 #include "compose/codec/image_types.h"
 
@@ -13,6 +15,8 @@ namespace ornalume {
 namespace {
 
 constexpr int kPreviewSide = 200;
+constexpr int kDialogWidth = 1000;
+constexpr int kDialogHeight = 560;
 
 // "*.jpg *.JPG ..." for the extensions: names on disk match in either case, as the reader's do.
 QString Patterns(const QString& extensions) {
@@ -51,11 +55,13 @@ QStringList PhotoFileFilters() {
   return filters;
 }
 
-QStringList AskForPhotos(QWidget* parent, const QString& folder) {
-  QFileDialog dialog(parent, QStringLiteral("添加新的图形文件"), folder);
+std::unique_ptr<QFileDialog> MakePhotoOpenDialog(QWidget* parent, const QString& folder) {
+  auto owned = std::make_unique<QFileDialog>(parent, QStringLiteral("添加新的图形文件"), folder);
+  QFileDialog& dialog = *owned;
   // Our own dialog, so that the preview can sit beside the file list.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setViewMode(QFileDialog::Detail);
   dialog.setNameFilters(PhotoFileFilters());
 
   auto* preview = new QLabel(&dialog);
@@ -80,10 +86,24 @@ QStringList AskForPhotos(QWidget* parent, const QString& folder) {
       preview->setPixmap(QPixmap::fromImage(thumbnail));
     }
   });
-  if (dialog.exec() != QDialog::Accepted) {
+  // Wide enough that sizes, types and dates are shown whole beside long file names.
+  dialog.resize(kDialogWidth, kDialogHeight);
+  if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    view->header()->setStretchLastSection(false);
+    view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < view->header()->count(); ++column) {
+      view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+  }
+  return owned;
+}
+
+QStringList AskForPhotos(QWidget* parent, const QString& folder) {
+  const std::unique_ptr<QFileDialog> dialog = MakePhotoOpenDialog(parent, folder);
+  if (dialog->exec() != QDialog::Accepted) {
     return {};
   }
-  return dialog.selectedFiles();
+  return dialog->selectedFiles();
 }
 
 }  // namespace ornalume

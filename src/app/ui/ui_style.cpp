@@ -6,13 +6,16 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTextEdit>
 #include <QToolTip>
+#include <QTranslator>
 
 namespace ornalume {
 
@@ -29,6 +32,15 @@ void SetFillRoles(QWidget* control, const QColor& fill) {
     palette.setColor(group, QPalette::Button, fill);
   }
   control->setPalette(palette);
+  // A spin box's or editable drop-down's field is an inner line edit that paints its own
+  // background and does not follow the outer control's palette once it has one of its own.
+  for (QLineEdit* field : control->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+    QPalette inner = field->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      inner.setColor(group, QPalette::Base, fill);
+    }
+    field->setPalette(inner);
+  }
 }
 
 }  // namespace
@@ -54,9 +66,20 @@ void ApplyApplicationLook(QApplication& app) {
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
     QApplication::setStyle(fusion);
   }
+  InstallQtChineseTexts(app);
   app.setFont(CjkFont(13));
   QToolTip::setFont(CjkFont(15));
   app.setStyleSheet(QStringLiteral("QToolTip { max-width: 600px; }"));
+}
+
+bool InstallQtChineseTexts(QApplication& app) {
+  auto* translator = new QTranslator(&app);
+  if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return QApplication::installTranslator(translator);
 }
 
 void MakeFlatButton(QPushButton* button) {

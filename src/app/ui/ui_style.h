@@ -40,7 +40,13 @@ inline QColor FavouriteFrameColour() {
 QString CjkFontFamily();
 QFont CjkFont(int pixelSize);
 
-// Application-wide look: the style, the default font and the hint window.
+// Qt's own texts (message box buttons, the file dialog) in Chinese like the rest of the
+// interface, from Qt's installed translations. False when they are not installed; those texts
+// then stay English.
+bool InstallQtChineseTexts(QApplication& app);
+
+// Application-wide look: the style, the default font, the hint window and Qt's own texts in
+// Chinese.
 void ApplyApplicationLook(QApplication& app);
 
 // Beige flat button, blue while focused, pale cyan while pressed.

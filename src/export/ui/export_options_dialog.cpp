@@ -104,6 +104,10 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   quality_label_->setObjectName(QStringLiteral("Label_JPEGFileSaveQuality"));
   quality_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   quality_label_->setMinimumWidth(28);
+  // Hidden for BMP, the number keeps its room, so the rest of the dialog does not move.
+  QSizePolicy keepRoom = quality_label_->sizePolicy();
+  keepRoom.setRetainSizeWhenHidden(true);
+  quality_label_->setSizePolicy(keepRoom);
   QPalette blue = quality_label_->palette();
   blue.setColor(QPalette::WindowText, Qt::blue);
   quality_label_->setPalette(blue);
