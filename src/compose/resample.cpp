@@ -20,6 +20,16 @@
 #define ORNALUME_SSE2 0
 #endif
 
+// AVX2 versions of the passes are built into every x86-64 binary and taken only where the
+// processor has AVX2, so the rest of the build keeps to the baseline instruction set.
+#if ORNALUME_SSE2 && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ORNALUME_AVX2 1
+#define ORNALUME_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define ORNALUME_AVX2 0
+#endif
+
 namespace ornalume {
 
 namespace {
@@ -113,11 +123,13 @@ struct Rows {
 // One output row of the vertical pass: a weighted sum of `count` input rows starting at `src`.
 // Bytes are taken 16 at a time with all taps summed in registers, so no accumulator row goes
 // through memory.
+// Bytes [begin, rowBytes) of the row are made.
 #if ORNALUME_SSE2
-void VerticalRow(const uint8_t* const* rows, const int32_t* w, int count, uint8_t* out, int rowBytes) {
+void VerticalRow(const uint8_t* const* rows, const int32_t* w, int count, uint8_t* out, int begin,
+                 int rowBytes) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i half = _mm_set1_epi32(kRoundHalf);
-  int i = 0;
+  int i = begin;
   for (; i + 16 <= rowBytes; i += 16) {
     __m128i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
     // Two taps per step: bytes of the two rows interleaved into 16-bit pairs, multiplied by
@@ -152,9 +164,10 @@ void VerticalRow(const uint8_t* const* rows, const int32_t* w, int count, uint8_
   }
 }
 #else
-void VerticalRow(const uint8_t* const* rows, const int32_t* w, int count, uint8_t* out, int rowBytes) {
+void VerticalRow(const uint8_t* const* rows, const int32_t* w, int count, uint8_t* out, int begin,
+                 int rowBytes) {
   constexpr int kChunk = 16;
-  for (int i = 0; i < rowBytes; i += kChunk) {
+  for (int i = begin; i < rowBytes; i += kChunk) {
     const int n = std::min(kChunk, rowBytes - i);
     int32_t acc[kChunk] = {};
     for (int k = 0; k < count; ++k) {
@@ -168,6 +181,54 @@ void VerticalRow(const uint8_t* const* rows, const int32_t* w, int count, uint8_
 }
 #endif
 
+#if ORNALUME_AVX2
+// The vertical row 32 bytes at a time. Integer sums are exact, so taking twice the bytes per step
+// gives the very bytes of the baseline path. The 256-bit unpacks and packs both work within
+// 128-bit halves, so the bytes come back in their own places without a permute.
+ORNALUME_TARGET_AVX2 void VerticalRowAvx2(const uint8_t* const* rows, const int32_t* w, int count,
+                                          uint8_t* out, int rowBytes) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi32(kRoundHalf);
+  int i = 0;
+  for (; i + 32 <= rowBytes; i += 32) {
+    __m256i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+    for (int k = 0; k < count; k += 2) {
+      const bool pair = k + 1 < count;
+      const uint32_t w0 = static_cast<uint16_t>(w[k]);
+      const uint32_t w1 = pair ? static_cast<uint16_t>(w[k + 1]) : 0u;
+      const __m256i weights = _mm256_set1_epi32(static_cast<int>(w0 | (w1 << 16)));
+      const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + i));
+      const __m256i r1 = pair ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + i)) : zero;
+      const __m256i lo = _mm256_unpacklo_epi8(r0, r1);
+      const __m256i hi = _mm256_unpackhi_epi8(r0, r1);
+      a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), weights));
+      a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), weights));
+      a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), weights));
+      a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), weights));
+    }
+    a0 = _mm256_srai_epi32(_mm256_add_epi32(a0, half), kWeightBits);
+    a1 = _mm256_srai_epi32(_mm256_add_epi32(a1, half), kWeightBits);
+    a2 = _mm256_srai_epi32(_mm256_add_epi32(a2, half), kWeightBits);
+    a3 = _mm256_srai_epi32(_mm256_add_epi32(a3, half), kWeightBits);
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(a0, a1), _mm256_packs_epi32(a2, a3));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
+  }
+  VerticalRow(rows, w, count, out, i, rowBytes);
+}
+#endif
+
+void VerticalRowOn(bool avx2, const uint8_t* const* rows, const int32_t* w, int count, uint8_t* out,
+                   int rowBytes) {
+#if ORNALUME_AVX2
+  if (avx2) {
+    VerticalRowAvx2(rows, w, count, out, rowBytes);
+    return;
+  }
+#endif
+  (void)avx2;
+  VerticalRow(rows, w, count, out, 0, rowBytes);
+}
+
 // The longest tap run of a table: how many input rows one output row reads at most.
 int MaxTaps(const TapTable& taps) {
   int most = 0;
@@ -176,7 +237,8 @@ int MaxTaps(const TapTable& taps) {
   return most;
 }
 
-void VerticalPass(ConstRows src, Rows dst, int rowBytes, const TapTable& taps, int outRows, int threads) {
+void VerticalPass(ConstRows src, Rows dst, int rowBytes, const TapTable& taps, int outRows, int threads,
+                  bool avx2) {
   const int most = MaxTaps(taps);
   RunRowRanges(outRows, threads, [&](RowRange range) {
     std::vector<const uint8_t*> rows(static_cast<size_t>(most));
@@ -186,7 +248,7 @@ void VerticalPass(ConstRows src, Rows dst, int rowBytes, const TapTable& taps, i
       const int count = taps.count[static_cast<size_t>(y)];
       for (int k = 0; k < count; ++k)
         rows[static_cast<size_t>(k)] = src.Row(first + k);
-      VerticalRow(rows.data(), w, count, dst.Row(y), rowBytes);
+      VerticalRowOn(avx2, rows.data(), w, count, dst.Row(y), rowBytes);
     }
   });
 }
@@ -208,10 +270,10 @@ inline void HorizontalPixel(const uint8_t* p, const int32_t* w, int count, uint8
 // pairs that one multiply-add weighs and sums. Each pixel is fetched with a 4-byte load, whose
 // extra byte lands in a lane that is thrown away; only the very last pixel of a buffer would be
 // read past its end, and the caller keeps such pixels on the portable path.
-inline void HorizontalPixel3(const uint8_t* p, const int32_t* w, int count, uint8_t* d) {
+// Taps [k, count) are added to acc, whose first three lanes hold the blue, green and red sums.
+inline void HorizontalPixel3From(__m128i acc, const uint8_t* p, const int32_t* w, int k, int count,
+                                 uint8_t* d) {
   const __m128i zero = _mm_setzero_si128();
-  __m128i acc = zero;
-  int k = 0;
   for (; k + 1 < count; k += 2, p += 6) {
     uint32_t a = 0, b = 0;
     std::memcpy(&a, p, 4);
@@ -237,13 +299,43 @@ inline void HorizontalPixel3(const uint8_t* p, const int32_t* w, int count, uint
   d[1] = static_cast<uint8_t>(bytes >> 8);
   d[2] = static_cast<uint8_t>(bytes >> 16);
 }
+
+inline void HorizontalPixel3(const uint8_t* p, const int32_t* w, int count, uint8_t* d) {
+  HorizontalPixel3From(_mm_setzero_si128(), p, w, 0, count, d);
+}
+#endif
+
+#if ORNALUME_AVX2
+// Four taps per step: one 16-byte load holds pixels k .. k + 3, a shuffle spreads k and k + 1
+// into the low half and k + 2 and k + 3 into the high half as 16-bit pairs, and one multiply-add
+// weighs them all. Steps whose load would pass `limit` go to the two-tap path; the sums are exact
+// integers, so how the taps are grouped does not change a byte.
+ORNALUME_TARGET_AVX2 void HorizontalPixel3Avx2(const uint8_t* p, const int32_t* w, int count, uint8_t* d,
+                                               const uint8_t* limit) {
+  const __m256i spread = _mm256_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1,  //
+                                          6, -1, 9, -1, 7, -1, 10, -1, 8, -1, 11, -1, -1, -1, -1, -1);
+  // The low 16 bits of each 32-bit tap, as the two-tap path takes them.
+  const __m128i low16 = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m256i halves = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  __m256i acc = _mm256_setzero_si256();
+  int k = 0;
+  for (; k + 4 <= count && p + 16 <= limit; k += 4, p += 12) {
+    const __m256i pixels = _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), spread);
+    const __m128i taps = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k)), low16);
+    const __m256i weights = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(taps), halves);
+    acc = _mm256_add_epi32(acc, _mm256_madd_epi16(pixels, weights));
+  }
+  const __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+  HorizontalPixel3From(sum, p, w, k, count, d);
+}
 #endif
 
 // One row of the horizontal pass. mayReadPastEnd: the row is followed by at least one more
 // byte of the same buffer, so the vector path may load its last pixel with a 4-byte load.
 template <int C>
 void HorizontalRow(const uint8_t* s, int inWidth, uint8_t* d, const TapTable& taps, int outWidth,
-                   [[maybe_unused]] bool mayReadPastEnd) {
+                   [[maybe_unused]] bool mayReadPastEnd, [[maybe_unused]] bool avx2) {
   for (int x = 0; x < outWidth; ++x, d += C) {
     const int32_t* w = taps.weights.data() + taps.offset[static_cast<size_t>(x)];
     const int first = taps.first[static_cast<size_t>(x)];
@@ -252,6 +344,12 @@ void HorizontalRow(const uint8_t* s, int inWidth, uint8_t* d, const TapTable& ta
 #if ORNALUME_SSE2
     if constexpr (C == 3) {
       if (mayReadPastEnd || first + count < inWidth) {
+#if ORNALUME_AVX2
+        if (avx2) {
+          HorizontalPixel3Avx2(p, w, count, d, s + static_cast<std::ptrdiff_t>(inWidth) * C);
+          continue;
+        }
+#endif
         HorizontalPixel3(p, w, count, d);
         continue;
       }
@@ -264,10 +362,10 @@ void HorizontalRow(const uint8_t* s, int inWidth, uint8_t* d, const TapTable& ta
 
 template <int C>
 void HorizontalPass(ConstRows src, int inWidth, Rows dst, const TapTable& taps, int outWidth, int rows,
-                    int threads) {
+                    int threads, bool avx2) {
   RunRowRanges(rows, threads, [&](RowRange range) {
     for (int y = range.begin; y < range.end; ++y)
-      HorizontalRow<C>(src.Row(y), inWidth, dst.Row(y), taps, outWidth, y != rows - 1);
+      HorizontalRow<C>(src.Row(y), inWidth, dst.Row(y), taps, outWidth, y != rows - 1, avx2);
   });
 }
 
@@ -288,6 +386,20 @@ ConstRows ViewOf(const PixelPlane<C>& plane) {
 template <int C>
 Rows ViewOf(PixelPlane<C>& plane) {
   return {plane.Data(), plane.Stride()};
+}
+
+bool TakeAvx2(VectorPath path) {
+#if ORNALUME_AVX2
+  // Asked once: the answer cannot change while the program runs.
+  static const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return path == VectorPath::kBest && kHasAvx2;
+#else
+  (void)path;
+  return false;
+#endif
 }
 
 }  // namespace
@@ -337,8 +449,9 @@ void ResampleNearest(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads) 
 }
 
 template <int C>
-bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads,
-                      PixelPlane<C>* middleBuffer) {
+bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads, PixelPlane<C>* middleBuffer,
+                      VectorPath path) {
+  const bool avx2 = TakeAvx2(path);
   const int inW = src.Width();
   const int inH = src.Height();
   const int outW = dst.Width();
@@ -354,11 +467,11 @@ bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads,
     const TapTable hTaps = horizontal ? BuildTaps(inW, outW) : TapTable{};
     const TapTable vTaps = vertical ? BuildTaps(inH, outH) : TapTable{};
     if (!vertical) {
-      HorizontalPass<C>(ViewOf(src), inW, ViewOf(dst), hTaps, outW, outH, threads);
+      HorizontalPass<C>(ViewOf(src), inW, ViewOf(dst), hTaps, outW, outH, threads, avx2);
       return true;
     }
     if (!horizontal) {
-      VerticalPass(ViewOf(src), ViewOf(dst), outW * C, vTaps, outH, threads);
+      VerticalPass(ViewOf(src), ViewOf(dst), outW * C, vTaps, outH, threads, avx2);
       return true;
     }
     PixelPlane<C> ownMiddle;
@@ -366,13 +479,13 @@ bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads,
     if (VerticalFirst(hTaps, vTaps, inW, inH, outW, outH)) {
       if (!middle.Resize(inW, outH))
         return false;
-      VerticalPass(ViewOf(src), ViewOf(middle), inW * C, vTaps, outH, threads);
-      HorizontalPass<C>(ViewOf(std::as_const(middle)), inW, ViewOf(dst), hTaps, outW, outH, threads);
+      VerticalPass(ViewOf(src), ViewOf(middle), inW * C, vTaps, outH, threads, avx2);
+      HorizontalPass<C>(ViewOf(std::as_const(middle)), inW, ViewOf(dst), hTaps, outW, outH, threads, avx2);
     } else {
       if (!middle.Resize(outW, inH))
         return false;
-      HorizontalPass<C>(ViewOf(src), inW, ViewOf(middle), hTaps, outW, inH, threads);
-      VerticalPass(ViewOf(std::as_const(middle)), ViewOf(dst), outW * C, vTaps, outH, threads);
+      HorizontalPass<C>(ViewOf(src), inW, ViewOf(middle), hTaps, outW, inH, threads, avx2);
+      VerticalPass(ViewOf(std::as_const(middle)), ViewOf(dst), outW * C, vTaps, outH, threads, avx2);
     }
     return true;
   } catch (const std::bad_alloc&) {
@@ -404,6 +517,7 @@ struct StreamingResampler::State {
   int nextOut = 0;
   int passed = 0;  // horizontal-first: input rows already through the horizontal pass
   int previousSource = -1;
+  bool avx2 = false;
 
   uint8_t* InputSlot(int y) { return input.data() + static_cast<size_t>(y % inputRows) * inputStride; }
   uint8_t* MiddleSlot(int y) { return middle.data() + static_cast<size_t>(y % middleRows) * middleStride; }
@@ -417,18 +531,19 @@ struct StreamingResampler::State {
     const int count = vTaps.count[static_cast<size_t>(y)];
     for (int k = 0; k < count; ++k)
       rowPointers[static_cast<size_t>(k)] = slot(first + k);
-    VerticalRow(rowPointers.data(), vTaps.weights.data() + vTaps.offset[static_cast<size_t>(y)], count, out,
-                rowBytes);
+    VerticalRowOn(avx2, rowPointers.data(), vTaps.weights.data() + vTaps.offset[static_cast<size_t>(y)],
+                  count, out, rowBytes);
   }
 };
 
 StreamingResampler::StreamingResampler() = default;
 StreamingResampler::~StreamingResampler() = default;
 
-bool StreamingResampler::Start(int inWidth, int inHeight, bool lanczos, RasterImage& dst) {
+bool StreamingResampler::Start(int inWidth, int inHeight, bool lanczos, RasterImage& dst, VectorPath path) {
   try {
     state_ = std::make_unique<State>();
     State& s = *state_;
+    s.avx2 = TakeAvx2(path);
     s.inW = inWidth;
     s.inH = inHeight;
     s.outW = dst.Width();
@@ -534,7 +649,7 @@ void StreamingResampler::RowsDone(int end) {
       break;
     case State::Mode::kHorizontalOnly:
       for (; s.nextOut < end; ++s.nextOut)
-        HorizontalRow<3>(s.InputSlot(s.nextOut), s.inW, dst.Row(s.nextOut), s.hTaps, s.outW, true);
+        HorizontalRow<3>(s.InputSlot(s.nextOut), s.inW, dst.Row(s.nextOut), s.hTaps, s.outW, true, s.avx2);
       break;
     case State::Mode::kVerticalOnly:
       for (; s.nextOut < s.outH && s.Ready(s.nextOut, end); ++s.nextOut)
@@ -545,12 +660,12 @@ void StreamingResampler::RowsDone(int end) {
       for (; s.nextOut < s.outH && s.Ready(s.nextOut, end); ++s.nextOut) {
         s.Vertical(
             s.nextOut, [&s](int y) { return s.InputSlot(y); }, s.middleRow.data(), s.inW * 3);
-        HorizontalRow<3>(s.middleRow.data(), s.inW, dst.Row(s.nextOut), s.hTaps, s.outW, true);
+        HorizontalRow<3>(s.middleRow.data(), s.inW, dst.Row(s.nextOut), s.hTaps, s.outW, true, s.avx2);
       }
       break;
     case State::Mode::kHorizontalFirst:
       for (; s.passed < end; ++s.passed)
-        HorizontalRow<3>(s.InputSlot(s.passed), s.inW, s.MiddleSlot(s.passed), s.hTaps, s.outW, true);
+        HorizontalRow<3>(s.InputSlot(s.passed), s.inW, s.MiddleSlot(s.passed), s.hTaps, s.outW, true, s.avx2);
       for (; s.nextOut < s.outH && s.Ready(s.nextOut, end); ++s.nextOut)
         s.Vertical(
             s.nextOut, [&s](int y) { return s.MiddleSlot(y); }, dst.Row(s.nextOut), outBytes);
@@ -564,7 +679,7 @@ bool StreamingResampler::Complete() const {
 
 template void ResampleNearest<1>(const PixelPlane<1>&, PixelPlane<1>&, int);
 template void ResampleNearest<3>(const PixelPlane<3>&, PixelPlane<3>&, int);
-template bool ResampleLanczos3<1>(const PixelPlane<1>&, PixelPlane<1>&, int, PixelPlane<1>*);
-template bool ResampleLanczos3<3>(const PixelPlane<3>&, PixelPlane<3>&, int, PixelPlane<3>*);
+template bool ResampleLanczos3<1>(const PixelPlane<1>&, PixelPlane<1>&, int, PixelPlane<1>*, VectorPath);
+template bool ResampleLanczos3<3>(const PixelPlane<3>&, PixelPlane<3>&, int, PixelPlane<3>*, VectorPath);
 
 }  // namespace ornalume

@@ -11,6 +11,10 @@ namespace ornalume {
 // They work for colour pictures and opacity masks alike; each channel is treated on its own.
 // `threads` bands of rows are processed at once (1 = on the calling thread only).
 
+// Which vector instructions the Lanczos passes may use. kBest takes AVX2 where the processor has
+// it; kPortable keeps to the baseline set. Both give the same bytes.
+enum class VectorPath { kBest, kPortable };
+
 // Plain stretch: every output pixel takes the input pixel under its centre, nothing is mixed.
 template <int C>
 void ResampleNearest(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads);
@@ -21,7 +25,7 @@ void ResampleNearest(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads);
 // the next call; otherwise a temporary one is made.
 template <int C>
 [[nodiscard]] bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads,
-                                    PixelPlane<C>* middle = nullptr);
+                                    PixelPlane<C>* middle = nullptr, VectorPath path = VectorPath::kBest);
 
 // Resamples a colour picture whose rows arrive top to bottom into dst, whose size the caller has
 // set, with the same bytes as ResampleNearest or ResampleLanczos3 give for the same sizes. Only
@@ -38,7 +42,8 @@ class StreamingResampler {
   StreamingResampler& operator=(const StreamingResampler&) = delete;
 
   // lanczos false takes the plain stretch. False when its memory cannot be allocated.
-  [[nodiscard]] bool Start(int inWidth, int inHeight, bool lanczos, RasterImage& dst);
+  [[nodiscard]] bool Start(int inWidth, int inHeight, bool lanczos, RasterImage& dst,
+                           VectorPath path = VectorPath::kBest);
   // Where input row y is to be written: inWidth * 3 bytes.
   uint8_t* InputRow(int y);
   // Input rows [0, end) are written: makes every output row they complete.
@@ -56,7 +61,9 @@ double Lanczos3Kernel(double x);
 
 extern template void ResampleNearest<1>(const PixelPlane<1>&, PixelPlane<1>&, int);
 extern template void ResampleNearest<3>(const PixelPlane<3>&, PixelPlane<3>&, int);
-extern template bool ResampleLanczos3<1>(const PixelPlane<1>&, PixelPlane<1>&, int, PixelPlane<1>*);
-extern template bool ResampleLanczos3<3>(const PixelPlane<3>&, PixelPlane<3>&, int, PixelPlane<3>*);
+extern template bool ResampleLanczos3<1>(const PixelPlane<1>&, PixelPlane<1>&, int, PixelPlane<1>*,
+                                         VectorPath);
+extern template bool ResampleLanczos3<3>(const PixelPlane<3>&, PixelPlane<3>&, int, PixelPlane<3>*,
+                                         VectorPath);
 
 }  // namespace ornalume

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "image_compare.h"
@@ -237,6 +238,61 @@ TEST(StreamingResampler, GivesTheWholePictureResamplersBytesRowBatchByRowBatch) 
       EXPECT_TRUE(std::equal(streamed.Data(), streamed.Data() + streamed.ByteSize(), whole.Data()))
           << c.inW << "x" << c.inH << " -> " << c.outW << "x" << c.outH << " lanczos " << c.lanczos
           << " batch " << batch;
+    }
+  }
+}
+
+// The AVX2 passes against the baseline ones, byte for byte: widths around the 32-byte and 16-byte
+// steps and their tails, strong reductions whose long tap runs take the four-tap steps up to the
+// row's end, enlargements, one axis only, both pass orders, masks and the streaming resampler.
+TEST(VectorPaths, GiveTheSameBytes) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (!__builtin_cpu_supports("avx2"))
+    GTEST_SKIP() << "no AVX2 on this processor";
+#else
+  GTEST_SKIP() << "one vector path only";
+#endif
+  struct Case {
+    int inW, inH, outW, outH;
+  };
+  const Case cases[] = {
+      {301, 203, 80, 54}, {640, 40, 7, 37},  {40, 300, 37, 11}, {97, 61, 97, 20}, {97, 61, 31, 61},
+      {23, 17, 61, 45},   {64, 1, 20, 1},    {11, 33, 32, 33},  {33, 9, 11, 3},   {1, 1, 5, 4},
+      {120, 90, 119, 30}, {1000, 5, 3, 200}, {5, 64, 96, 63},   {17, 17, 16, 16},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.inW) + "x" + std::to_string(c.inH) + " -> " +
+                             std::to_string(c.outW) + "x" + std::to_string(c.outH);
+    // Noise over the whole range with hard edges, so sums ring past both ends and get clamped.
+    const RasterImage src = MakeImage(c.inW, c.inH, [](int x, int y) {
+      return Bgr{Noise(x, y, 7), static_cast<uint8_t>((x / 3 + y) % 2 != 0 ? 255 : 0), Noise(x, y, 8)};
+    });
+    RasterImage best, portable, middle;
+    ASSERT_TRUE(best.Resize(c.outW, c.outH) && portable.Resize(c.outW, c.outH));
+    ASSERT_TRUE(ResampleLanczos3(src, best, 2, &middle, VectorPath::kBest));
+    ASSERT_TRUE(ResampleLanczos3(src, portable, 2, &middle, VectorPath::kPortable));
+    EXPECT_TRUE(std::equal(best.Data(), best.Data() + best.ByteSize(), portable.Data())) << what;
+
+    const AlphaMask mask = MakeMask(c.inW, c.inH, [](int x, int y) { return Noise(x, y, 9); });
+    AlphaMask maskBest, maskPortable, maskMiddle;
+    ASSERT_TRUE(maskBest.Resize(c.outW, c.outH) && maskPortable.Resize(c.outW, c.outH));
+    ASSERT_TRUE(ResampleLanczos3(mask, maskBest, 1, &maskMiddle, VectorPath::kBest));
+    ASSERT_TRUE(ResampleLanczos3(mask, maskPortable, 1, &maskMiddle, VectorPath::kPortable));
+    EXPECT_TRUE(std::equal(maskBest.Data(), maskBest.Data() + maskBest.ByteSize(), maskPortable.Data()))
+        << "mask " << what;
+
+    for (const VectorPath path : {VectorPath::kBest, VectorPath::kPortable}) {
+      RasterImage streamed;
+      ASSERT_TRUE(streamed.Resize(c.outW, c.outH));
+      StreamingResampler resampler;
+      ASSERT_TRUE(resampler.Start(c.inW, c.inH, true, streamed, path));
+      for (int r = 0; r < c.inH; ++r) {
+        std::copy(src.Row(r), src.Row(r) + 3 * c.inW, resampler.InputRow(r));
+        resampler.RowsDone(r + 1);
+      }
+      EXPECT_TRUE(resampler.Complete());
+      EXPECT_TRUE(std::equal(streamed.Data(), streamed.Data() + streamed.ByteSize(), portable.Data()))
+          << "streamed " << what << " portable " << (path == VectorPath::kPortable);
     }
   }
 }
