@@ -80,8 +80,9 @@ Bytes RgbSamples(const RasterImage& image);
 // An APP1 EXIF payload whose first IFD holds Orientation = value and one more tag after it.
 Bytes ExifWithOrientation(int value, bool big_endian);
 
-// TIFF through libtiff: 8-bit RGB (optionally LZW) or 8-bit grey.
-Bytes MakeTiff(const RasterImage& image, bool grey, bool lzw);
+// TIFF through libtiff: 8-bit RGB (optionally LZW) or 8-bit grey; an Orientation tag when
+// orientation is not 0.
+Bytes MakeTiff(const RasterImage& image, bool grey, bool lzw, int orientation = 0);
 
 // BMP byte by byte: header_size 12 (OS/2), 40, 108; palette as BGR(A) entries of the right
 // size; masks placed after a 40-byte header or inside a larger one; pixels already in the
