@@ -6,6 +6,7 @@
 #include "compose/codec/png_codec.h"
 #include "compose/compose_bordered.h"
 #include "compose/compose_overlay.h"
+#include "compose/logo_scale.h"
 #include "compose/placement.h"
 #include "platform/ascii_text.h"
 #include "platform/file_lookup.h"
@@ -35,7 +36,7 @@ bool LoadFramePicture(WorkImages& work, const FrameSkin& skin, const std::string
 }
 
 int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
-             LogoPosition position, bool onPhoto) {
+             LogoPosition position, bool onPhoto, int logoScale, int threads) {
   if (logo <= 0 || position < 0)
     return kRenderComposed;
   if (library.logos == nullptr || static_cast<size_t>(logo) >= library.logos->size())
@@ -51,9 +52,14 @@ int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, 
   work.LogoHasAlpha = png.has_alpha;
 
   const RasterImage& photo = work.Bitmap_Image;
-  const int w = work.Bitmap_Logo.Width();
-  const int h = work.Bitmap_Logo.Height();
+  const LogoSize size =
+      ScaledLogoSize(work.Bitmap_Logo.Width(), work.Bitmap_Logo.Height(), photo.Width(), logoScale);
+  const int w = size.width;
+  const int h = size.height;
+  // Tested before resampling, so a logo that cannot be drawn costs no resampling.
   if (!LogoFitsPhoto(photo.Width(), photo.Height(), w, h))
+    return kRenderLogoFailed;
+  if (!ScaleLogo(work.Bitmap_Logo, work.Mask_Logo, work.LogoHasAlpha, size, threads))
     return kRenderLogoFailed;
 
   IntPair picDrawPt;
@@ -116,12 +122,14 @@ int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& lib
           break;
       }
     }
-    return DrawLogo(work, canvas, library, frame, logo, position, onPhoto);
+    return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, context.LogoScale,
+                    context.Resample.Threads);
   }
   canvas = photo;
   if (frame == kFrameUnassigned)
     return kRenderComposed;
-  return DrawLogo(work, canvas, library, frame, logo, position, onPhoto);
+  return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, context.LogoScale,
+                  context.Resample.Threads);
 }
 
 }  // namespace ornalume

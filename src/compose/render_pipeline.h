@@ -30,9 +30,11 @@ enum RenderCode : int {
 // anything else through the photo reader, without alpha.
 [[nodiscard]] bool LoadFramePicture(WorkImages& work, const FrameSkin& skin, const std::string& skinFolder);
 
-// Draws the logo on the canvas; kRenderComposed or kRenderLogoFailed.
+// Draws the logo on the canvas; kRenderComposed or kRenderLogoFailed. With logoScale > 0 the
+// logo is first resampled to that percentage of the photo's width; placement and the fits test
+// then use the scaled size.
 int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
-             LogoPosition position, bool onPhoto);
+             LogoPosition position, bool onPhoto, int logoScale = 0, int threads = 1);
 
 // Turns Bitmap_Image into the finished picture in context.CompositionCanvas: sized for the frame,
 // filled white, frame composed by its kind, logo placed. Frame -1 gives the bare photo without a
