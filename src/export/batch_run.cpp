@@ -40,6 +40,11 @@ BatchRun::BatchRun(PhotoList& list, const LibraryView& library, ExportOptions op
     options_.OutputFolder = NormalizeFolderPath(options_.OutputFolder);
 }
 
+void BatchRun::SetLook(const PhotoLook& look) {
+  look_ = look;
+  context_.LogoScale = look.LogoScale;
+}
+
 std::string BatchRun::FrameTextOf(FrameRef frame) const {
   if (frame == kFrameNone)
     return "(无)";
@@ -56,7 +61,7 @@ int BatchRun::ProcessPhoto(int index) {
   PhotoEntry& entry = row.Entry;
   // The decode empties the saved segments first, so nothing of an earlier photo reaches this
   // photo's output.
-  if (!LoadPhotoFull(row.FullPath(), work_.Bitmap_Image, &source_).ok()) {
+  if (!LoadPhotoFull(row.FullPath(), work_.Bitmap_Image, &source_, look_.AutoOrient).ok()) {
     row.ResultText = std::string(kResultLoadFailed);
     return kProcessLoadFailed;
   }

@@ -9,6 +9,7 @@
 
 #include "app/photo_list.h"
 #include "compose/codec/image_types.h"
+#include "compose/photo_look.h"
 #include "compose/render_pipeline.h"
 #include "export/export_options.h"
 #include "export/output_naming.h"
@@ -63,6 +64,10 @@ class BatchRun {
   BatchRun(PhotoList& list, const LibraryView& library, ExportOptions options, RunDefaults defaults,
            std::function<int(int)> randomIndex, int threads = 2);
 
+  // Camera orientation and logo size for every photo of the run (the program's plain behaviour
+  // until set).
+  void SetLook(const PhotoLook& look);
+
   RunSummary Run(const RunCallbacks& callbacks);
 
   // One photo up to its composition; the composition is then in Canvas().
@@ -83,6 +88,7 @@ class BatchRun {
   ExportOptions options_;
   RunDefaults defaults_;
   std::function<int(int)> randomIndex_;
+  PhotoLook look_;
   WorkImages work_;
   RenderContext context_;
   SourceInfo source_;
