@@ -27,7 +27,7 @@ TruePreviewResult RenderTruePreview(const TruePreviewRequest& request, int threa
   TruePreviewResult result;
   result.generation = request.generation;
   if (request.entry.Frame == kFrameUnassigned) {
-    result.outcome = kRenderFrameFailed;
+    result.outcome = kTruePreviewRandomFrame;
     return result;
   }
   PhotoList list;

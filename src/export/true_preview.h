@@ -35,9 +35,12 @@ struct TruePreviewRequest {
   int viewHeight = 0;
 };
 
+// The outcome of a photo whose frame is still to be drawn at random: it has no single output.
+inline constexpr int kTruePreviewRandomFrame = -1;
+
 struct TruePreviewResult {
   uint64_t generation = 0;
-  int outcome = 0;      // the run's outcome code for this photo (0 composed)
+  int outcome = 0;      // the run's outcome code for this photo (0 composed), or kTruePreviewRandomFrame
   int outputWidth = 0;  // the size of the file the run writes
   int outputHeight = 0;
   RasterImage picture;  // that composition fitted into the view (see FitToView)
@@ -51,7 +54,7 @@ struct TruePreviewResult {
 
 // Loads, turns, resizes and composes the photo through the batch run's own steps, then fits the
 // result into the view. A photo whose frame is still to be drawn at random (-1) has no single
-// output; like a photo that cannot be loaded it gives a non-zero outcome and no picture.
+// output: kTruePreviewRandomFrame and no picture, as a photo that cannot be loaded has none.
 TruePreviewResult RenderTruePreview(const TruePreviewRequest& request, int threads);
 
 // Works out true previews on a thread of its own, newest request first: a request not yet begun

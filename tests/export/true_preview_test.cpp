@@ -157,7 +157,8 @@ TEST_F(TruePreviewTest, FitsByThePreviewsZoomAndRefusesAPhotoWithoutOneOutput) {
   ExportOptions options;
   TruePreviewResult result =
       RenderTruePreview(Request({true, 0, kFrameUnassigned, 0, 7, true}, options, {}, 800, 600), 1);
-  EXPECT_NE(result.outcome, 0);
+  EXPECT_EQ(result.outcome, kTruePreviewRandomFrame);
+  EXPECT_EQ(result.outputWidth, 0);
   TruePreviewRequest missing = Request({true, 0, 1, 0, 7, true}, options, {}, 800, 600);
   missing.photoPath = dir_.File("gone.jpg");
   result = RenderTruePreview(missing, 1);
