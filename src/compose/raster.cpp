@@ -2,11 +2,55 @@
 #include "compose/raster.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#if defined(_WIN32)
+#include <malloc.h>
+#else
+#include <sys/mman.h>
+#endif
 #include <new>
 #include <utility>
 
 namespace ornalume {
+
+namespace plane_memory {
+
+namespace {
+constexpr size_t kHugePage = size_t{2} << 20;
+}
+
+uint8_t* Allocate(size_t bytes) {
+#if defined(_WIN32)
+  if (bytes < kHugePage)
+    return static_cast<uint8_t*>(_aligned_malloc(bytes, 16));
+#else
+  if (bytes < kHugePage)
+    return static_cast<uint8_t*>(std::malloc(bytes));
+#endif
+  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+#if defined(_WIN32)
+  return static_cast<uint8_t*>(_aligned_malloc(rounded, kHugePage));
+#else
+  void* block = std::aligned_alloc(kHugePage, rounded);
+#if defined(MADV_HUGEPAGE)
+  // Only advice: where the system has no huge pages to give, the block stays as it is.
+  if (block != nullptr)
+    (void)madvise(block, rounded, MADV_HUGEPAGE);
+#endif
+  return static_cast<uint8_t*>(block);
+#endif
+}
+
+void Release(uint8_t* block) {
+#if defined(_WIN32)
+  _aligned_free(block);  // every block comes from _aligned_malloc on this platform
+#else
+  std::free(block);
+#endif
+}
+
+}  // namespace plane_memory
 
 bool PixelCountAllowed(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width <= kMaxPixels && height <= kMaxPixels &&
@@ -65,7 +109,7 @@ bool PixelPlane<Channels>::Resize(int width, int height) {
   const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(width) * Channels;
   const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
   if (bytes > capacity_) {
-    std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[bytes]);
+    std::unique_ptr<uint8_t, plane_memory::Deleter> fresh(plane_memory::Allocate(bytes));
     if (!fresh)
       return false;
     data_ = std::move(fresh);

@@ -34,6 +34,17 @@ inline constexpr int64_t kMaxPixels = int64_t{1} << 28;
 // True when width x height is positive and within kMaxPixels.
 bool PixelCountAllowed(int64_t width, int64_t height);
 
+// Storage for pixel planes. Blocks of 2 MiB or more start on a 2 MiB boundary and ask the system
+// for huge pages where it offers them: a photo's plane is touched for the first time right after
+// it is allocated, and handing it out in 4 KiB pages costs more than decoding into it.
+namespace plane_memory {
+uint8_t* Allocate(size_t bytes);  // nullptr when out of memory
+void Release(uint8_t* block);
+struct Deleter {
+  void operator()(uint8_t* block) const { Release(block); }
+};
+}  // namespace plane_memory
+
 // A plane of pixels with Channels bytes each, rows top to bottom, no padding between pixels.
 // Channels 3 is a 24-bit blue-green-red picture, Channels 1 an opacity mask.
 // Resizing keeps the allocation when it is large enough, so that a work image reused photo
@@ -74,7 +85,7 @@ class PixelPlane {
   int height_ = 0;
   std::ptrdiff_t stride_ = 0;
   size_t capacity_ = 0;
-  std::unique_ptr<uint8_t[]> data_;
+  std::unique_ptr<uint8_t, plane_memory::Deleter> data_;
 };
 
 class RasterImage : public PixelPlane<3> {

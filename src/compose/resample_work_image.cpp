@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "compose/resample_work_image.h"
 
+#include <cstring>
 #include <utility>
 
 #include "compose/resample.h"
@@ -25,7 +26,15 @@ bool ResampleInPlace(Image& image, int newWidth, int newHeight, const ResampleSe
   } else if (!ResampleLanczos3(image, resized, settings.Threads, middle)) {
     return true;
   }
-  std::swap(image, resized);
+  // A reduction is copied back so that the image keeps its large block for the next photo's
+  // decode; an enlargement takes the larger spare.
+  if (spare != nullptr && resized.ByteSize() <= image.ByteSize()) {
+    if (!image.Resize(newWidth, newHeight))
+      return true;
+    std::memcpy(image.Data(), resized.Data(), resized.ByteSize());
+  } else {
+    std::swap(image, resized);
+  }
   return false;
 }
 

@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "export/batch_run.h"
 
-#include "compose/codec/image_writer.h"
-#include "compose/photo_loader.h"
-#include "compose/rotate.h"
-#include "export/target_size.h"
 #include "platform/paths.h"
 
 namespace ornalume {
@@ -34,15 +30,14 @@ BatchRun::BatchRun(PhotoList& list, const LibraryView& library, ExportOptions op
       library_(library),
       options_(std::move(options)),
       defaults_(defaults),
-      randomIndex_(std::move(randomIndex)) {
-  context_.Resample = {options_.ReFilter, threads};
+      randomIndex_(std::move(randomIndex)),
+      pipeline_(library, options_, threads) {
   if (!options_.OutputFolder.empty())
     options_.OutputFolder = NormalizeFolderPath(options_.OutputFolder);
 }
 
 void BatchRun::SetLook(const PhotoLook& look) {
-  look_ = look;
-  context_.LogoScale = look.LogoScale;
+  pipeline_.SetLook(look);
 }
 
 std::string BatchRun::FrameTextOf(FrameRef frame) const {
@@ -59,17 +54,13 @@ bool BatchRun::IsListedPhoto(const std::string& path) const {
 int BatchRun::ProcessPhoto(int index) {
   PhotoRow& row = list_.Row(index);
   PhotoEntry& entry = row.Entry;
-  // The decode empties the saved segments first, so nothing of an earlier photo reaches this
-  // photo's output.
-  if (!LoadPhotoFull(row.FullPath(), work_.Bitmap_Image, &source_, look_.AutoOrient).ok()) {
+  if (!pipeline_.Load(row.FullPath()).ok()) {
     row.ResultText = std::string(kResultLoadFailed);
     return kProcessLoadFailed;
   }
   FrameRef frame = kFrameUnassigned;
   if (entry.HasSettings) {
     frame = entry.Frame;
-    if (!RotateQuarterTurns(work_.Bitmap_Image, entry.RotateIndex))
-      return kProcessResampleFailed;
   } else {
     entry.HasSettings = true;
     entry.RotateIndex = 0;
@@ -82,6 +73,8 @@ int BatchRun::ProcessPhoto(int index) {
       row.FrameText = FrameTextOf(frame);
     }
   }
+  if (!pipeline_.Turn(entry.RotateIndex))
+    return kProcessResampleFailed;
   if (frame == kFrameUnassigned) {
     const size_t count = library_.catalogue ? library_.catalogue->Count() : 0;
     if (count == 0)
@@ -91,17 +84,9 @@ int BatchRun::ProcessPhoto(int index) {
     entry.Frame = frame;
     row.FrameText = library_.catalogue->At(static_cast<size_t>(r)).DispName;
   }
-
-  std::optional<IntPair> extra;
-  if (const FrameSkin* skin = library_.catalogue ? library_.catalogue->Find(frame) : nullptr) {
-    extra = skin->ExtraSpace;
-  }
-  const Size target =
-      ComputeTargetSize({work_.Bitmap_Image.Width(), work_.Bitmap_Image.Height()}, options_.Rules(), extra);
-  if (ResampleWorkImage(work_.Bitmap_Image, target.width, target.height, context_.Resample)) {
+  if (!pipeline_.Shrink(frame))
     return kProcessResampleFailed;
-  }
-  return RenderPhoto(work_, context_, library_, frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
+  return pipeline_.Compose(frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
 }
 
 void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
@@ -132,10 +117,9 @@ void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
   if (answer_ != OverwriteAnswer::YesToAll)
     yesToAllFromCleanup_ = false;
 
-  const CodecResult written =
-      IsJpegOutput(options_.OutputExt)
-          ? WriteJpeg(path, context_.CompositionCanvas, JpegParamsFromSource(source_, options_.JPEGQuality))
-          : WriteBmp(path, context_.CompositionCanvas, source_.density.value_or(kDefaultDensity));
+  CodecResult written = pipeline_.Encode();
+  if (written.ok())
+    written = pipeline_.Write(path);
   row.ResultText = std::string(written.ok() ? kResultSaved : kResultSaveFailed);
   if (written.ok())
     outputs_.at(static_cast<size_t>(index)) = path;

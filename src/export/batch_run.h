@@ -13,6 +13,7 @@
 #include "compose/render_pipeline.h"
 #include "export/export_options.h"
 #include "export/output_naming.h"
+#include "export/photo_pipeline.h"
 
 namespace ornalume {
 
@@ -75,7 +76,7 @@ class BatchRun {
   // Derives the output path (asking when needed), writes Canvas() and sets the result text.
   void SavePhoto(int row, const OverwriteQuestionFn& ask);
 
-  const RasterImage& Canvas() const { return context_.CompositionCanvas; }
+  const RasterImage& Canvas() const { return pipeline_.Canvas(); }
   const std::string& OutputPathOf(int row) const { return outputs_.at(static_cast<size_t>(row)); }
   OverwriteAnswer Answer() const { return answer_; }
 
@@ -88,10 +89,7 @@ class BatchRun {
   ExportOptions options_;
   RunDefaults defaults_;
   std::function<int(int)> randomIndex_;
-  PhotoLook look_;
-  WorkImages work_;
-  RenderContext context_;
-  SourceInfo source_;
+  PhotoPipeline pipeline_;
   OverwriteAnswer answer_ = OverwriteAnswer::None;
   bool yesToAllFromCleanup_ = false;
   std::vector<std::string> outputs_;

@@ -239,6 +239,24 @@ TEST(JpegWrite, OwnEncoderRoundTripsWithinLossyBoundsAtEveryQuality) {
   EXPECT_GT(testing::ReadBytes(dir.File("q100.jpg")).size(), testing::ReadBytes(dir.File("q1.jpg")).size());
 }
 
+TEST(JpegWrite, EncodingIntoMemoryGivesTheFileBytesAlsoWhenTheBufferHasToGrow) {
+  testing::TempDir dir;
+  JpegWriteParams params;
+  params.quality = 100;
+  params.segments = {{kCom, {'m', 'e', 'm'}}};
+  // A busy picture at full quality outgrows the first buffer several times; a tiny one does not.
+  for (const RasterImage& image : {testing::PatternImage(300, 300), testing::PatternImage(3, 2)}) {
+    const std::string path = dir.File("file.jpg");
+    ASSERT_TRUE(WriteJpeg(path, image, params).ok());
+    std::vector<uint8_t> memory = {1, 2, 3};
+    ASSERT_TRUE(EncodeJpegMemory(image, params, memory).ok());
+    EXPECT_EQ(memory, testing::ReadBytes(path)) << image.Width();
+    if (image.Width() == 300) {
+      EXPECT_GT(memory.size(), size_t{1} << 16);  // more than the first buffer holds
+    }
+  }
+}
+
 TEST(JpegDecode, DamagedAndOversizedFilesFailCleanly) {
   const Bytes good = testing::MakeJpeg(RgbFixture(testing::SmoothImage(32, 32)));
   RasterImage out;

@@ -56,5 +56,17 @@ TEST(RasterImage, CopyIsDeepAndMoveLeavesTheSourceEmpty) {
   EXPECT_EQ(c.Pixel(1, 0), (Bgr{5, 6, 7}));
 }
 
+TEST(RasterImage, LargePlanesStartOnAHugePageBoundaryAndKeepTheirBlockWhenShrunk) {
+  RasterImage image;
+  ASSERT_TRUE(image.Resize(1024, 1024));  // 3 MiB
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(image.Data()) % (uintptr_t{2} << 20), 0u);
+  image.SetPixel(1023, 1023, {1, 2, 3});
+  const uint8_t* block = image.Data();
+  ASSERT_TRUE(image.Resize(300, 200));
+  EXPECT_EQ(image.Data(), block);
+  ASSERT_TRUE(image.Resize(1024, 1024));
+  EXPECT_EQ(image.Data(), block);
+}
+
 }  // namespace
 }  // namespace ornalume

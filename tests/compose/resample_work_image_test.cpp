@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "image_compare.h"
 
 namespace ornalume {
@@ -64,6 +66,27 @@ TEST(ResampleWorkImage, SameSizeDoesNothingAndAFailureKeepsThePicture) {
   for (const auto& [w, h] : {std::pair{0, 4}, std::pair{5, -1}, std::pair{1 << 20, 1 << 20}}) {
     EXPECT_TRUE(ResampleWorkImage(image, w, h, {1, 2})) << w << "x" << h;
     EXPECT_TRUE(FuzzyImageEqual(image, original));
+  }
+}
+
+TEST(ResampleWorkImage, WithScratchAReductionKeepsTheImagesBlockAndGivesTheSameResult) {
+  const RasterImage source = MakeImage(120, 90, [](int x, int y) {
+    return Bgr{uint8_t(x * 7 + y), uint8_t(x ^ y), uint8_t(y * 3)};
+  });
+  for (int reFilter : {0, 1}) {
+    RasterImage alone = source;
+    ASSERT_FALSE(ResampleWorkImage(alone, 50, 40, {reFilter, 1}));
+    RasterImage kept = source;
+    const uint8_t* block = kept.Data();
+    ResampleScratch scratch;
+    ASSERT_FALSE(ResampleWorkImage(kept, 50, 40, {reFilter, 2}, &scratch));
+    EXPECT_EQ(kept.Data(), block) << reFilter;
+    ASSERT_EQ(kept.Width(), 50);
+    ASSERT_EQ(kept.Height(), 40);
+    EXPECT_EQ(std::memcmp(kept.Data(), alone.Data(), alone.ByteSize()), 0) << reFilter;
+    // An enlargement takes the spare's block instead.
+    ASSERT_FALSE(ResampleWorkImage(kept, 130, 100, {reFilter, 2}, &scratch));
+    EXPECT_EQ(kept.Width(), 130);
   }
 }
 

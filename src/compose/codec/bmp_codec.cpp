@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <new>
 #include <vector>
 
 #include "compose/codec/byte_source.h"
@@ -328,15 +330,18 @@ CodecResult DecodeIconDibMemory(std::span<const uint8_t> data, RasterImage& out)
   return DecodeDib(data, 0, 0, true, out);
 }
 
-CodecResult EncodeBmpFile(std::FILE* file, const RasterImage& image, Density density) {
+namespace {
+
+// The 54-byte file and info header of a 24-bit picture; false when the format cannot hold it.
+bool BmpHeader(const RasterImage& image, Density density, uint8_t (&header)[54], uint64_t& row_bytes) {
   const uint32_t w = static_cast<uint32_t>(image.Width());
   const uint32_t h = static_cast<uint32_t>(image.Height());
-  const uint64_t row_bytes = (uint64_t{w} * 3 + 3) / 4 * 4;
+  row_bytes = (uint64_t{w} * 3 + 3) / 4 * 4;
   const uint64_t image_bytes = row_bytes * h;
   if (image_bytes + 54 > UINT32_MAX)
-    return CodecResult::Fail(CodecError::kWriteFailed, "BMP: the picture is too large for the format");
+    return false;
   auto ppm = [](int dpi) { return static_cast<uint32_t>(std::lround(std::max(dpi, 0) / 0.0254)); };
-  uint8_t header[54] = {};
+  std::fill(std::begin(header), std::end(header), uint8_t{0});
   auto put16 = [&](int at, uint32_t v) {
     header[at] = static_cast<uint8_t>(v);
     header[at + 1] = static_cast<uint8_t>(v >> 8);
@@ -358,13 +363,45 @@ CodecResult EncodeBmpFile(std::FILE* file, const RasterImage& image, Density den
   put32(34, static_cast<uint32_t>(image_bytes));
   put32(38, ppm(density.x));
   put32(42, ppm(density.y));
+  return true;
+}
+
+}  // namespace
+
+CodecResult EncodeBmpFile(std::FILE* file, const RasterImage& image, Density density) {
+  uint8_t header[54];
+  uint64_t row_bytes = 0;
+  if (!BmpHeader(image, density, header, row_bytes))
+    return CodecResult::Fail(CodecError::kWriteFailed, "BMP: the picture is too large for the format");
   if (std::fwrite(header, 1, sizeof header, file) != sizeof header)
     return CodecResult::Fail(CodecError::kWriteFailed, "BMP: cannot write the file");
+  const uint32_t w = static_cast<uint32_t>(image.Width());
   const uint8_t padding[4] = {0, 0, 0, 0};
   const size_t pad = static_cast<size_t>(row_bytes - uint64_t{w} * 3);
   for (int y = image.Height() - 1; y >= 0; --y) {
     if (std::fwrite(image.Row(y), 3, w, file) != w || std::fwrite(padding, 1, pad, file) != pad)
       return CodecResult::Fail(CodecError::kWriteFailed, "BMP: cannot write the file");
+  }
+  return CodecResult::Ok();
+}
+
+CodecResult EncodeBmpMemory(const RasterImage& image, Density density, std::vector<uint8_t>& out) {
+  out.clear();
+  uint8_t header[54];
+  uint64_t row_bytes = 0;
+  if (!BmpHeader(image, density, header, row_bytes))
+    return CodecResult::Fail(CodecError::kWriteFailed, "BMP: the picture is too large for the format");
+  try {
+    out.resize(54 + static_cast<size_t>(row_bytes) * static_cast<size_t>(image.Height()));
+  } catch (const std::bad_alloc&) {
+    return CodecResult::Fail(CodecError::kWriteFailed, "BMP: out of memory");
+  }
+  std::copy(std::begin(header), std::end(header), out.begin());
+  const size_t used = static_cast<size_t>(image.Width()) * 3;
+  uint8_t* at = out.data() + 54;
+  for (int y = image.Height() - 1; y >= 0; --y, at += row_bytes) {
+    std::memcpy(at, image.Row(y), used);
+    std::memset(at + used, 0, static_cast<size_t>(row_bytes) - used);
   }
   return CodecResult::Ok();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <vector>
 
 #include "compose/codec/image_types.h"
 #include "compose/raster.h"
@@ -20,5 +21,7 @@ CodecResult DecodeIconDibMemory(std::span<const uint8_t> data, RasterImage& out)
 
 // 24-bit uncompressed BMP with the given density.
 CodecResult EncodeBmpFile(std::FILE* file, const RasterImage& image, Density density);
+// The same bytes into memory; out is replaced.
+CodecResult EncodeBmpMemory(const RasterImage& image, Density density, std::vector<uint8_t>& out);
 
 }  // namespace ornalume

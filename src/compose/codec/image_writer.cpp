@@ -66,6 +66,14 @@ CodecResult WritePng(const std::string& path, const RasterImage& image) {
   return WriteAtomically(path, [&](std::FILE* f) { return EncodePngFile(f, image); });
 }
 
+CodecResult WriteEncodedFile(const std::string& path, std::span<const uint8_t> bytes) {
+  return WriteAtomically(path, [&](std::FILE* f) {
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+      return CodecResult::Fail(CodecError::kWriteFailed, "cannot write the file");
+    return CodecResult::Ok();
+  });
+}
+
 JpegWriteParams JpegParamsFromSource(const SourceInfo& source, int quality) {
   JpegWriteParams params;
   params.quality = quality;

@@ -9,6 +9,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -197,11 +198,37 @@ bool IsAdobeSegment(const std::vector<uint8_t>& data) {
   return data.size() >= 12 && std::equal(data.begin(), data.begin() + 5, "Adobe");
 }
 
+// A growing buffer as libjpeg's output. Growth failing is reported as a libjpeg error, so
+// the fenced encode unwinds as for any other failure; the buffer is freed by its owner.
+struct MemoryDestination {
+  jpeg_destination_mgr pub;
+  uint8_t* data;
+  size_t size;  // bytes handed to libjpeg so far (the buffer's capacity)
+};
+
+void MemoryInitDestination(j_compress_ptr) {}
+
+boolean MemoryEmptyBuffer(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<MemoryDestination*>(cinfo->dest);
+  const size_t grown = dest->size * 2;
+  auto* bigger = static_cast<uint8_t*>(std::realloc(dest->data, grown));
+  if (bigger == nullptr)
+    ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
+  dest->data = bigger;
+  dest->pub.next_output_byte = bigger + dest->size;
+  dest->pub.free_in_buffer = grown - dest->size;
+  dest->size = grown;
+  return TRUE;
+}
+
+void MemoryTermDestination(j_compress_ptr) {}
+
 struct EncodeJob {
   jpeg_compress_struct cinfo;
   JpegErrorHandler err;
   bool created;
   std::FILE* file;
+  MemoryDestination* memory;  // used when file is null
   const RasterImage* image;
   const JpegWriteParams* params;
   const std::vector<uint8_t>* const* segment_data;  // per segment, possibly a rewritten copy
@@ -225,7 +252,11 @@ int RunEncode(EncodeJob* job) {
     return 1;
   jpeg_create_compress(cinfo);
   job->created = true;
-  jpeg_stdio_dest(cinfo, job->file);
+  if (job->file != nullptr) {
+    jpeg_stdio_dest(cinfo, job->file);
+  } else {
+    cinfo->dest = &job->memory->pub;
+  }
   const JpegWriteParams& p = *job->params;
   cinfo->image_width = static_cast<JDIMENSION>(job->image->Width());
   cinfo->image_height = static_cast<JDIMENSION>(job->image->Height());
@@ -279,7 +310,10 @@ CodecResult DecodeJpegMemory(std::span<const uint8_t> data, int scale_denominato
   return Decode(job, scale_denominator, out, info);
 }
 
-CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const JpegWriteParams& params) {
+namespace {
+
+CodecResult Encode(std::FILE* file, MemoryDestination* memory, const RasterImage& image,
+                   const JpegWriteParams& params) {
   // Segments are written as given, except two facts that our output makes untrue, rewritten on
   // a copy: an EXIF Orientation (the pixels are already turned) and the colour transform of an
   // Adobe segment from a CMYK or RGB source (the output is always YCbCr).
@@ -302,6 +336,7 @@ CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const Jpeg
   }
   EncodeJob job{};
   job.file = file;
+  job.memory = memory;
   job.image = &image;
   job.params = &params;
   job.segment_data = data.data();
@@ -310,6 +345,39 @@ CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const Jpeg
   if (rc != 0)
     return CodecResult::Fail(CodecError::kWriteFailed, std::string("JPEG: ") + job.err.message);
   return CodecResult::Ok();
+}
+
+}  // namespace
+
+CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const JpegWriteParams& params) {
+  return Encode(file, nullptr, image, params);
+}
+
+CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& params,
+                             std::vector<uint8_t>& out) {
+  out.clear();
+  MemoryDestination dest{};
+  // A start near what a photo at high quality takes, so that few regrowths copy the output.
+  dest.size = std::clamp<size_t>(static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) / 2,
+                                 size_t{1} << 16, size_t{1} << 26);
+  dest.data = static_cast<uint8_t*>(std::malloc(dest.size));
+  if (dest.data == nullptr)
+    return CodecResult::Fail(CodecError::kWriteFailed, "JPEG: out of memory");
+  dest.pub.init_destination = MemoryInitDestination;
+  dest.pub.empty_output_buffer = MemoryEmptyBuffer;
+  dest.pub.term_destination = MemoryTermDestination;
+  dest.pub.next_output_byte = dest.data;
+  dest.pub.free_in_buffer = dest.size;
+  CodecResult result = Encode(nullptr, &dest, image, params);
+  if (result.ok()) {
+    try {
+      out.assign(dest.data, dest.pub.next_output_byte);
+    } catch (const std::bad_alloc&) {
+      result = CodecResult::Fail(CodecError::kWriteFailed, "JPEG: out of memory");
+    }
+  }
+  std::free(dest.data);
+  return result;
 }
 
 }  // namespace ornalume

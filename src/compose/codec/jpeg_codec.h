@@ -30,5 +30,8 @@ struct JpegWriteParams {
 // integer DCT, no smoothing. A carried EXIF Orientation is written as 1, since the pixels are
 // already turned the way the user saw them.
 CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const JpegWriteParams& params);
+// The same bytes into memory; out is replaced.
+CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& params,
+                             std::vector<uint8_t>& out);
 
 }  // namespace ornalume
