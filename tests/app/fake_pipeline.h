@@ -71,6 +71,15 @@ class FakePipeline : public PreviewPipeline {
     display_changes.push_back({position, dispName, love});
   }
 
+  std::vector<PhotoLook> looks;  // every look the window handed over
+  std::vector<TruePreviewAsk> asks;
+  int cancels = 0;
+  std::function<void(TruePreviewResult)> receiver;
+  void SetLook(const PhotoLook& look) override { looks.push_back(look); }
+  void SetTruePreviewReceiver(std::function<void(TruePreviewResult)> r) override { receiver = std::move(r); }
+  void RequestTruePreview(TruePreviewAsk ask) override { asks.push_back(std::move(ask)); }
+  void CancelTruePreview() override { ++cancels; }
+
  protected:
   RasterImage& canvas() { return canvas_; }
 

@@ -10,6 +10,8 @@ EnginePreview::EnginePreview(std::string exeFolder, std::vector<LogoEntry> logos
   library_.logos = &logos_;
 }
 
+EnginePreview::~EnginePreview() = default;  // the worker finishes and joins first
+
 int EnginePreview::LoadPreviewPhoto(const std::string& path, int32_t rotation, bool photoLoaded) {
   // The window may have invalidated the photo (another rotation); the loader's cache test must
   // see that.
@@ -19,6 +21,7 @@ int EnginePreview::LoadPreviewPhoto(const std::string& path, int32_t rotation, b
   request.selectedIndex = 0;
   request.rowCount = 1;
   request.rotation = rotation;
+  request.autoOrient = look_.AutoOrient;
   const PreviewLoadOutcome outcome = ornalume::LoadPreviewPhoto(state_, work_, request);
   resolution_ = outcome.resolutionText;
   return outcome.code;
@@ -38,6 +41,52 @@ void EnginePreview::FrameDisplayChanged(size_t position, const std::string& disp
   FrameSkin& skin = catalogue_.At(position);
   skin.DispName = dispName;
   skin.Love = love;
+}
+
+}  // namespace ornalume
+
+namespace ornalume {
+
+void EnginePreview::SetLook(const PhotoLook& look) {
+  look_ = look;
+  context_.LogoScale = look.LogoScale;
+}
+
+void EnginePreview::SetTruePreviewReceiver(std::function<void(TruePreviewResult)> receiver) {
+  receiver_ = std::move(receiver);
+}
+
+void EnginePreview::RequestTruePreview(TruePreviewAsk ask) {
+  if (!receiver_)
+    return;
+  if (!worker_) {
+    worker_ = std::make_unique<TruePreviewWorker>(
+        [this](TruePreviewResult result) { receiver_(std::move(result)); });
+  }
+  TruePreviewRequest request;
+  request.generation = ask.generation;
+  request.photoPath = std::move(ask.path);
+  request.entry = ask.entry;
+  request.options = std::move(ask.options);
+  request.look = look_;
+  // Copies: the worker must not read what the window renames meanwhile.
+  request.catalogue = catalogue_;
+  request.logos = logos_;
+  request.skinFolder = library_.skinFolder;
+  request.logoFolder = library_.logoFolder;
+  request.viewWidth = ask.viewWidth;
+  request.viewHeight = ask.viewHeight;
+  worker_->Submit(std::move(request));
+}
+
+void EnginePreview::CancelTruePreview() {
+  if (worker_)
+    worker_->Cancel();
+}
+
+void EnginePreview::WaitForTruePreview() {
+  if (worker_)
+    worker_->WaitIdle();
 }
 
 }  // namespace ornalume

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace ornalume {
 class EnginePreview : public PreviewPipeline {
  public:
   EnginePreview(std::string exeFolder, std::vector<LogoEntry> logos);
+  ~EnginePreview() override;
 
   // The frame catalogue renders read; start-up loads it here.
   FrameCatalogue& Catalogue() { return catalogue_; }
@@ -30,6 +32,12 @@ class EnginePreview : public PreviewPipeline {
   void BlankCanvas() override;
   void SetResampleFilter(int reFilter) override { context_.Resample.ReFilter = reFilter; }
   void FrameDisplayChanged(size_t position, const std::string& dispName, bool love) override;
+  void SetLook(const PhotoLook& look) override;
+  void SetTruePreviewReceiver(std::function<void(TruePreviewResult)> receiver) override;
+  void RequestTruePreview(TruePreviewAsk ask) override;
+  void CancelTruePreview() override;
+  // Blocks until the true preview worker has nothing left (tests).
+  void WaitForTruePreview();
 
  private:
   FrameCatalogue catalogue_;
@@ -39,6 +47,9 @@ class EnginePreview : public PreviewPipeline {
   WorkImages work_;
   RenderContext context_;
   std::string resolution_;
+  PhotoLook look_;
+  std::function<void(TruePreviewResult)> receiver_;
+  std::unique_ptr<TruePreviewWorker> worker_;  // made on the first request
 };
 
 }  // namespace ornalume

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "compose/photo_loader.h"
+#include "compose/photo_look.h"
 #include "compose/raster.h"
+#include "export/true_preview.h"
 #include "library/frame_skin.h"
 
 namespace ornalume {
@@ -30,6 +33,27 @@ class PreviewPipeline {
   // A frame's display name or favourite flag changed (catalogue position), so that everything
   // reading the engine's catalogue (frame names of a batch run's outputs) sees the new values.
   virtual void FrameDisplayChanged(size_t position, const std::string& dispName, bool love) = 0;
+
+  // Camera orientation and logo size for the loads and renders to come.
+  virtual void SetLook(const PhotoLook& /*look*/) {}
+
+  // What the window asks of a true preview; the engine adds its library.
+  struct TruePreviewAsk {
+    uint64_t generation = 0;
+    std::string path;
+    PhotoEntry entry;
+    ExportOptions options;
+    int viewWidth = 0;
+    int viewHeight = 0;
+  };
+  // Where finished true previews go. Called on a worker thread, so the receiver must hand the
+  // result over to its own thread. Set once, before the first request.
+  virtual void SetTruePreviewReceiver(std::function<void(TruePreviewResult)> /*receiver*/) {}
+  // Starts working out the exact output for the photo in the background; a newer request
+  // replaces one not yet finished.
+  virtual void RequestTruePreview(TruePreviewAsk /*ask*/) {}
+  // Drops whatever is waiting or under way.
+  virtual void CancelTruePreview() {}
 };
 
 }  // namespace ornalume
