@@ -52,17 +52,19 @@ void BM_SelectPhoto24MP(benchmark::State& state) {
   const std::string exeFolder = ExecutableFolder();
   const Collation collation;
   TZTRegistryControl store(QDir(dir.path()).filePath("Ornalume.reg").toStdString());
-  auto preview = std::make_unique<EnginePreview>(exeFolder, ListLogos(LogoFolderOf(exeFolder), collation));
+  FrameCatalogue catalogue;
+  auto preview =
+      std::make_unique<EnginePreview>(exeFolder, ListLogos(LogoFolderOf(exeFolder), collation), catalogue);
   EnginePreview& engine = *preview;
-  LoadFrameCatalogue(engine.Catalogue(), SkinFolderOf(exeFolder), collation);
+  LoadFrameCatalogue(catalogue, SkinFolderOf(exeFolder), collation);
   std::vector<std::string> names;
   for (const LogoEntry& logo : engine.Logos()) {
     if (!logo.file.empty()) {
       names.push_back(logo.name);
     }
   }
-  TFrmOrnalume_Main window(store, std::move(preview), exeFolder, names);
-  window.FillFrameTree(engine.Catalogue().Entries());
+  TFrmOrnalume_Main window(store, catalogue, std::move(preview), exeFolder, names);
+  window.FillFrameTree();
   window.resize(1600, 1000);
   window.show();
   window.AddPhotoRow(a);

@@ -5,6 +5,28 @@
 
 namespace ornalume {
 
+void KeepShownSettings(PhotoEntry& entry, const ShownPhotoSettings& shown) {
+  if (entry.HasSettings)
+    return;
+  entry.RotateIndex = shown.RotateIndex;
+  entry.Frame = shown.Frame;
+  entry.LogoIndex = shown.LogoIndex;
+  entry.LogoPos = shown.LogoPos;
+  entry.LogoInPic = shown.LogoInPic;
+  entry.HasSettings = true;
+}
+
+void ChooseFrameForPhoto(PhotoEntry& entry, const ShownPhotoSettings& shown, bool photoShown) {
+  if (shown.Frame == kFrameUnassigned) {
+    entry.Frame = kFrameUnassigned;
+    entry.HasSettings = false;
+    return;
+  }
+  if (photoShown)
+    KeepShownSettings(entry, shown);
+  entry.Frame = shown.Frame;
+}
+
 const PhotoRow& PhotoList::AddPhotoRow(std::string_view path) {
   size_t split = 0;
   for (size_t i = path.size(); i-- > 0;) {

@@ -21,6 +21,27 @@ struct PhotoEntry {
   bool LogoInPic = true;
 };
 
+// What the window shows for the selected photo: the frame last chosen in the tree (or taken from
+// the photo), the rotation and the current logo controls.
+struct ShownPhotoSettings {
+  FrameRef Frame = kFrameUnassigned;
+  int32_t RotateIndex = 0;
+  int32_t LogoIndex = 0;
+  int32_t LogoPos = 7;
+  bool LogoInPic = true;
+};
+
+// A photo the user works on while it is shown (a frame, rotation or logo choice) and that has no
+// settings takes everything the window shows for it, so that the export writes what the preview
+// showed instead of the defaults of the moment. A photo with settings is left as it is.
+void KeepShownSettings(PhotoEntry& entry, const ShownPhotoSettings& shown);
+
+// The frame chosen in the tree (shown.Frame) for the selected photo. The tree's root takes the
+// photo's settings away, so that it takes the defaults again when next selected and a run draws
+// its frame. Any other choice is stored; a photo whose picture is shown also keeps the rest of
+// what the window shows (see KeepShownSettings). A photo that did not load keeps only the choice.
+void ChooseFrameForPhoto(PhotoEntry& entry, const ShownPhotoSettings& shown, bool photoShown);
+
 // Texts of the result column.
 inline constexpr std::string_view kResultSaved = "v";
 inline constexpr std::string_view kResultLoadFailed = "载入图片失败";

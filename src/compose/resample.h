@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
+
 #include "compose/raster.h"
 
 namespace ornalume {
@@ -20,6 +22,34 @@ void ResampleNearest(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads);
 template <int C>
 [[nodiscard]] bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads,
                                     PixelPlane<C>* middle = nullptr);
+
+// Resamples a colour picture whose rows arrive top to bottom into dst, whose size the caller has
+// set, with the same bytes as ResampleNearest or ResampleLanczos3 give for the same sizes. Only
+// the rows the filter window still needs are held, so the whole source never exists in memory.
+// Runs on the calling thread.
+class StreamingResampler {
+ public:
+  // How many rows past the last RowsDone the writer may fill before calling it again.
+  static constexpr int kAhead = 16;
+
+  StreamingResampler();
+  ~StreamingResampler();
+  StreamingResampler(const StreamingResampler&) = delete;
+  StreamingResampler& operator=(const StreamingResampler&) = delete;
+
+  // lanczos false takes the plain stretch. False when its memory cannot be allocated.
+  [[nodiscard]] bool Start(int inWidth, int inHeight, bool lanczos, RasterImage& dst);
+  // Where input row y is to be written: inWidth * 3 bytes.
+  uint8_t* InputRow(int y);
+  // Input rows [0, end) are written: makes every output row they complete.
+  void RowsDone(int end);
+  // Every output row was made.
+  bool Complete() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The windowed sinc itself, sinc(x) * sinc(x / 3) for |x| < 3, else 0.
 double Lanczos3Kernel(double x);

@@ -51,28 +51,55 @@ bool BatchRun::IsListedPhoto(const std::string& path) const {
   return listedPhotos_.count(FileIdentity(path)) > 0;
 }
 
+FrameRef BatchRun::GiveSettings(PhotoRow& row) {
+  PhotoEntry& entry = row.Entry;
+  if (entry.HasSettings)
+    return entry.Frame;
+  entry.HasSettings = true;
+  entry.RotateIndex = 0;
+  entry.LogoIndex = defaults_.Logo;
+  entry.LogoPos = defaults_.LogoPos;
+  entry.LogoInPic = defaults_.LogoInPic;
+  const FrameRef frame = defaults_.CurrentFrameRef;
+  if (frame != kFrameUnassigned) {
+    entry.Frame = frame;
+    row.FrameText = FrameTextOf(frame);
+  }
+  return frame;
+}
+
 int BatchRun::ProcessPhoto(int index) {
   PhotoRow& row = list_.Row(index);
   PhotoEntry& entry = row.Entry;
+
+  // A photo whose frame is known without a random draw may be decoded and shrunk in one pass.
+  // Its settings are given before the decode then, so a failed decode puts the row back as it
+  // was: the row ends exactly as when the load fails first.
+  const FrameRef knownFrame = entry.HasSettings ? entry.Frame : defaults_.CurrentFrameRef;
+  if (knownFrame != kFrameUnassigned) {
+    if (const auto plan =
+            pipeline_.PlanLoadShrunk(row.FullPath(), entry.HasSettings ? entry.RotateIndex : 0, knownFrame)) {
+      const PhotoRow before = row;
+      const FrameRef frame = GiveSettings(row);
+      switch (pipeline_.LoadShrunk(*plan, frame)) {
+        case PhotoPipeline::StreamOutcome::kLoadFailed:
+          row = before;
+          row.ResultText = std::string(kResultLoadFailed);
+          return kProcessLoadFailed;
+        case PhotoPipeline::StreamOutcome::kShrinkFailed:
+          return kProcessResampleFailed;
+        case PhotoPipeline::StreamOutcome::kDone:
+          break;
+      }
+      return pipeline_.Compose(frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
+    }
+  }
+
   if (!pipeline_.Load(row.FullPath()).ok()) {
     row.ResultText = std::string(kResultLoadFailed);
     return kProcessLoadFailed;
   }
-  FrameRef frame = kFrameUnassigned;
-  if (entry.HasSettings) {
-    frame = entry.Frame;
-  } else {
-    entry.HasSettings = true;
-    entry.RotateIndex = 0;
-    entry.LogoIndex = defaults_.Logo;
-    entry.LogoPos = defaults_.LogoPos;
-    entry.LogoInPic = defaults_.LogoInPic;
-    frame = defaults_.CurrentFrameRef;
-    if (frame != kFrameUnassigned) {
-      entry.Frame = frame;
-      row.FrameText = FrameTextOf(frame);
-    }
-  }
+  FrameRef frame = GiveSettings(row);
   if (!pipeline_.Turn(entry.RotateIndex))
     return kProcessResampleFailed;
   if (frame == kFrameUnassigned) {

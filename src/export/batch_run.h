@@ -82,6 +82,9 @@ class BatchRun {
 
  private:
   std::string FrameTextOf(FrameRef frame) const;
+  // A photo without settings receives the run's defaults; returns the frame they name (which
+  // may still be unassigned, to be drawn at random).
+  FrameRef GiveSettings(PhotoRow& row);
   bool IsListedPhoto(const std::string& path) const;
 
   PhotoList& list_;

@@ -2,13 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "compose/codec/image_types.h"
 #include "compose/photo_look.h"
 #include "compose/render_pipeline.h"
+#include "compose/resample.h"
 #include "export/export_options.h"
+#include "export/target_size.h"
 
 namespace ornalume {
 
@@ -34,10 +37,27 @@ class PhotoPipeline {
   // The camera orientation the photo records, as far as AutoOrient heeds it (1: none); a photo
   // with another one counts as turned.
   int Orientation() const { return recorded_; }
+  // Whether Turn has anything to do for this rotation code (the camera orientation aside).
+  static bool TurnNeeded(int rotation) { return rotation != 0; }
   // Resamples the photo to the run's target size for the frame. False when it failed.
   [[nodiscard]] bool Shrink(FrameRef frame);
   // Frame and logo onto the canvas; a render code.
   int Compose(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto);
+  // Load and Shrink fused for a JPEG photo that is resampled and not turned: decoded rows flow
+  // through the resampler, so the full-size photo never exists in memory. The plan is made
+  // before the run touches the photo's settings; nullopt when the photo cannot take this road
+  // (then Load, Turn and Shrink run as usual). The bytes are those of the usual road.
+  struct StreamPlan {
+    std::string path;
+    int width = 0;  // as the file's header gives it
+    int height = 0;
+    Size target;
+    bool lanczos = false;
+  };
+  std::optional<StreamPlan> PlanLoadShrunk(const std::string& path, int rotation, FrameRef frame) const;
+  enum class StreamOutcome { kDone, kLoadFailed, kShrinkFailed };
+  [[nodiscard]] StreamOutcome LoadShrunk(const StreamPlan& plan, FrameRef frame);
+
   // The canvas as the run's output type, into memory.
   [[nodiscard]] CodecResult Encode();
   // The encoded bytes at path.
@@ -58,6 +78,7 @@ class PhotoPipeline {
   WorkImages work_;
   RenderContext context_;
   RasterImage turnScratch_;
+  StreamingResampler resampler_;
   SourceInfo source_;
   std::vector<uint8_t> encoded_;
 };

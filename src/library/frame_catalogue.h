@@ -20,7 +20,7 @@ enum class CatalogueLoadOutcome { Done, NoSkinFolder, NoStorage };
 class FrameCatalogue {
  public:
   FrameCatalogue() = default;
-  // Entries loaded elsewhere, e.g. a window's copy that carries its current display names.
+  // Entries made elsewhere (tests and tools build small catalogues in code).
   explicit FrameCatalogue(std::vector<FrameSkin> entries) : entries_(std::move(entries)) {}
   size_t Count() const { return entries_.size(); }
   bool Empty() const { return entries_.empty(); }

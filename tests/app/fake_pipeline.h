@@ -24,12 +24,6 @@ class FakePipeline : public PreviewPipeline {
   std::map<std::string, std::pair<int, int>> photos;  // readable paths and their sizes
   int loads = 0;                                      // reads that were not cache hits
   std::vector<Render> renders;
-  struct DisplayChange {
-    size_t position;
-    std::string dispName;
-    bool love;
-  };
-  std::vector<DisplayChange> display_changes;
   std::string loaded_path;
   int loaded_rotation = 0;
   int extra = 40;  // extra space of every frame > 0
@@ -67,9 +61,6 @@ class FakePipeline : public PreviewPipeline {
   }
   const RasterImage& Canvas() const override { return canvas_; }
   void BlankCanvas() override { (void)canvas_.Resize(1, 1); }
-  void FrameDisplayChanged(size_t position, const std::string& dispName, bool love) override {
-    display_changes.push_back({position, dispName, love});
-  }
 
   std::vector<PhotoLook> looks;  // every look the window handed over
   std::vector<TruePreviewAsk> asks;

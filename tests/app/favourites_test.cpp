@@ -40,9 +40,7 @@ TEST_F(WindowTest, FavouriteToggleWritesTheSideFileAndKeepsTheNodesPlace) {
   const int place = node->parent()->indexOfChild(node);
   window->PopupMenu_Frame_LoveClick();
   EXPECT_EQ(node->text(0), "** a");
-  EXPECT_TRUE(window->Catalogue()[1].Love);
-  ASSERT_EQ(pipe->display_changes.size(), 1u);
-  EXPECT_TRUE(pipe->display_changes[0].love);
+  EXPECT_TRUE(window->Catalogue().At(1).Love);
   EXPECT_NE(ReadFile(SkinFolder() + "a.KFX").find("Love=1"), std::string::npos);
   EXPECT_EQ(node->parent()->indexOfChild(node), place);
   EXPECT_TRUE(Tree()->DrawnAsFavourite(Tree()->indexFromItem(node)));
@@ -77,16 +75,13 @@ TEST_F(WindowTest, RenameTrimsStoresAndRemembersTheName) {
     dialog->OkButton()->click();
   });
   window->PopupMenu_Frame_RenameClick();
-  EXPECT_EQ(window->Catalogue()[2].DispName, "Walnut");
+  EXPECT_EQ(window->Catalogue().At(2).DispName, "Walnut");
   EXPECT_EQ(Tree()->currentItem()->text(0), "** Walnut");
   EXPECT_NE(ReadFile(SkinFolder() + "C.KFX").find("DispName=Walnut"), std::string::npos);
   EXPECT_EQ(settings->ReadString("", "RecentName01", ""), "Walnut");
   EXPECT_EQ(List()->topLevelItem(0)->text(2), "C");  // the column keeps the old name until rewritten
-  // The engine's catalogue, which a batch run names its outputs from, follows the rename.
-  ASSERT_FALSE(pipe->display_changes.empty());
-  EXPECT_EQ(pipe->display_changes.back().position, 2u);
-  EXPECT_EQ(pipe->display_changes.back().dispName, "Walnut");
-  EXPECT_TRUE(pipe->display_changes.back().love);
+  // The one catalogue, which the preview and a batch run read, holds the new name.
+  EXPECT_EQ(&window->Catalogue(), &frames);
 }
 
 TEST_F(WindowTest, RenameCancelOrEmptyNameChangesNothing) {
@@ -102,7 +97,7 @@ TEST_F(WindowTest, RenameCancelOrEmptyNameChangesNothing) {
     dialog->CancelButton()->click();
   });
   window->PopupMenu_Frame_RenameClick();
-  EXPECT_EQ(window->Catalogue()[1].DispName, "a");
+  EXPECT_EQ(window->Catalogue().At(1).DispName, "a");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(SkinFolder() + "a.KFX")));
   EXPECT_EQ(settings->ReadString("", "RecentName01", "none"), "none");
 }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTest>
 
 #include "app/ui/error_report.h"
 #include "app/ui/photo_open_dialog.h"
@@ -88,22 +89,47 @@ TEST_F(WindowTest, FileNameAndFrameColumnsTakeAThirdOfTheList) {
   EXPECT_EQ(List()->columnWidth(0), 135);
 }
 
-TEST_F(WindowTest, UpperPaneHeightIsClampedAndStored) {
+// Drags the splitter bar by the offsets in turn, each from where the press began (the bar moves
+// under the mouse, so every point is taken from the screen), then lets go unless told to hold it.
+QPoint DragBar(QSplitter* splitter, std::initializer_list<int> offsets, bool release = true) {
+  QWidget* bar = splitter->handle(1);
+  const QPoint from = bar->mapToGlobal(bar->rect().center());
+  QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, bar->mapFromGlobal(from));
+  QPoint at = from;
+  for (int dy : offsets) {
+    at = from + QPoint(0, dy);
+    QTest::mouseMove(bar, bar->mapFromGlobal(at));
+  }
+  if (release) {
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, bar->mapFromGlobal(at));
+  }
+  return at;
+}
+
+void ReleaseBar(QSplitter* splitter, QPoint at) {
+  QTest::mouseRelease(splitter->handle(1), Qt::LeftButton, Qt::NoModifier,
+                      splitter->handle(1)->mapFromGlobal(at));
+}
+
+TEST_F(WindowTest, UpperPaneHeightIsClampedAndStoredWhenTheDragEnds) {
   settings->WriteInteger("", "TPHeight", 10);
   Open();
   auto* splitter = Find<QSplitter>("SplitterPanel_Main");
   EXPECT_EQ(splitter->sizes().value(0), 74);
 
-  const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
-  splitter->setSizes({40, total - 40});
-  window->SplitterPanel_MainSplitChange();
-  EXPECT_EQ(splitter->sizes().value(0), 74);
+  QPoint at = DragBar(splitter, {-10, -30}, false);
+  EXPECT_EQ(splitter->sizes().value(0), 74) << "snaps back while dragged";
+  EXPECT_EQ(settings->ReadInteger("", "TPHeight", 0), 10) << "nothing stored during the drag";
+  ReleaseBar(splitter, at);
   EXPECT_EQ(settings->ReadInteger("", "TPHeight", 0), 74);
 
   const int limit = window->WorkAreaHeight() - kLowerPaneReserve;
-  splitter->setSizes({limit - 20, total - limit + 20});
-  window->SplitterPanel_MainSplitChange();
-  EXPECT_EQ(settings->ReadInteger("", "TPHeight", 0), limit - 20);  // stored also when it fits
+  ASSERT_GT(limit, 74 + 120);
+  at = DragBar(splitter, {40, 80, 120}, false);
+  EXPECT_EQ(settings->ReadInteger("", "TPHeight", 0), 74);
+  ReleaseBar(splitter, at);
+  EXPECT_EQ(splitter->sizes().value(0), 74 + 120);
+  EXPECT_EQ(settings->ReadInteger("", "TPHeight", 0), 74 + 120);  // stored also when it fits
 }
 
 TEST_F(WindowTest, StoredPaneHeightAboveTheWorkAreaIsCut) {

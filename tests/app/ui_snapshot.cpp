@@ -78,7 +78,6 @@ int main(int argc, char** argv) {
     pipeline->photos[p] = {1600, 1066};
   }
   pipeline->extra = 80;
-  TFrmOrnalume_Main window(settings, std::move(pipeline), "/opt/ornalume/", {"Velt", "白色签名", "Sun"});
   std::vector<FrameSkin> frames;
   for (const auto& [name, love] : std::vector<std::pair<const char*, bool>>{
            {"胡桃木", false}, {"Oak", true}, {"brass", false}, {"Silver line", false}, {"古典金边", true}}) {
@@ -87,7 +86,10 @@ int main(int argc, char** argv) {
     skin.Love = love;
     frames.push_back(skin);
   }
-  window.FillFrameTree(frames);
+  FrameCatalogue catalogue(std::move(frames));
+  TFrmOrnalume_Main window(settings, catalogue, std::move(pipeline), "/opt/ornalume/",
+                           {"Velt", "白色签名", "Sun"});
+  window.FillFrameTree();
   window.Photos();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     window.setGeometry(screen->availableGeometry());

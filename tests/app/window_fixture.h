@@ -61,9 +61,11 @@ class WindowTest : public ::testing::Test {
       pipe->photos[p] = {800, 600};
     }
     QDir(exe_dir.path()).mkdir("Skin");
-    window = std::make_unique<TFrmOrnalume_Main>(*settings, std::move(pipeline), ExeFolder(),
+    window.reset();
+    frames = FrameCatalogue(std::move(catalogue));
+    window = std::make_unique<TFrmOrnalume_Main>(*settings, frames, std::move(pipeline), ExeFolder(),
                                                  std::vector<std::string>{"Alpha", "Beta"});
-    window->FillFrameTree(std::move(catalogue));
+    window->FillFrameTree();
     window->resize(1200, 800);
     window->show();
     QApplication::processEvents();
@@ -95,6 +97,7 @@ class WindowTest : public ::testing::Test {
   QTemporaryDir settings_dir;
   std::unique_ptr<TZTRegistryControl> settings =
       std::make_unique<TZTRegistryControl>(settings_dir.filePath("Ornalume.reg").toStdString());
+  FrameCatalogue frames;
   std::unique_ptr<TFrmOrnalume_Main> window;
   FakePipeline* pipe = nullptr;
 };

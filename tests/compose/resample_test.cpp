@@ -200,5 +200,46 @@ TEST(PlainStretch, PicksThePixelUnderEachOutputCentre) {
       small, MakeMask(2, 2, [](int x, int y) { return uint8_t(10 * (1 + 2 * y) + 1 + 2 * x); })));
 }
 
+TEST(StreamingResampler, GivesTheWholePictureResamplersBytesRowBatchByRowBatch) {
+  struct Case {
+    int inW, inH, outW, outH;
+    bool lanczos;
+  };
+  // Shrinks both ways (either pass first), one axis only, enlargements, odd sizes, one row.
+  const Case cases[] = {
+      {301, 203, 80, 54, true}, {300, 40, 50, 37, true}, {40, 300, 37, 50, true},  {97, 61, 97, 20, true},
+      {97, 61, 31, 61, true},   {23, 17, 61, 45, true},  {64, 1, 20, 1, true},     {301, 203, 80, 54, false},
+      {23, 17, 61, 45, false},  {50, 50, 48, 49, false}, {120, 90, 119, 30, true},
+  };
+  for (const Case& c : cases) {
+    const RasterImage src = MakeImage(c.inW, c.inH, [](int x, int y) {
+      return Bgr{Noise(x, y, 1), Noise(x, y, 2), static_cast<uint8_t>(x * 16 + y * 4)};
+    });
+    RasterImage whole;
+    ASSERT_TRUE(whole.Resize(c.outW, c.outH));
+    if (c.lanczos) {
+      ASSERT_TRUE(ResampleLanczos3(src, whole, 2));
+    } else {
+      ResampleNearest(src, whole, 2);
+    }
+    for (const int batch : {1, 7, StreamingResampler::kAhead}) {
+      RasterImage streamed;
+      ASSERT_TRUE(streamed.Resize(c.outW, c.outH));
+      StreamingResampler resampler;
+      ASSERT_TRUE(resampler.Start(c.inW, c.inH, c.lanczos, streamed));
+      for (int y = 0; y < c.inH; y += batch) {
+        const int end = std::min(c.inH, y + batch);
+        for (int r = y; r < end; ++r)
+          std::copy(src.Row(r), src.Row(r) + 3 * c.inW, resampler.InputRow(r));
+        resampler.RowsDone(end);
+      }
+      EXPECT_TRUE(resampler.Complete());
+      EXPECT_TRUE(std::equal(streamed.Data(), streamed.Data() + streamed.ByteSize(), whole.Data()))
+          << c.inW << "x" << c.inH << " -> " << c.outW << "x" << c.outH << " lanczos " << c.lanczos
+          << " batch " << batch;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ornalume

@@ -162,6 +162,31 @@ TEST_F(BatchRunTest, ResizeRulesShapeTheOutput) {
   EXPECT_EQ(header.height, 33 + 20);
 }
 
+TEST_F(BatchRunTest, APhotoThatBreaksOffMidwayLeavesItsRowAsAFailedLoadDoesWhileResizing) {
+  // The decode of a resized photo starts after its settings were given; a photo whose data ends
+  // early must still end with its row untouched, as when the load fails first.
+  const std::string path = Photo("cut.jpg", 300, 200);
+  Bytes bytes = ReadBytes(path);
+  bytes.resize(bytes.size() * 2 / 3);
+  WriteBytes(path, bytes);
+  Photo("whole.jpg", 300, 200);
+  ExportOptions o = Options(".BMP");
+  o.ReSize = true;
+  o.NWidth = 100;
+  for (const int reFilter : {0, 1}) {
+    o.ReFilter = reFilter;
+    list_.Row(0).Entry = PhotoEntry{};
+    list_.Row(0).FrameText.clear();
+    list_.Row(1).Entry = PhotoEntry{};
+    const RunSummary summary = Run(o);
+    EXPECT_EQ(list_.Row(0).ResultText, "载入图片失败") << reFilter;
+    EXPECT_FALSE(list_.Row(0).Entry.HasSettings);
+    EXPECT_EQ(list_.Row(0).FrameText, "");
+    EXPECT_EQ(list_.Row(1).ResultText, "v");
+    EXPECT_EQ(summary.failed, 1);
+  }
+}
+
 TEST_F(BatchRunTest, ConflictsAskAndNoToAllNumbersTheRest) {
   Photo("a.jpg", 32, 32);
   Photo("b.jpg", 32, 32);

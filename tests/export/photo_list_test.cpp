@@ -77,5 +77,43 @@ TEST(PhotoList, CompactFallsBackToTheLastRowAndEmptiesCleanly) {
   EXPECT_EQ(result.select, -1);
 }
 
+TEST(PhotoList, FrameChoiceKeepsWhatTheWindowShows) {
+  const ShownPhotoSettings shown{4, 1, 2, 0, false};
+  PhotoEntry own;
+  own.HasSettings = true;
+  own.RotateIndex = 3;
+  own.Frame = 2;
+  own.LogoIndex = 1;
+  own.LogoPos = 5;
+  struct Case {
+    const char* name;
+    PhotoEntry before;
+    ShownPhotoSettings shown;
+    bool photoShown;
+    PhotoEntry after;
+  };
+  const Case cases[] = {
+      {"shown photo without settings takes all it shows", {}, shown, true, {true, 1, 4, 2, 0, false}},
+      {"photo with settings changes its frame only", own, shown, true, {true, 3, 4, 1, 5, true}},
+      {"unloaded photo keeps only the choice", {}, shown, false, {false, 0, 4, 0, 7, true}},
+      {"the root takes the settings away",
+       own,
+       {kFrameUnassigned, 1, 2, 0, false},
+       true,
+       {false, 3, kFrameUnassigned, 1, 5, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhotoEntry e = c.before;
+    ChooseFrameForPhoto(e, c.shown, c.photoShown);
+    EXPECT_EQ(e.HasSettings, c.after.HasSettings);
+    EXPECT_EQ(e.RotateIndex, c.after.RotateIndex);
+    EXPECT_EQ(e.Frame, c.after.Frame);
+    EXPECT_EQ(e.LogoIndex, c.after.LogoIndex);
+    EXPECT_EQ(e.LogoPos, c.after.LogoPos);
+    EXPECT_EQ(e.LogoInPic, c.after.LogoInPic);
+  }
+}
+
 }  // namespace
 }  // namespace ornalume

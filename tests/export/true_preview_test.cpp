@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <set>
 
 #include "compose/codec/image_reader.h"
@@ -167,17 +169,23 @@ TEST_F(TruePreviewTest, FitsByThePreviewsZoomAndRefusesAPhotoWithoutOneOutput) {
 
 TEST_F(TruePreviewTest, WorkerHandsOverOnlyTheNewestRequest) {
   std::mutex mutex;
+  std::condition_variable changed;
   std::vector<uint64_t> delivered;
+  bool hold = false;  // keeps the worker inside its hand-over, so a request can wait behind it
   TruePreviewWorker worker([&](TruePreviewResult r) {
-    const std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     delivered.push_back(r.generation);
+    changed.notify_all();
+    changed.wait(lock, [&] { return !hold; });
   });
   ExportOptions options;
-  for (uint64_t g = 1; g <= 5; ++g) {
+  const auto request = [&](uint64_t generation) {
     TruePreviewRequest r = Request({true, 0, 1, 1, 7, true}, options, {true, 0}, 400, 300);
-    r.generation = g;
-    worker.Submit(std::move(r));
-  }
+    r.generation = generation;
+    return r;
+  };
+  for (uint64_t g = 1; g <= 5; ++g)
+    worker.Submit(request(g));
   worker.WaitIdle();
   {
     const std::lock_guard lock(mutex);
@@ -187,15 +195,25 @@ TEST_F(TruePreviewTest, WorkerHandsOverOnlyTheNewestRequest) {
     EXPECT_TRUE(std::is_sorted(delivered.begin(), delivered.end()));
     EXPECT_EQ(std::set<uint64_t>(delivered.begin(), delivered.end()).size(), delivered.size());
     delivered.clear();
+    hold = true;
   }
-  // Cancelled: the user left the photo; whatever was under way is not handed over.
-  TruePreviewRequest r = Request({true, 0, 1, 1, 7, true}, options, {}, 400, 300);
-  r.generation = 6;
-  worker.Submit(std::move(r));
+  // The user leaves the photo while a request waits behind one being handed over: the waiting
+  // one is never worked on.
+  worker.Submit(request(6));
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return !delivered.empty(); });
+  }
+  worker.Submit(request(7));
   worker.Cancel();
+  {
+    const std::lock_guard lock(mutex);
+    hold = false;
+  }
+  changed.notify_all();
   worker.WaitIdle();
   const std::lock_guard lock(mutex);
-  EXPECT_TRUE(delivered.empty());
+  EXPECT_EQ(delivered, std::vector<uint64_t>{6});
 }
 
 }  // namespace

@@ -95,11 +95,12 @@ int main(int argc, char** argv) {
     }
   }
   TZTRegistryControl store(work + "settings.reg");
-  auto preview = std::make_unique<EnginePreview>(exe, std::move(logos));
+  FrameCatalogue catalogue;
+  auto preview = std::make_unique<EnginePreview>(exe, std::move(logos), catalogue);
   EnginePreview& engine = *preview;
-  LoadFrameCatalogue(engine.Catalogue(), SkinFolderOf(exe), collation);
-  TFrmOrnalume_Main window(store, std::move(preview), exe, logoNames);
-  window.FillFrameTree(engine.Catalogue().Entries());
+  LoadFrameCatalogue(catalogue, SkinFolderOf(exe), collation);
+  TFrmOrnalume_Main window(store, catalogue, std::move(preview), exe, logoNames);
+  window.FillFrameTree();
   BatchRunController& run = AttachBatchRun(window, engine, store, exe);
   window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
   window.show();

@@ -44,6 +44,7 @@ class RecordingEngine : public EnginePreview {
 struct RunWindow {
   testing::TempFolder temp;
   TZTRegistryControl store{temp.Folder() + "settings.reg"};
+  FrameCatalogue catalogue;
   RecordingEngine* engine = nullptr;
   std::unique_ptr<TFrmOrnalume_Main> window;
   BatchRunController* run = nullptr;
@@ -61,13 +62,13 @@ struct RunWindow {
         logoNames.push_back(logo.name);
       }
     }
-    auto preview = std::make_unique<RecordingEngine>(exe, std::move(logos));
+    auto preview = std::make_unique<RecordingEngine>(exe, std::move(logos), catalogue);
     engine = preview.get();
     if (withFrames) {
-      LoadFrameCatalogue(engine->Catalogue(), SkinFolderOf(exe), collation);
+      LoadFrameCatalogue(catalogue, SkinFolderOf(exe), collation);
     }
-    window = std::make_unique<TFrmOrnalume_Main>(store, std::move(preview), exe, logoNames);
-    window->FillFrameTree(engine->Catalogue().Entries());
+    window = std::make_unique<TFrmOrnalume_Main>(store, catalogue, std::move(preview), exe, logoNames);
+    window->FillFrameTree();
     run = &AttachBatchRun(*window, *engine, store, exe);
     run->SetMessageFn([this](QWidget*, const QString& text) { messages.push_back(text); });
     run->SetThreads(1);

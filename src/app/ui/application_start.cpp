@@ -72,9 +72,12 @@ int RunOrnalume(int argc, char** argv, const WindowAttachFn& attach) {
       logoNames.push_back(logo.name);
     }
   }
-  auto preview = std::make_unique<EnginePreview>(exeFolder, std::move(logos));
+  // The one frame catalogue: the tree, the preview and the batch run all read this one.
+  FrameCatalogue catalogue;
+  auto preview = std::make_unique<EnginePreview>(exeFolder, std::move(logos), catalogue);
   EnginePreview& engine = *preview;
-  auto window = std::make_unique<TFrmOrnalume_Main>(store, std::move(preview), exeFolder, logoNames);
+  auto window =
+      std::make_unique<TFrmOrnalume_Main>(store, catalogue, std::move(preview), exeFolder, logoNames);
   front = window.get();
   if (attach) {
     attach(*window, engine, store, exeFolder);
@@ -85,8 +88,8 @@ int RunOrnalume(int argc, char** argv, const WindowAttachFn& attach) {
   splash->ShowAsSplash();
 
   // The catalogue's outcome is not examined: an empty or missing Skin folder gives an empty tree.
-  LoadFrameCatalogue(engine.Catalogue(), SkinFolderOf(exeFolder), collation);
-  window->FillFrameTree(engine.Catalogue().Entries());
+  LoadFrameCatalogue(catalogue, SkinFolderOf(exeFolder), collation);
+  window->FillFrameTree();
 
   const std::vector<std::string> args(argv + 1, argv + argc);
   ReadHandoffFile(args, tempFolder + std::string(kHandoffFileName),

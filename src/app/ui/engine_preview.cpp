@@ -3,8 +3,10 @@
 
 namespace ornalume {
 
-EnginePreview::EnginePreview(std::string exeFolder, std::vector<LogoEntry> logos) : logos_(std::move(logos)) {
-  library_.catalogue = &catalogue_;
+EnginePreview::EnginePreview(std::string exeFolder, std::vector<LogoEntry> logos,
+                             const FrameCatalogue& catalogue)
+    : logos_(std::move(logos)) {
+  library_.catalogue = &catalogue;
   library_.skinFolder = SkinFolderOf(exeFolder);
   library_.logoFolder = LogoFolderOf(exeFolder);
   library_.logos = &logos_;
@@ -35,14 +37,6 @@ void EnginePreview::BlankCanvas() {
   (void)context_.CompositionCanvas.Resize(1, 1);
 }
 
-void EnginePreview::FrameDisplayChanged(size_t position, const std::string& dispName, bool love) {
-  if (position >= catalogue_.Count())
-    return;
-  FrameSkin& skin = catalogue_.At(position);
-  skin.DispName = dispName;
-  skin.Love = love;
-}
-
 }  // namespace ornalume
 
 namespace ornalume {
@@ -70,7 +64,7 @@ void EnginePreview::RequestTruePreview(TruePreviewAsk ask) {
   request.options = std::move(ask.options);
   request.look = look_;
   // Copies: the worker must not read what the window renames meanwhile.
-  request.catalogue = catalogue_;
+  request.catalogue = *library_.catalogue;
   request.logos = logos_;
   request.skinFolder = library_.skinFolder;
   request.logoFolder = library_.logoFolder;

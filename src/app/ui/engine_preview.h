@@ -18,11 +18,11 @@ namespace ornalume {
 // images and canvas, reading frames and logos from the library it was given.
 class EnginePreview : public PreviewPipeline {
  public:
-  EnginePreview(std::string exeFolder, std::vector<LogoEntry> logos);
+  // catalogue: the program's one frame catalogue, owned by start-up; it must outlive the preview.
+  EnginePreview(std::string exeFolder, std::vector<LogoEntry> logos, const FrameCatalogue& catalogue);
   ~EnginePreview() override;
 
-  // The frame catalogue renders read; start-up loads it here.
-  FrameCatalogue& Catalogue() { return catalogue_; }
+  const FrameCatalogue& Catalogue() const { return *library_.catalogue; }
   const std::vector<LogoEntry>& Logos() const { return logos_; }
 
   int LoadPreviewPhoto(const std::string& path, int32_t rotation, bool photoLoaded) override;
@@ -31,7 +31,6 @@ class EnginePreview : public PreviewPipeline {
   const RasterImage& Canvas() const override { return context_.CompositionCanvas; }
   void BlankCanvas() override;
   void SetResampleFilter(int reFilter) override { context_.Resample.ReFilter = reFilter; }
-  void FrameDisplayChanged(size_t position, const std::string& dispName, bool love) override;
   void SetLook(const PhotoLook& look) override;
   void SetTruePreviewReceiver(std::function<void(TruePreviewResult)> receiver) override;
   void RequestTruePreview(TruePreviewAsk ask) override;
@@ -40,7 +39,6 @@ class EnginePreview : public PreviewPipeline {
   void WaitForTruePreview();
 
  private:
-  FrameCatalogue catalogue_;
   std::vector<LogoEntry> logos_;
   LibraryView library_;
   PreviewPhotoState state_;

@@ -72,7 +72,15 @@ void FrameTreeWidget::mousePressEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
+  QTreeWidgetItem* before = currentItem();
+  const QPoint at = event->position().toPoint();
+  QTreeWidgetItem* hit = itemAt(at);
+  // The label only: a click on the branch mark opens or closes the root, it chooses nothing.
+  const bool onLabel = hit != nullptr && visualItemRect(hit).contains(at);
   QTreeWidget::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton && onLabel && hit == before && currentItem() == before) {
+    emit CurrentNodeClicked(hit);
+  }
 }
 
 }  // namespace ornalume

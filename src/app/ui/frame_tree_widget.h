@@ -23,6 +23,10 @@ class FrameTreeWidget : public QTreeWidget {
   static FrameRef NodeRef(const QTreeWidgetItem* item);
   static int NodeLevel(const QTreeWidgetItem* item);
 
+ signals:
+  // A left click on the label of the node that was already the current one.
+  void CurrentNodeClicked(QTreeWidgetItem* node);
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
 

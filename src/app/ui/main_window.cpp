@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -21,6 +22,7 @@
 #include <chrono>
 
 #include "app/ui/about_box.h"
+#include "app/ui/choice_box.h"
 #include "app/ui/error_report.h"
 #include "app/ui/frame_tree_widget.h"
 #include "app/ui/photo_list_widget.h"
@@ -52,9 +54,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 }
 
 QComboBox* MakeDropDown(QWidget* parent, const char* name) {
-  auto* box = new QComboBox(parent);
+  auto* box = new ChoiceBox(parent);
   box->setObjectName(QString::fromLatin1(name));
-  box->setEditable(false);
   box->setFont(CjkFont(13));
   return box;
 }
@@ -82,11 +83,12 @@ void TFrmOrnalume_Main::Guarded(Handler handler) {
   RunReportingErrors(this, handler);
 }
 
-TFrmOrnalume_Main::TFrmOrnalume_Main(TZTRegistryControl& settings, std::unique_ptr<PreviewPipeline> pipeline,
-                                     std::string exeFolder, std::vector<std::string> logoNames,
-                                     QWidget* parent)
+TFrmOrnalume_Main::TFrmOrnalume_Main(TZTRegistryControl& settings, FrameCatalogue& catalogue,
+                                     std::unique_ptr<PreviewPipeline> pipeline, std::string exeFolder,
+                                     std::vector<std::string> logoNames, QWidget* parent)
     : QMainWindow(parent),
       settings_(settings),
+      catalogue_(catalogue),
       pipeline_(std::move(pipeline)),
       exe_folder_(std::move(exeFolder)) {
   setObjectName(QStringLiteral("TFrmOrnalume_Main"));
@@ -175,8 +177,8 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   tree_->setObjectName(QStringLiteral("TreeView_FrameEffect"));
   tree_->setFont(CjkFont(12));
   tree_->SetFavouriteTest([this](FrameRef ref) {
-    return ref >= 1 && static_cast<size_t>(ref) <= catalogue_.size() &&
-           catalogue_[static_cast<size_t>(ref - 1)].Love;
+    const FrameSkin* skin = catalogue_.Find(ref);
+    return skin != nullptr && skin->Love;
   });
   // The tree gives way first when the lower pane is at its smallest, so the controls below stay whole.
   tree_->setMinimumHeight(24);
@@ -367,6 +369,11 @@ void TFrmOrnalume_Main::BuildStatusBar() {
 void TFrmOrnalume_Main::ConnectHandlers() {
   connect(splitter_, &QSplitter::splitterMoved, this,
           [this] { Guarded([this] { SplitterPanel_MainSplitChange(); }); });
+  // The bar's position is stored once the drag ends, not on every step of it.
+  splitter_->handle(1)->installEventFilter(this);
+  // The picture is fitted again whenever its pane changes size (splitter, window); it is not
+  // decoded again for that.
+  connect(preview_, &PreviewView::Resized, this, [this] { FitPreviewZoom(); });
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected) {
             // A deselection on its own is no news; only a newly selected row is.
@@ -398,6 +405,9 @@ void TFrmOrnalume_Main::ConnectHandlers() {
 
   connect(tree_, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* node) { Guarded([this, node] { TreeView_FrameEffectChange(node); }); });
+  // A click on the node that is already highlighted raises no change, yet it is a choice too.
+  connect(tree_, &FrameTreeWidget::CurrentNodeClicked, this,
+          [this](QTreeWidgetItem* node) { Guarded([this, node] { TreeView_FrameEffectChange(node); }); });
   connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     PopupMenu_FramePopup();
     frame_menu_->popup(tree_->viewport()->mapToGlobal(pos));
@@ -408,9 +418,10 @@ void TFrmOrnalume_Main::ConnectHandlers() {
   connect(menu_rename_, &QAction::triggered, this,
           [this] { Guarded([this] { PopupMenu_Frame_RenameClick(); }); });
 
-  // A drop-down's change event comes from the user only; a check box's also from code.
+  // A drop-down's change event comes from the user only, and only for another item than the one
+  // shown; a check box's also from code.
   auto onPick = [this](QComboBox* box, void (TFrmOrnalume_Main::*handler)()) {
-    connect(box, &QComboBox::activated, this,
+    connect(qobject_cast<ChoiceBox*>(box), &ChoiceBox::Picked, this,
             [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
   };
   onPick(current_logo_name_, &TFrmOrnalume_Main::ComboBox_CurrentLogoNameChange);
@@ -418,6 +429,11 @@ void TFrmOrnalume_Main::ConnectHandlers() {
   onPick(default_logo_name_, &TFrmOrnalume_Main::ComboBox_DefaultLogoNameChange);
   onPick(default_logo_pos_, &TFrmOrnalume_Main::ComboBox_DefaultLogoPosChange);
   onPick(rotate_index_, &TFrmOrnalume_Main::ComboBox_RotateIndexChange);
+  // The position controls follow the logo choice of their group, whoever makes it.
+  for (QComboBox* name : {default_logo_name_, current_logo_name_}) {
+    connect(name, &QComboBox::currentIndexChanged, this,
+            [this] { EnableLogoPositionControls(photo_loaded_); });
+  }
   connect(current_logo_in_pic_, &QCheckBox::toggled, this,
           [this] { Guarded([this] { CheckBox_CurrentLogoInPicClick(); }); });
   connect(default_logo_in_pic_, &QCheckBox::toggled, this,
@@ -450,7 +466,6 @@ void TFrmOrnalume_Main::FormCreate(const std::vector<std::string>& logoNames) {
     pipeline_->SetLook(Look());
   }
   skin_folder_ = SkinFolderOf(exe_folder_);
-  catalogue_.clear();
   current_frame_ref_ = kFrameUnassigned;
   preview_->setCursor(Qt::ArrowCursor);
 }
@@ -511,26 +526,40 @@ void TFrmOrnalume_Main::SplitterPanel_MainSplitChange() {
     const int total = sizes.value(0) + sizes.value(1);
     splitter_->setSizes({clamped, std::max(1, total - clamped)});
   }
-  settings_.WriteInteger("", "TPHeight", clamped);
-  const int row = SelectedRow();
-  if (row >= 0) {
-    SelectPhoto(row);
+}
+
+void TFrmOrnalume_Main::SplitterPanel_MainSplitEnd() {
+  if (!isVisible()) {
+    return;
   }
+  settings_.WriteInteger("", "TPHeight", splitter_->sizes().value(0));
+}
+
+bool TFrmOrnalume_Main::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == splitter_->handle(1) && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    Guarded([this] { SplitterPanel_MainSplitEnd(); });
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TFrmOrnalume_Main::SetPhotoControlsEnabled(bool on) {
   SetControlEnabledColoured(rotate_index_, on);
   SetControlEnabledColoured(default_logo_name_, on);
   SetControlEnabledColoured(current_logo_name_, on);
+  EnableLogoPositionControls(on);
+  if (!on) {
+    BlankPreview();
+  }
+}
+
+void TFrmOrnalume_Main::EnableLogoPositionControls(bool on) {
   const bool defaultLogo = on && default_logo_name_->currentIndex() != 0;
   const bool currentLogo = on && current_logo_name_->currentIndex() != 0;
   SetControlEnabledColoured(default_logo_pos_, defaultLogo);
   default_logo_in_pic_->setEnabled(defaultLogo);
   SetControlEnabledColoured(current_logo_pos_, currentLogo);
   current_logo_in_pic_->setEnabled(currentLogo);
-  if (!on) {
-    BlankPreview();
-  }
 }
 
 void TFrmOrnalume_Main::BlankPreview() {

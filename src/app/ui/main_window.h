@@ -13,6 +13,7 @@
 #include "app/ui/preview_pipeline.h"
 #include "compose/photo_look.h"
 #include "export/random_assignment.h"
+#include "library/frame_catalogue.h"
 #include "library/frame_skin.h"
 #include "platform/collation.h"
 
@@ -41,19 +42,22 @@ inline constexpr const char* kApplicationTitle = "VeltOrnalume v1.1";
 class TFrmOrnalume_Main : public QMainWindow {
   Q_OBJECT
  public:
-  // settings must outlive the window; pipeline may be null while no engine is attached, and
-  // then every photo counts as unreadable.
-  TFrmOrnalume_Main(TZTRegistryControl& settings, std::unique_ptr<PreviewPipeline> pipeline,
-                    std::string exeFolder, std::vector<std::string> logoNames, QWidget* parent = nullptr);
+  // settings and catalogue must outlive the window. The catalogue is the program's one frame
+  // catalogue: the tree shows it, favourites and renames change it, and the preview and the run
+  // read it. pipeline may be null while no engine is attached, and then every photo counts as
+  // unreadable.
+  TFrmOrnalume_Main(TZTRegistryControl& settings, FrameCatalogue& catalogue,
+                    std::unique_ptr<PreviewPipeline> pipeline, std::string exeFolder,
+                    std::vector<std::string> logoNames, QWidget* parent = nullptr);
   ~TFrmOrnalume_Main() override;
 
   // Start-up steps run by the entry after the window exists.
-  void FillFrameTree(std::vector<FrameSkin> catalogue);
+  void FillFrameTree();
   const PhotoRow& AddPhotoRow(const std::string& path);
 
   // Window-side state, read by tests and the benchmark.
   PhotoList& Photos() { return photos_; }
-  const std::vector<FrameSkin>& Catalogue() const { return catalogue_; }
+  const FrameCatalogue& Catalogue() const { return catalogue_; }
   bool PhotoLoaded() const { return photo_loaded_; }
   bool ControlsReady() const { return controls_ready_; }
   FrameRef CurrentFrameRef() const { return current_frame_ref_; }
@@ -64,7 +68,8 @@ class TFrmOrnalume_Main : public QMainWindow {
   // Handlers, in the names of the controls and events they serve.
   void FormShow();
   void FormResize();
-  void SplitterPanel_MainSplitChange();
+  void SplitterPanel_MainSplitChange();  // every step of a drag
+  void SplitterPanel_MainSplitEnd();     // the drag ended
   void SetPhotoControlsEnabled(bool on);
   void AppendFiles(const QStringList& paths);  // the add dialog's result
   void Button_AppendFileClick();
@@ -113,6 +118,7 @@ class TFrmOrnalume_Main : public QMainWindow {
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildWindow();
@@ -124,10 +130,13 @@ class TFrmOrnalume_Main : public QMainWindow {
   void FormCreate(const std::vector<std::string>& logoNames);
   void FillLogoControls(const std::vector<std::string>& logoNames);
   void ApplyCurrentLogo(int field);
+  // Each group's position drop-down and check box: on while a photo is loaded (on) and the
+  // group's logo is not "无".
+  void EnableLogoPositionControls(bool on);
   void RenderPreview(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto);
   void RenderWithCurrentControls();
+  ShownPhotoSettings ShownSettings() const;
   void FillLookControls();
-  QWidget* BuildLookRow(QWidget* parent);
   // Asks the engine for the exact output of the photo just rendered; any older request is dropped.
   void RequestTruePreview(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto);
   void DropTruePreview();
@@ -142,12 +151,12 @@ class TFrmOrnalume_Main : public QMainWindow {
   void Guarded(Handler handler);
 
   TZTRegistryControl& settings_;
+  FrameCatalogue& catalogue_;
   std::unique_ptr<PreviewPipeline> pipeline_;
   std::string exe_folder_;
   std::string skin_folder_;
   Collation collation_;
   PhotoList photos_;
-  std::vector<FrameSkin> catalogue_;
   std::mt19937 random_;
   bool photo_loaded_ = false;
   bool controls_ready_ = false;

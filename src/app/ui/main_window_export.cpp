@@ -64,12 +64,12 @@ void TFrmOrnalume_Main::SetPreviewResampleFilter(int reFilter) {
 }
 
 void TFrmOrnalume_Main::Button_RandomClick() {
-  if (catalogue_.empty()) {
+  if (catalogue_.Empty()) {
     return;
   }
   {
     const WaitCursor wait;
-    AssignRandomFrames(photos_, FrameCatalogue(catalogue_), DefaultLogoSettings(),
+    AssignRandomFrames(photos_, catalogue_, DefaultLogoSettings(),
                        [this](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); });
     ShowListRows();
   }

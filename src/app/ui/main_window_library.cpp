@@ -28,8 +28,7 @@ QString TFrmOrnalume_Main::FrameNodeText(const FrameSkin& skin) const {
   return QString::fromStdString(skin.Love ? kFavouriteMarker + skin.DispName : skin.DispName);
 }
 
-void TFrmOrnalume_Main::FillFrameTree(std::vector<FrameSkin> catalogue) {
-  catalogue_ = std::move(catalogue);
+void TFrmOrnalume_Main::FillFrameTree() {
   tree_->setUpdatesEnabled(false);
   {
     const QSignalBlocker block(tree_);
@@ -38,8 +37,8 @@ void TFrmOrnalume_Main::FillFrameTree(std::vector<FrameSkin> catalogue) {
   auto* root = new QTreeWidgetItem({QStringLiteral("边框列表")});
   root->setData(0, Qt::UserRole, kFrameNone);
   QList<QTreeWidgetItem*> frames;
-  for (size_t i = 0; i < catalogue_.size(); ++i) {
-    auto* node = new QTreeWidgetItem({FrameNodeText(catalogue_[i])});
+  for (size_t i = 0; i < catalogue_.Count(); ++i) {
+    auto* node = new QTreeWidgetItem({FrameNodeText(catalogue_.At(i))});
     node->setData(0, Qt::UserRole, static_cast<FrameRef>(i + 1));
     frames << node;
   }
@@ -59,7 +58,7 @@ void TFrmOrnalume_Main::FillFrameTree(std::vector<FrameSkin> catalogue) {
     tree_->setCurrentItem(nullptr);
   }
   tree_->setUpdatesEnabled(true);
-  if (!catalogue_.empty()) {
+  if (!catalogue_.Empty()) {
     QTreeWidgetItem* first = root->child(1);
     current_frame_ref_ = FrameTreeWidget::NodeRef(first);
     tree_->setCurrentItem(first);
@@ -83,11 +82,7 @@ void TFrmOrnalume_Main::TreeView_FrameEffectChange(QTreeWidgetItem* node) {
   }
   RenderWithCurrentControls();
   FitPreviewZoom();
-  PhotoEntry& e = photos_.Row(row).Entry;
-  e.Frame = current_frame_ref_;
-  if (current_frame_ref_ == kFrameUnassigned) {
-    e.HasSettings = false;
-  }
+  ChooseFrameForPhoto(photos_.Row(row).Entry, ShownSettings(), photo_loaded_);
   ShowFrameName();
 }
 
@@ -101,8 +96,8 @@ void TFrmOrnalume_Main::ShowFrameName() {
   if (photo_loaded_ && r.Entry.Frame != kFrameUnassigned) {
     if (r.Entry.Frame == kFrameNone) {
       text = "(无)";
-    } else if (static_cast<size_t>(r.Entry.Frame) <= catalogue_.size()) {
-      text = catalogue_[static_cast<size_t>(r.Entry.Frame - 1)].DispName;
+    } else if (const FrameSkin* skin = catalogue_.Find(r.Entry.Frame)) {
+      text = skin->DispName;
     }
   }
   r.FrameText = text;
@@ -110,23 +105,20 @@ void TFrmOrnalume_Main::ShowFrameName() {
 }
 
 void TFrmOrnalume_Main::PopupMenu_FramePopup() {
-  const QTreeWidgetItem* node = tree_->currentItem();
-  const FrameRef ref = FrameTreeWidget::NodeRef(node);
-  const bool isFrame = node != nullptr && FrameTreeWidget::NodeLevel(node) >= 1 && ref != kFrameNone &&
-                       static_cast<size_t>(ref) <= catalogue_.size();
-  menu_rename_->setEnabled(isFrame);
-  menu_love_->setEnabled(isFrame);
-  if (isFrame) {
-    menu_love_->setText(catalogue_[static_cast<size_t>(ref - 1)].Love ? QStringLiteral("取消\"我的最爱\"设置")
-                                                                      : QStringLiteral("设置为\"我的最爱\""));
+  const int position = SelectedFramePosition();
+  menu_rename_->setEnabled(position >= 0);
+  menu_love_->setEnabled(position >= 0);
+  if (position >= 0) {
+    menu_love_->setText(catalogue_.At(static_cast<size_t>(position)).Love
+                            ? QStringLiteral("取消\"我的最爱\"设置")
+                            : QStringLiteral("设置为\"我的最爱\""));
   }
 }
 
 int TFrmOrnalume_Main::SelectedFramePosition() const {
   const QTreeWidgetItem* node = tree_->currentItem();
   const FrameRef ref = FrameTreeWidget::NodeRef(node);
-  if (node == nullptr || FrameTreeWidget::NodeLevel(node) < 1 || ref == kFrameNone ||
-      static_cast<size_t>(ref) > catalogue_.size()) {
+  if (node == nullptr || FrameTreeWidget::NodeLevel(node) < 1 || catalogue_.Find(ref) == nullptr) {
     return -1;
   }
   return ref - 1;
@@ -137,9 +129,8 @@ void TFrmOrnalume_Main::PopupMenu_Frame_LoveClick() {
   if (position < 0) {
     return;
   }
-  FrameSkin& skin = catalogue_[static_cast<size_t>(position)];
+  FrameSkin& skin = catalogue_.At(static_cast<size_t>(position));
   skin.Love = !skin.Love;
-  pipeline_->FrameDisplayChanged(static_cast<size_t>(position), skin.DispName, skin.Love);
   tree_->currentItem()->setText(0, FrameNodeText(skin));
   // The change stays in memory and on the node even when the side file cannot take it.
   const SideFileWrite written = WriteSideLove(skin_folder_, skin, skin.Love);
@@ -153,7 +144,7 @@ void TFrmOrnalume_Main::PopupMenu_Frame_RenameClick() {
   if (position < 0) {
     return;
   }
-  FrameSkin& skin = catalogue_[static_cast<size_t>(position)];
+  FrameSkin& skin = catalogue_.At(static_cast<size_t>(position));
   std::string name;
   {
     TFrmOrnalume_Rename dialog(settings_, this);
@@ -164,7 +155,6 @@ void TFrmOrnalume_Main::PopupMenu_Frame_RenameClick() {
     name = dialog.Name().toStdString();
   }
   skin.DispName = name;
-  pipeline_->FrameDisplayChanged(static_cast<size_t>(position), skin.DispName, skin.Love);
   tree_->currentItem()->setText(0, FrameNodeText(skin));
   const SideFileWrite written = WriteSideDispName(skin_folder_, skin, skin.DispName);
   if (!written.Ok()) {
@@ -213,6 +203,7 @@ void TFrmOrnalume_Main::ApplyCurrentLogo(int field) {
       e.LogoInPic = current_logo_in_pic_->isChecked();
       break;
   }
+  KeepShownSettings(e, ShownSettings());
   RenderWithCurrentControls();
   preview_->repaint();
 }
@@ -264,7 +255,9 @@ void TFrmOrnalume_Main::ComboBox_RotateIndexChange() {
   if (photo_loaded_) {
     RenderWithCurrentControls();
     FitPreviewZoom();
-    photos_.Row(row).Entry.RotateIndex = rotate_index_->currentIndex();
+    PhotoEntry& e = photos_.Row(row).Entry;
+    e.RotateIndex = rotate_index_->currentIndex();
+    KeepShownSettings(e, ShownSettings());
   } else {
     // The load compared against the state forced above, so it did not switch the controls off.
     SetPhotoControlsEnabled(false);

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "app/ui/busy_button.h"
 #include "app/ui/frame_tree_widget.h"
 #include "app/ui/main_window.h"
 #include "app/ui/photo_list_widget.h"
@@ -151,8 +152,7 @@ void TFrmOrnalume_Main::Button_NextPicClick() {
   if (count < 2) {
     return;
   }
-  next_pic_->setEnabled(false);
-  next_pic_->repaint();
+  const BusyButton busy(next_pic_);
   const int next = (SelectedRow() + 1) % count;
   const int first = list_->FirstVisibleRow();
   if (next < first || next >= first + list_->VisibleRowCount()) {
@@ -160,7 +160,6 @@ void TFrmOrnalume_Main::Button_NextPicClick() {
     list_->repaint();
   }
   SelectRow(next);
-  next_pic_->setEnabled(true);
 }
 
 std::string TFrmOrnalume_Main::RowHint(int row, int x) const {
@@ -250,12 +249,19 @@ void TFrmOrnalume_Main::SelectPhoto(int row) {
 }
 
 void TFrmOrnalume_Main::RenderPreview(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto) {
-  if (!pipeline_) {
+  // Without a loaded photo the engine still holds the work image of an earlier one; the preview
+  // stays blank rather than show that photo under the selected row.
+  if (!pipeline_ || !photo_loaded_) {
     return;
   }
   pipeline_->RenderPhoto(frame, logoIndex, logoPos, onPhoto);
   preview_->SetPicture(pipeline_->Canvas());
   RequestTruePreview(frame, logoIndex, logoPos, onPhoto);
+}
+
+ShownPhotoSettings TFrmOrnalume_Main::ShownSettings() const {
+  return {current_frame_ref_, rotate_index_->currentIndex(), current_logo_name_->currentIndex(),
+          current_logo_pos_->currentIndex(), current_logo_in_pic_->isChecked()};
 }
 
 void TFrmOrnalume_Main::RenderWithCurrentControls() {

@@ -30,9 +30,6 @@ class PreviewPipeline {
   virtual void BlankCanvas() = 0;
   // The export options' filter choice, which also governs resampling stretched overlays here.
   virtual void SetResampleFilter(int /*reFilter*/) {}
-  // A frame's display name or favourite flag changed (catalogue position), so that everything
-  // reading the engine's catalogue (frame names of a batch run's outputs) sees the new values.
-  virtual void FrameDisplayChanged(size_t position, const std::string& dispName, bool love) = 0;
 
   // Camera orientation and logo size for the loads and renders to come.
   virtual void SetLook(const PhotoLook& /*look*/) {}

@@ -125,6 +125,7 @@ void PreviewView::wheelEvent(QWheelEvent* event) {
 void PreviewView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   ClampPan();
+  emit Resized();
 }
 
 }  // namespace ornalume

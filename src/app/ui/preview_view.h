@@ -31,6 +31,10 @@ class PreviewView : public QWidget {
   // Where the picture's top-left corner lands in the view and how large it is drawn.
   QRect PictureRect() const;
 
+ signals:
+  // The view changed size (a splitter drag, the window resized).
+  void Resized();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

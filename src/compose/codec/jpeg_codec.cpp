@@ -57,6 +57,7 @@ struct DecodeJob {
   unsigned long size;
   int scale;
   RasterImage* out;
+  JpegRowSink* sink;  // when set, rows go here instead of into out
   SourceInfo* info;
   CodecError failure;  // set when we refuse something ourselves (size, allocation)
 };
@@ -145,10 +146,17 @@ int RunDecode(DecodeJob* job) {
   cinfo->scale_denom = static_cast<unsigned>(job->scale);
   cinfo->dct_method = JDCT_ISLOW;
   jpeg_start_decompress(cinfo);
-  if (!job->out->Resize(static_cast<int>(cinfo->output_width), static_cast<int>(cinfo->output_height))) {
+  const int width = static_cast<int>(cinfo->output_width);
+  const int height = static_cast<int>(cinfo->output_height);
+  if (job->sink != nullptr ? !job->sink->Begin(width, height) : !job->out->Resize(width, height)) {
     job->failure = CodecError::kTooLarge;
     return 2;
   }
+  JpegRowSink* sink = job->sink;
+  RasterImage* out = job->out;
+  auto rowOf = [sink, out](JDIMENSION y) {
+    return sink != nullptr ? sink->Row(static_cast<int>(y)) : out->Row(static_cast<int>(y));
+  };
   if (cmyk) {
     JSAMPARRAY scratch = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                      cinfo->output_width * 4, 1);
@@ -156,7 +164,9 @@ int RunDecode(DecodeJob* job) {
     while (cinfo->output_scanline < cinfo->output_height) {
       const JDIMENSION y = cinfo->output_scanline;
       jpeg_read_scanlines(cinfo, scratch, 1);
-      CmykRowToBgr(scratch[0], job->out->Row(static_cast<int>(y)), cinfo->output_width, inverted);
+      CmykRowToBgr(scratch[0], rowOf(y), cinfo->output_width, inverted);
+      if (sink != nullptr)
+        sink->RowsDone(static_cast<int>(cinfo->output_scanline));
     }
   } else {
     // Straight into the picture's rows: no intermediate copy.
@@ -165,21 +175,23 @@ int RunDecode(DecodeJob* job) {
       const JDIMENSION y = cinfo->output_scanline;
       const JDIMENSION n = std::min<JDIMENSION>(8, cinfo->output_height - y);
       for (JDIMENSION i = 0; i < n; ++i)
-        rows[i] = job->out->Row(static_cast<int>(y + i));
+        rows[i] = rowOf(y + i);
       jpeg_read_scanlines(cinfo, rows, n);
+      if (sink != nullptr)
+        sink->RowsDone(static_cast<int>(cinfo->output_scanline));
     }
   }
   jpeg_finish_decompress(cinfo);
   return 0;
 }
 
-CodecResult Decode(DecodeJob& job, int scale, RasterImage& out, SourceInfo* info) {
+CodecResult Decode(DecodeJob& job, int scale, RasterImage* out, SourceInfo* info) {
   if (scale != 1 && scale != 2 && scale != 4 && scale != 8)
     return CodecResult::Fail(CodecError::kUnsupported, "JPEG decode scale must be 1, 2, 4 or 8");
   if (info != nullptr)
     *info = SourceInfo{};
   job.scale = scale;
-  job.out = &out;
+  job.out = out;
   job.info = info;
   job.failure = CodecError::kNone;
   const int rc = RunDecode(&job);
@@ -299,7 +311,14 @@ int RunEncode(EncodeJob* job) {
 CodecResult DecodeJpegFile(std::FILE* file, int scale_denominator, RasterImage& out, SourceInfo* info) {
   DecodeJob job{};
   job.file = file;
-  return Decode(job, scale_denominator, out, info);
+  return Decode(job, scale_denominator, &out, info);
+}
+
+CodecResult DecodeJpegRows(std::FILE* file, JpegRowSink& sink, SourceInfo* info) {
+  DecodeJob job{};
+  job.file = file;
+  job.sink = &sink;
+  return Decode(job, 1, nullptr, info);
 }
 
 CodecResult DecodeJpegMemory(std::span<const uint8_t> data, int scale_denominator, RasterImage& out,
@@ -307,7 +326,7 @@ CodecResult DecodeJpegMemory(std::span<const uint8_t> data, int scale_denominato
   DecodeJob job{};
   job.data = data.data();
   job.size = static_cast<unsigned long>(data.size());
-  return Decode(job, scale_denominator, out, info);
+  return Decode(job, scale_denominator, &out, info);
 }
 
 namespace {
@@ -381,3 +400,17 @@ CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& pa
 }
 
 }  // namespace ornalume
+
+#if defined(__linux__)
+// libjpeg takes every large buffer (the encoder's coefficient planes for optimised tables, the
+// progressive decoder's) from its system layer. A program that exports these two (ornalume-cli
+// and ornalume do, by their link options) replaces the library's own, so those buffers are
+// huge-page backed like our pixel planes; elsewhere the library keeps its own.
+extern "C" void* jpeg_get_large(j_common_ptr, size_t size) {
+  return ornalume::plane_memory::Allocate(size);
+}
+
+extern "C" void jpeg_free_large(j_common_ptr, void* object, size_t) {
+  ornalume::plane_memory::Release(static_cast<uint8_t*>(object));
+}
+#endif

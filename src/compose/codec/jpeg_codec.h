@@ -19,6 +19,22 @@ CodecResult DecodeJpegFile(std::FILE* file, int scale_denominator, RasterImage& 
 CodecResult DecodeJpegMemory(std::span<const uint8_t> data, int scale_denominator, RasterImage& out,
                              SourceInfo* info);
 
+// Takes a JPEG's rows as they are decoded, top to bottom, instead of a whole picture.
+class JpegRowSink {
+ public:
+  virtual ~JpegRowSink() = default;
+  // The picture's size, before any row; false refuses it (the decode then fails).
+  virtual bool Begin(int width, int height) = 0;
+  // Where row y is to be decoded (width * 3 bytes of BGR). Up to 8 rows past the last RowsDone
+  // are asked for before the next RowsDone.
+  virtual uint8_t* Row(int y) = 0;
+  // Rows [0, end) are decoded.
+  virtual void RowsDone(int end) = 0;
+};
+
+// A full-size decode into a sink; info as for DecodeJpegFile.
+CodecResult DecodeJpegRows(std::FILE* file, JpegRowSink& sink, SourceInfo* info);
+
 struct JpegWriteParams {
   int quality = 95;  // 1–100
   bool progressive = false;

@@ -58,7 +58,7 @@ void BatchRunController::Button_StartOperateClick() {
     return;
   }
   PhotoList& photos = window_.Photos();
-  if (const int code = CheckRunPreconditions(window_.Catalogue().size(), photos.Count()); code != 0) {
+  if (const int code = CheckRunPreconditions(window_.Catalogue().Count(), photos.Count()); code != 0) {
     message_(&window_, FromUtf8(PreconditionMessage(code)));
     return;
   }
@@ -108,8 +108,10 @@ void BatchRunController::RunOnWorker(const ExportOptions& options) {
   // The worker has its own copy of the list; the window's rows follow through rowChanged, on the
   // window's thread, so nothing the window paints is written from two threads.
   PhotoList work = window_.Photos();
-  const FrameCatalogue catalogue(window_.Catalogue());
-  const LibraryView library{&catalogue, SkinFolderOf(exe_folder_), LogoFolderOf(exe_folder_), &logos_};
+  // The worker reads the window's own catalogue: a rename or favourite toggle cannot happen
+  // meanwhile, since the progress dialog and the overwrite question keep the window from input.
+  const LibraryView library{&window_.Catalogue(), SkinFolderOf(exe_folder_), LogoFolderOf(exe_folder_),
+                            &logos_};
   const LogoSettings logo = window_.DefaultLogoSettings();
   std::mt19937 random = window_.Random();
   BatchRun run(

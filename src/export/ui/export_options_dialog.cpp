@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <climits>
 
+#include "app/ui/choice_box.h"
 #include "app/ui/ui_style.h"
 #include "app/ui/wait_cursor.h"
 #include "export/output_cleanup.h"
@@ -81,7 +82,7 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
 
   auto* typeColumn = new QVBoxLayout;
   typeColumn->addWidget(new QLabel(QStringLiteral("保存文件类型:"), files));
-  ext_ = new QComboBox(files);
+  ext_ = new ChoiceBox(files);
   ext_->setObjectName(QStringLiteral("ComboBox_NewFileExt"));
   for (std::string_view item : kOutputExtensions) {
     ext_->addItem(Q(item));
@@ -166,13 +167,13 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   resizeRow->addStretch(1);
   sizeGrid->addLayout(resizeRow, 1, 0, 1, 2);
   sizeGrid->addWidget(new QLabel(QStringLiteral("宽高比:"), sizes), 2, 0);
-  aspect_ = new QComboBox(sizes);
+  aspect_ = new ChoiceBox(sizes);
   aspect_->setObjectName(QStringLiteral("ComboBox_KeepAspectType"));
   aspect_->addItems({QStringLiteral("按宽度保持宽高比"), QStringLiteral("按高度保持宽高比"),
                      QStringLiteral("不再保持宽高比")});
   sizeGrid->addWidget(aspect_, 2, 1, Qt::AlignLeft);
   sizeGrid->addWidget(new QLabel(QStringLiteral("缩放算法:"), sizes), 3, 0);
-  filter_ = new QComboBox(sizes);
+  filter_ = new ChoiceBox(sizes);
   filter_->setObjectName(QStringLiteral("ComboBox_ResampleFilter"));
   filter_->addItems({QStringLiteral("无"), QStringLiteral("Lanczos3")});
   filter_->setMinimumWidth(aspect_->sizeHint().width());
@@ -219,7 +220,9 @@ void TFrmOrnalume_ProcOptions::ConnectControls() {
   connect(path_, &QComboBox::editTextChanged, this,
           [this](const QString& text) { Apply([&] { form_.SetPathText(text.toStdString()); }); });
   connect(path_->lineEdit(), &QLineEdit::returnPressed, this, [this] { Button_OKClick(); });
-  connect(ext_, &QComboBox::activated, this, [this](int index) { Apply([&] { form_.SetExtIndex(index); }); });
+  // Re-picking the item shown is no choice: it must not uncheck the delete box or store anything.
+  connect(qobject_cast<ChoiceBox*>(ext_), &ChoiceBox::Picked, this,
+          [this](int index) { Apply([&] { form_.SetExtIndex(index); }); });
   connect(quality_, &QScrollBar::valueChanged, this,
           [this](int value) { Apply([&] { form_.SetJpegQuality(value); }); });
   connect(delete_all_, &QCheckBox::toggled, this,
@@ -234,9 +237,9 @@ void TFrmOrnalume_ProcOptions::ConnectControls() {
           [this](int value) { Apply([&] { form_.SetNewWidth(value); }); });
   connect(height_, &QSpinBox::valueChanged, this,
           [this](int value) { Apply([&] { form_.SetNewHeight(value); }); });
-  connect(aspect_, &QComboBox::activated, this,
+  connect(qobject_cast<ChoiceBox*>(aspect_), &ChoiceBox::Picked, this,
           [this](int index) { Apply([&] { form_.SetAspectType(index); }); });
-  connect(filter_, &QComboBox::activated, this,
+  connect(qobject_cast<ChoiceBox*>(filter_), &ChoiceBox::Picked, this,
           [this](int index) { Apply([&] { form_.SetReFilter(index); }); });
   connect(only_zoom_out_, &QCheckBox::toggled, this,
           [this](bool on) { Apply([&] { form_.SetOnlyZoomOut(on); }); });

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The batch pipeline against the floor of what any tool must do for the same photos: a full
+# libjpeg decode (djpeg) plus an optimised 4:2:0 encode (cjpeg) of the framed result, the framed
+# result being prepared beforehand and not timed. Each pair runs in the same hyperfine call, so
+# the ratios hold on a busy machine even when the absolute times drift.
+#
+# Frame: bordered, 40-pixel pieces (ExtraSpace 80 80, PicDrawPt 40 40); a logo bottom right on
+# the border; JPEG quality 95.
+#   W1: resized to 1600 wide (Lanczos-3), framed, logo      W4: full size, framed, logo
+# Rows: per process (one batch process per photo, geometric mean of the ratios over the photos,
+# peak RSS the largest), one process over all photos, and the preview (render --preview) against
+# djpeg -scale 1/8.
+#
+# usage: bench/pipeline_bench.sh PHOTO_DIR [BIN_DIR] [RUNS]
+#   PHOTO_DIR holds the JPEG photos (for instance the 24mp folder of make-photos.sh's output)
+set -euo pipefail
+photos_dir=${1:?usage: pipeline_bench.sh PHOTO_DIR [BIN_DIR] [RUNS]}
+bin=${2:-build/release/bin}
+runs=${3:-5}
+((runs >= 2)) || runs=2
+cli=$(realpath "$bin/ornalume-cli")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config"
+mapfile -t photos < <(ls "$photos_dir"/*.jpg)
+
+# The library: one bordered frame of 40-pixel pieces and one logo with alpha.
+mkdir -p "$work/lib/Skin" "$work/lib/Logo"
+python3 - "$work/lib" <<'PY'
+import struct, sys, zlib
+lib = sys.argv[1]
+w = h = 120
+with open(f"{lib}/Skin/frame.ppm", "wb") as f:
+    f.write(b"P6\n%d %d\n255\n" % (w, h))
+    for y in range(h):
+        f.write(bytes(v for x in range(w) for v in ((x * 2) & 255, (y * 2) & 255, ((x ^ y) * 4) & 255)))
+with open(f"{lib}/Skin/Bench.INI", "w") as f:
+    f.write("[Skin]\nfile=frame.bmp\n")
+    for piece in ("upleft", "upmid", "upright", "ctleft", "ctright", "btleft", "btmid", "btright"):
+        f.write(f"{piece}=40 40\n")
+    f.write("[Make]\npic_drawpt=40 40\nextraspace=80 80\n")
+lw, lh = 200, 60
+raw = b"".join(b"\0" + bytes(v for x in range(lw) for v in (255, 255, 255, (x * 255 // lw))) for _ in range(lh))
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", lw, lh, 8, 6, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+open(f"{lib}/Logo/Mark.PNG", "wb").write(png)
+PY
+"$cli" convert "$work/lib/Skin/frame.ppm" "$work/lib/Skin/frame.bmp" >/dev/null
+"$cli" settings set Logo --dword 1 >/dev/null
+"$cli" settings set LogoPos --dword 7 >/dev/null
+"$cli" settings set OnPic --dword 0 >/dev/null
+
+batch_args=(--library "$work/lib" --frame 1 --quality 95 --overwrite yes --no-keep-size)
+w1_args=(--resize 1600x100000 --aspect width --filter lanczos3 --only-shrink)
+w4_args=()
+
+geomean() { python3 -c 'import math,sys; v=[float(x) for x in sys.argv[1:]]; print("%.2f" % math.exp(sum(map(math.log,v))/len(v)))' "$@"; }
+# Mean seconds of command 0 and command 1 of a hyperfine JSON export.
+means() { python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]; print(r[0]["mean"], r[1]["mean"])' "$1"; }
+
+# The framed result of each photo, as the floor's encoder input (BMP: cjpeg reads it directly).
+prepare() {
+  local name=$1; shift
+  mkdir -p "$work/framed-$name"
+  "$cli" batch "${photos[@]}" --out "$work/framed-$name" --ext .BMP "${batch_args[@]}" "$@" >/dev/null
+}
+prepare W1 "${w1_args[@]}"
+prepare W4
+
+row() {
+  local name=$1; shift
+  local ratios=() peak=0
+  for p in "${photos[@]}"; do
+    local base framed
+    base=$(basename "$p" .jpg)
+    framed="$work/framed-$name/$base.BMP"
+    hyperfine -N -w 1 -r "$runs" --export-json "$work/h.json" \
+      "$cli batch $p --out $work/out --ext .JPG ${batch_args[*]} $*" \
+      "sh -c 'djpeg -outfile /dev/null $p && cjpeg -quality 95 -optimize -sample 2x2 -outfile /dev/null $framed'" \
+      >/dev/null 2>&1
+    read -r ours floor < <(means "$work/h.json")
+    ratios+=("$(echo "$ours / $floor" | bc -l)")
+    local kb
+    kb=$( { /usr/bin/time -f '%M' "$cli" batch "$p" --out "$work/out" --ext .JPG "${batch_args[@]}" "$@" >/dev/null; } 2>&1 | tail -n 1)
+    ((kb > peak)) && peak=$kb
+  done
+  printf '%s per process: %s x floor, peak RSS %d MB\n' "$name" "$(geomean "${ratios[@]}")" $((peak / 1024))
+
+  local loop="for p in ${photos[*]}; do b=\$(basename \$p .jpg); djpeg -outfile /dev/null \$p && cjpeg -quality 95 -optimize -sample 2x2 -outfile /dev/null $work/framed-$name/\$b.BMP; done"
+  hyperfine -N -w 1 -r "$runs" --export-json "$work/h.json" \
+    "$cli batch ${photos[*]} --out $work/out --ext .JPG ${batch_args[*]} $*" "sh -c '$loop'" >/dev/null 2>&1
+  read -r ours floor < <(means "$work/h.json")
+  local kb
+  kb=$( { /usr/bin/time -f '%M' "$cli" batch "${photos[@]}" --out "$work/out" --ext .JPG "${batch_args[@]}" "$@" >/dev/null; } 2>&1 | tail -n 1)
+  printf '%s one process, %d photos: %.2f x the floor loop, peak RSS %d MB\n' "$name" "${#photos[@]}" \
+    "$(echo "$ours / $floor" | bc -l)" $((kb / 1024))
+}
+
+printf 'photos: %d from %s; %s runs each\n' "${#photos[@]}" "$photos_dir" "$runs"
+row W1 "${w1_args[@]}"
+row W4 "${w4_args[@]}"
+
+ratios=()
+for p in "${photos[@]}"; do
+  hyperfine -N -w 1 -r "$runs" --export-json "$work/h.json" \
+    "$cli render $p -o $work/preview.bmp --preview" "djpeg -scale 1/8 -outfile /dev/null $p" >/dev/null 2>&1
+  read -r ours floor < <(means "$work/h.json")
+  ratios+=("$(echo "$ours / $floor" | bc -l)")
+done
+printf 'preview (render --preview): %s x djpeg -scale 1/8\n' "$(geomean "${ratios[@]}")"
