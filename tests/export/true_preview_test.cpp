@@ -123,6 +123,9 @@ TEST_F(TruePreviewTest, ShowsTheRunsOutputFileScaledToTheView) {
       // way round; resized to 150 x 100 with the frame kept inside (photo 120 x 80), a logo at
       // 25 % of the photo's width.
       {"upright turned resized", {true, 1, 1, 1, 5, false}, resized, {true, 25}, 140, 100},
+      // Upright and resized without a turn of its own: the run must not shrink the stored sideways
+      // picture in one pass with the decode. 150 x 225 by width, the frame kept inside: 130 x 195.
+      {"upright resized", {true, 0, 1, 1, 7, true}, resized, {true, 0}, 150, 215},
       // Upright only, logo on the photo at 10 %.
       {"upright", {true, 0, 1, 1, 2, true}, options, {true, 10}, 220, 320},
   };
