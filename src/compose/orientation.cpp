@@ -37,9 +37,9 @@ void MirrorTopBottom(RasterImage& image) {
     std::swap_ranges(image.Row(a), image.Row(a) + bytes, image.Row(b));
 }
 
-// Walks the marker segments in front of the picture data and reads the first EXIF APP1. Only
-// the segment headers are read; everything else is skipped by seeking.
-std::optional<int> JpegFileOrientation(std::FILE* file) {
+}  // namespace
+
+std::optional<int> ReadJpegOrientation(std::FILE* file) {
   if (std::fgetc(file) != 0xFF || std::fgetc(file) != 0xD8)
     return std::nullopt;
   // A real file has a handful of segments before its picture; a long run of them is damage.
@@ -73,6 +73,8 @@ std::optional<int> JpegFileOrientation(std::FILE* file) {
   }
   return std::nullopt;
 }
+
+namespace {
 
 int Quiet(TIFF*, void*, const char*, const char*, va_list) {
   return 1;
@@ -148,7 +150,7 @@ int ReadPhotoOrientation(const std::string& path) {
     case ImageFileType::Jpeg: {
       std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
       if (file)
-        value = JpegFileOrientation(file.get());
+        value = ReadJpegOrientation(file.get());
       break;
     }
     case ImageFileType::Tiff:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "compose/codec/image_types.h"
@@ -29,6 +31,11 @@ bool OrientationSwapsSides(int orientation);
 // 1 for every other format (HEIF turns its pictures itself), for a missing or unreadable value
 // and for values outside 1..8.
 int ReadPhotoOrientation(const std::string& path);
+
+// The EXIF Orientation of the first APP1 segment that holds one, read from the marker segments
+// in front of a JPEG's picture data (only their headers are read, the rest is skipped); nullopt
+// when the stream is not a JPEG or has none. The value is returned as stored, in range or not.
+std::optional<int> ReadJpegOrientation(std::FILE* file);
 
 // What is still to be done after the decoder for `decoder` has read a photo recording
 // `orientation`. The TIFF reader already undoes the mirrors of the codes 2..4 itself (and mirrors
