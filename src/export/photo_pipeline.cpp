@@ -30,9 +30,8 @@ void PhotoPipeline::SetLook(const PhotoLook& look) {
 
 CodecResult PhotoPipeline::Load(const std::string& path) {
   encoded_.clear();
-  recorded_ = UprightOrientation(path, look_.AutoOrient);
   // The TIFF reader does its part of the orientation itself; Turn does the rest.
-  orientation_ = OrientationAfterDecode(DecoderForName(path), recorded_);
+  orientation_ = OrientationAfterDecode(DecoderForName(path), UprightOrientation(path, look_.AutoOrient));
   return LoadPhotoFull(path, work_.Bitmap_Image, &source_);
 }
 

@@ -34,9 +34,6 @@ class PhotoPipeline {
   // Upright by the recorded camera orientation (with AutoOrient), then the photo's quarter turns
   // (rotation code 0..3). False when the turn could not be made.
   [[nodiscard]] bool Turn(int rotation);
-  // The camera orientation the photo records, as far as AutoOrient heeds it (1: none); a photo
-  // with another one counts as turned.
-  int Orientation() const { return recorded_; }
   // Whether Turn has anything to do for this rotation code (the camera orientation aside).
   static bool TurnNeeded(int rotation) { return rotation != 0; }
   // Resamples the photo to the run's target size for the frame. False when it failed.
@@ -70,7 +67,6 @@ class PhotoPipeline {
  private:
   LibraryView library_;
   PhotoLook look_;
-  int recorded_ = 1;
   int orientation_ = 1;  // what is still to be done after the decoder's own part
   ResizeRules rules_;
   std::string outputExt_;

@@ -113,7 +113,6 @@ TEST_F(LookWindowTest, TruePreviewReplacesTheQuickPictureOnlyWhileItIsCurrent) {
   EXPECT_EQ(ask.viewWidth, Preview()->width());
   EXPECT_EQ(ask.options.NWidth, 800);  // the export options as the dialog would show them
   const QSize quick = Preview()->Picture().size();
-  const double quickZoom = Preview()->Zoom();
 
   Deliver(ask.generation + 1, 50, 40);  // not the request in force
   EXPECT_EQ(Preview()->Picture().size(), quick);
@@ -121,6 +120,16 @@ TEST_F(LookWindowTest, TruePreviewReplacesTheQuickPictureOnlyWhileItIsCurrent) {
   EXPECT_EQ(Preview()->Picture().size(), QSize(50, 40));
   EXPECT_EQ(Preview()->Zoom(), 100.0);
   EXPECT_EQ(Pane("Info_ImageResolution"), "800x600x16M");  // status texts stay the photo's
+
+  // A resized view: the fitted answer gives way to the quick picture, and the new size is asked for.
+  const size_t beforeResize = pipe->asks.size();
+  window->resize(1000, 700);
+  QApplication::processEvents();
+  EXPECT_NE(Preview()->Picture().size(), QSize(50, 40));
+  ASSERT_GT(pipe->asks.size(), beforeResize);
+  EXPECT_EQ(pipe->asks.back().viewWidth, Preview()->width());
+  ask = pipe->asks.back();
+  const double quickZoom = Preview()->Zoom();
 
   // Another photo: its quick picture with its own zoom at once; the first photo's answer is late.
   window->SelectRow(1);

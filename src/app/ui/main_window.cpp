@@ -373,7 +373,7 @@ void TFrmOrnalume_Main::ConnectHandlers() {
   splitter_->handle(1)->installEventFilter(this);
   // The picture is fitted again whenever its pane changes size (splitter, window); it is not
   // decoded again for that.
-  connect(preview_, &PreviewView::Resized, this, [this] { FitPreviewZoom(); });
+  connect(preview_, &PreviewView::Resized, this, [this] { Guarded([this] { PreviewResized(); }); });
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected) {
             // A deselection on its own is no news; only a newly selected row is.

@@ -140,6 +140,7 @@ class TFrmOrnalume_Main : public QMainWindow {
   // Asks the engine for the exact output of the photo just rendered; any older request is dropped.
   void RequestTruePreview(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto);
   void DropTruePreview();
+  void PreviewResized();
   void ShowTruePreview(const TruePreviewResult& result);
   void BlankPreview();
   void RebuildListRows();

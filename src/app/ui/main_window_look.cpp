@@ -119,6 +119,22 @@ void TFrmOrnalume_Main::RequestTruePreview(FrameRef frame, int32_t logoIndex, in
   pipeline_->RequestTruePreview(std::move(ask));
 }
 
+void TFrmOrnalume_Main::PreviewResized() {
+  if (!pipeline_ || !photo_loaded_ || !true_preview_->isChecked()) {
+    FitPreviewZoom();
+    return;
+  }
+  // A true preview fitted to the old size gives way to the quick picture, and one for the new
+  // size is asked for.
+  if (true_preview_zoom_) {
+    preview_->SetPicture(pipeline_->Canvas());
+    true_preview_zoom_ = false;
+  }
+  FitPreviewZoom();
+  RequestTruePreview(current_frame_ref_, current_logo_name_->currentIndex(),
+                     current_logo_pos_->currentIndex(), current_logo_in_pic_->isChecked());
+}
+
 void TFrmOrnalume_Main::ShowTruePreview(const TruePreviewResult& result) {
   // Dropped when the user has moved on (another photo, frame, logo or rotation; a blanked or
   // hidden preview), or when nothing could be composed: the quick picture then stays.
