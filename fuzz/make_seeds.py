@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Writes small seed files for the fuzz harnesses: python3 make_seeds.py OUT_DIR [ornalume-cli].
+"""Writes small seed files for the fuzz harnesses:
+python3 make_seeds.py OUT_DIR [ornalume-cli [make_phone_samples]].
 
-Every seed is made here (or by our own writers through ornalume-cli), never taken from elsewhere.
+Every seed is made here, by our own writers through ornalume-cli, or by libheif and libwebp
+through make_phone_samples (built with the tests); never taken from elsewhere.
 """
 import os
 import struct
@@ -12,6 +14,7 @@ import zlib
 
 out = sys.argv[1]
 cli = sys.argv[2] if len(sys.argv) > 2 else None
+phone_samples = sys.argv[3] if len(sys.argv) > 3 else None
 
 
 def put(harness, name, data):
@@ -109,3 +112,29 @@ if cli:
         subprocess.run([cli, "convert", src, dst, "--quality", "60"], check=True, stdout=subprocess.DEVNULL)
         with open(dst, "rb") as f:
             put("libraries", "jpeg", b"\x00" + f.read())
+
+
+def emf(w, h, records, frame=None):
+    """An enhanced metafile: header (frame in hundredths of a millimetre at 96 dpi), records, end."""
+    body = b"".join(struct.pack("<II", t, 8 + len(p)) + p for t, p in records)
+    body += struct.pack("<IIIII", 14, 20, 0, 16, 20)
+    fr = frame or (0, 0, round(w * 2540 / 96), round(h * 2540 / 96))
+    head = struct.pack("<II4i4iIIIIHHIIIiiii", 1, 88, 0, 0, w - 1, h - 1, *fr, 0x464D4520, 0x10000, 88 + len(body),
+                       len(records) + 2, 2, 0, 0, 0, 0, 1920, 1080, 508, 286)
+    return head + body
+
+
+brush = (39, struct.pack("<IIII", 1, 0, 0x0000FF, 0))
+select = (37, struct.pack("<I", 1))
+put("emf", "rectangle", emf(40, 30, [brush, select, (43, struct.pack("<4i", 0, 0, 40, 30))]))
+put("emf", "ellipse_line", emf(32, 32, [brush, select, (42, struct.pack("<4i", 2, 2, 30, 30)),
+                                        (27, struct.pack("<ii", 0, 0)), (54, struct.pack("<ii", 31, 31))]))
+put("emf", "polygon16", emf(24, 24, [brush, select, (86, struct.pack("<4iI", 0, 0, 24, 24, 3) + struct.pack("<6h", 0, 0, 23, 0, 12, 23))]))
+put("emf", "bounds_only", emf(16, 8, [brush, select, (43, struct.pack("<4i", 0, 0, 16, 8))], frame=(0, 0, 0, 0)))
+if phone_samples:
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run([phone_samples, tmp], check=True)
+        for name in sorted(os.listdir(tmp)):
+            with open(os.path.join(tmp, name), "rb") as f:
+                put("heif" if name.endswith(".heic") else "webp", os.path.splitext(name)[0], f.read())

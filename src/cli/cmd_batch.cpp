@@ -85,7 +85,7 @@ int RunBatch(std::span<const std::string> args) {
       "cancels like the Cancel button), 2 for wrong arguments or a failed precondition.");
   parser.Positional("PHOTO", "photo files, listed in the order given")
       .Option("--handoff", "FILE", "also read the photos of a hand-off file")
-      .Option("--library", "DIR", "folder holding Skin/ and Logo/ (default: the program's folder)")
+      .Option("--library", "DIR", "folder holding Skin/ and Logo/ (default: the program's own library)")
       .Option("--out", "DIR", "write the outputs into DIR (created when missing)")
       .Flag("--beside", "write each output beside its photo")
       .Option("--ext", "EXT", "output type and extension: .JPG, .BMP, .jpg or .bmp")

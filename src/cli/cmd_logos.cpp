@@ -16,7 +16,7 @@ int RunLogos(std::span<const std::string> args) {
       "ornalume-cli logos [--library DIR]",
       "Lists the logo list (\"无\" first, then the logos sorted by name), then the default logo\n"
       "settings resolved from the settings store as the main window shows them.");
-  parser.Option("--library", "DIR", "folder holding Skin/ and Logo/ (default: the program's folder)");
+  parser.Option("--library", "DIR", "folder holding Skin/ and Logo/ (default: the program's own library)");
   if (const auto exit = ParseCommandLine(parser, args, "logos", Positionals::kNone))
     return *exit;
   Collation collation;

@@ -72,7 +72,7 @@ int RunRender(std::span<const std::string> args) {
   parser.Positional("PHOTO", "the photo to render; its reader follows its extension")
       .Option("-o", "OUT", "the file to write (.png, .bmp or .jpg)")
       .Option("--output", "OUT", "same as -o")
-      .Option("--library", "DIR", "folder holding Skin/ and Logo/ (default: the program's folder)")
+      .Option("--library", "DIR", "folder holding Skin/ and Logo/ (default: the program's own library)")
       .Option("--frame", "REF", "frame reference: -1 unassigned (default), 0 none, n >= 1 catalogue entry n")
       .Option("--logo", "INDEX", "logo list index: 0 none (default), n >= 1 the n-th logo")
       .Option("--pos", "0-7", "logo position, 0 top left … 7 bottom right (default 7)")

@@ -1,17 +1,24 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <iostream>
 #include <optional>
 #include <string>
 
+#include "platform/library_location.h"
 #include "platform/paths.h"
 
 namespace ornalume::cli {
 
-// The folder holding Skin/ and Logo/: the one given with --library, else the program's own
-// folder, as the program itself uses.
+// The folder holding Skin/ and Logo/: the one given with --library, else the one the program
+// itself uses (beside the executable, or the user's own library, seeded on first use).
 inline std::string LibraryFolder(const std::optional<std::string>& option) {
-  return option ? NormalizeFolderPath(*option) : ExecutableFolder();
+  if (option)
+    return NormalizeFolderPath(*option);
+  const LibraryLocation location = LocateLibrary();
+  for (const std::string& problem : location.problems)
+    std::cerr << "ornalume-cli: frame library: " << problem << "\n";
+  return location.folder;
 }
 
 }  // namespace ornalume::cli

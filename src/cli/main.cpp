@@ -12,7 +12,10 @@ namespace {
 void PrintUsage(std::ostream& out) {
   out << "usage: ornalume-cli COMMAND [OPTIONS]\n\n"
          "Decorates photos with frames and logos from a frame library, without a display.\n"
-         "Every command prints JSON lines on stdout; 'ornalume-cli COMMAND --help' describes it.\n\n"
+         "Every command prints JSON lines on stdout; 'ornalume-cli COMMAND --help' describes it.\n"
+         "Without --library, commands use the program's frame library: Skin/ and Logo/ beside it,\n"
+         "else $XDG_DATA_HOME/VeltOrnalume (seeded from the installed samples on first use).\n"
+         "'ornalume-cli --version' prints the version.\n\n"
          "commands:\n";
   for (const auto& c : ornalume::cli::AllCommands())
     out << "  " << c.name << "\n      " << c.summary << "\n";
@@ -26,6 +29,10 @@ int main(int argc, char** argv) {
   if (args.empty()) {
     PrintUsage(std::cerr);
     return kExitUsage;
+  }
+  if (args[0] == "--version") {
+    std::cout << "ornalume-cli (VeltOrnalume) " << ORNALUME_VERSION << "\n";
+    return kExitOk;
   }
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     PrintUsage(std::cout);

@@ -9,6 +9,11 @@ namespace ornalume {
 void ComposeTransparent(RasterImage& canvas, const RasterImage& framePicture, const AlphaMask& frameMask,
                         const RasterImage& photo, const FrameSkin& skin) {
   canvas.Draw(photo, skin.PicDrawPt.first, skin.PicDrawPt.second);
+  ComposeTransparentOverPlacedPhoto(canvas, framePicture, frameMask, skin);
+}
+
+void ComposeTransparentOverPlacedPhoto(RasterImage& canvas, const RasterImage& framePicture,
+                                       const AlphaMask& frameMask, const FrameSkin& skin) {
   ForEachBorderPiece(
       skin, framePicture.Width(), framePicture.Height(), canvas.Width(), canvas.Height(),
       [&](const PieceCopy& piece) {
@@ -21,6 +26,12 @@ bool ComposeTransparentFit(RasterImage& canvas, RasterImage& framePicture, Alpha
                            const RasterImage& photo, const FrameSkin& skin, const ResampleSettings& settings,
                            ResampleScratch* scratch) {
   canvas.Draw(photo, skin.PicDrawPt.first, skin.PicDrawPt.second);
+  return ComposeTransparentFitOverPlacedPhoto(canvas, framePicture, frameMask, settings, scratch);
+}
+
+bool ComposeTransparentFitOverPlacedPhoto(RasterImage& canvas, RasterImage& framePicture,
+                                          AlphaMask& frameMask, const ResampleSettings& settings,
+                                          ResampleScratch* scratch) {
   const int width = canvas.Width();
   const int height = canvas.Height();
   if (width != framePicture.Width() || height != framePicture.Height()) {

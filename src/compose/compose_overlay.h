@@ -20,4 +20,12 @@ void ComposeTransparent(RasterImage& canvas, const RasterImage& framePicture, co
                                          const ResampleSettings& settings,
                                          ResampleScratch* scratch = nullptr);
 
+// The same two, for a canvas that already shows the photo at its place.
+void ComposeTransparentOverPlacedPhoto(RasterImage& canvas, const RasterImage& framePicture,
+                                       const AlphaMask& frameMask, const FrameSkin& skin);
+[[nodiscard]] bool ComposeTransparentFitOverPlacedPhoto(RasterImage& canvas, RasterImage& framePicture,
+                                                        AlphaMask& frameMask,
+                                                        const ResampleSettings& settings,
+                                                        ResampleScratch* scratch = nullptr);
+
 }  // namespace ornalume

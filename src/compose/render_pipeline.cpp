@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "compose/render_pipeline.h"
 
+#include <algorithm>
+
 #include "compose/blend.h"
 #include "compose/codec/image_reader.h"
 #include "compose/codec/png_codec.h"
 #include "compose/compose_bordered.h"
 #include "compose/compose_overlay.h"
+#include "compose/frame_pieces.h"
 #include "compose/logo_scale.h"
 #include "compose/placement.h"
 #include "platform/ascii_text.h"
@@ -37,6 +40,12 @@ bool LoadFramePicture(WorkImages& work, const FrameSkin& skin, const std::string
 
 int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
              LogoPosition position, bool onPhoto, int logoScale, int threads) {
+  return DrawLogo(work, canvas, library, frame, logo, position, onPhoto,
+                  {work.Bitmap_Image.Width(), work.Bitmap_Image.Height()}, logoScale, threads);
+}
+
+int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
+             LogoPosition position, bool onPhoto, PhotoSize photo, int logoScale, int threads) {
   if (logo <= 0 || position < 0)
     return kRenderComposed;
   if (library.logos == nullptr || static_cast<size_t>(logo) >= library.logos->size())
@@ -51,13 +60,12 @@ int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, 
     return kRenderLogoFailed;
   work.LogoHasAlpha = png.has_alpha;
 
-  const RasterImage& photo = work.Bitmap_Image;
   const LogoSize size =
-      ScaledLogoSize(work.Bitmap_Logo.Width(), work.Bitmap_Logo.Height(), photo.Width(), logoScale);
+      ScaledLogoSize(work.Bitmap_Logo.Width(), work.Bitmap_Logo.Height(), photo.width, logoScale);
   const int w = size.width;
   const int h = size.height;
   // Tested before resampling, so a logo that cannot be drawn costs no resampling.
-  if (!LogoFitsPhoto(photo.Width(), photo.Height(), w, h))
+  if (!LogoFitsPhoto(photo.width, photo.height, w, h))
     return kRenderLogoFailed;
   if (!ScaleLogo(work.Bitmap_Logo, work.Mask_Logo, work.LogoHasAlpha, size, threads))
     return kRenderLogoFailed;
@@ -65,7 +73,7 @@ int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, 
   IntPair picDrawPt;
   if (const FrameSkin* skin = library.catalogue ? library.catalogue->Find(frame) : nullptr)
     picDrawPt = skin->PicDrawPt;
-  const PlacementArea area = LogoReferenceArea(frame, onPhoto, picDrawPt, photo.Width(), photo.Height(),
+  const PlacementArea area = LogoReferenceArea(frame, onPhoto, picDrawPt, photo.width, photo.height,
                                                canvas.Width(), canvas.Height());
   // The position lists hold eight items, so a larger code can only come from outside data:
   // it places nothing, like no selection.
@@ -129,6 +137,115 @@ int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& lib
   if (frame == kFrameUnassigned)
     return kRenderComposed;
   return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, context.LogoScale,
+                  context.Resample.Threads);
+}
+
+std::optional<Rect> PlacedPhotoRect(const LibraryView& library, FrameRef frame, PhotoSize photo) {
+  if (frame <= 0)
+    return Rect{0, 0, photo.width, photo.height};
+  const FrameSkin* skin = library.catalogue != nullptr ? library.catalogue->Find(frame) : nullptr;
+  if (skin == nullptr)
+    return std::nullopt;
+  const int64_t width = int64_t{photo.width} + skin->ExtraSpace.first;
+  const int64_t height = int64_t{photo.height} + skin->ExtraSpace.second;
+  const int64_t x = skin->PicDrawPt.first;
+  const int64_t y = skin->PicDrawPt.second;
+  if (!PixelCountAllowed(width, height) || x < 0 || y < 0 || x + photo.width > width ||
+      y + photo.height > height)
+    return std::nullopt;
+  return Rect{static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + photo.width),
+              static_cast<int>(y + photo.height)};
+}
+
+bool SizeCanvasForPlacedPhoto(RenderContext& context, const LibraryView& library, FrameRef frame,
+                              PhotoSize photo) {
+  if (frame <= 0)
+    return context.CompositionCanvas.Resize(photo.width, photo.height);
+  const FrameSkin* skin = library.catalogue != nullptr ? library.catalogue->Find(frame) : nullptr;
+  return skin != nullptr && context.CompositionCanvas.Resize(photo.width + skin->ExtraSpace.first,
+                                                             photo.height + skin->ExtraSpace.second);
+}
+
+namespace {
+
+// Fills the canvas white around the hole, leaving the hole as it is.
+void FillAround(RasterImage& canvas, Rect hole) {
+  canvas.Fill({0, 0, canvas.Width(), hole.top}, kWhite);
+  canvas.Fill({0, hole.top, hole.left, hole.bottom}, kWhite);
+  canvas.Fill({hole.right, hole.top, canvas.Width(), hole.bottom}, kWhite);
+  canvas.Fill({0, hole.bottom, canvas.Width(), canvas.Height()}, kWhite);
+}
+
+// An opaque piece copy that leaves the hole alone: what the photo drawn afterwards would cover.
+void CopyOutside(RasterImage& canvas, const RasterImage& src, const PieceCopy& piece, Rect hole) {
+  // The destination rectangle, clipped to the canvas and the source as CopyRectFrom would.
+  Rect dest{piece.dx, piece.dy, piece.dx + piece.src.Width(), piece.dy + piece.src.Height()};
+  const auto copyPart = [&](Rect part) {
+    part.left = std::max(part.left, dest.left);
+    part.top = std::max(part.top, dest.top);
+    part.right = std::min(part.right, dest.right);
+    part.bottom = std::min(part.bottom, dest.bottom);
+    if (part.Width() <= 0 || part.Height() <= 0)
+      return;
+    const Rect from{piece.src.left + (part.left - dest.left), piece.src.top + (part.top - dest.top),
+                    piece.src.left + (part.right - dest.left), piece.src.top + (part.bottom - dest.top)};
+    canvas.CopyRectFrom(src, from, part.left, part.top);
+  };
+  constexpr int kFar = 1 << 30;
+  copyPart({-kFar, -kFar, kFar, hole.top});
+  copyPart({-kFar, hole.top, hole.left, hole.bottom});
+  copyPart({hole.right, hole.top, kFar, hole.bottom});
+  copyPart({-kFar, hole.bottom, kFar, kFar});
+}
+
+}  // namespace
+
+int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
+                      PhotoSize photo, LogoRef logo, LogoPosition position, bool onPhoto) {
+  RasterImage& canvas = context.CompositionCanvas;
+  if (frame <= 0) {
+    if (frame == kFrameUnassigned)
+      return kRenderComposed;
+    return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, photo, context.LogoScale,
+                    context.Resample.Threads);
+  }
+  const FrameSkin& skin = *library.catalogue->Find(frame);
+  const Rect hole = *PlacedPhotoRect(library, frame, photo);
+  FillAround(canvas, hole);
+  if (LoadFramePicture(work, skin, library.skinFolder)) {
+    canvas.FillAll(kWhite);
+    return kRenderFrameFailed;
+  }
+  bool photoShown = false;
+  if (skin.Direction == 0) {
+    switch (skin.SkinType) {
+      case kSkinBordered:
+        ForEachBorderPiece(
+            skin, work.Bitmap_Frame.Width(), work.Bitmap_Frame.Height(), canvas.Width(), canvas.Height(),
+            [&](const PieceCopy& piece) { CopyOutside(canvas, work.Bitmap_Frame, piece, hole); });
+        photoShown = true;
+        break;
+      case kSkinTransparent:
+        if (work.FrameHasAlpha) {
+          ComposeTransparentOverPlacedPhoto(canvas, work.Bitmap_Frame, work.Mask_Frame, skin);
+          photoShown = true;
+        }
+        break;
+      case kSkinTransparentFit:
+        if (work.FrameHasAlpha) {
+          (void)ComposeTransparentFitOverPlacedPhoto(canvas, work.Bitmap_Frame, work.Mask_Frame,
+                                                     context.Resample, &context.Scratch);
+          photoShown = true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  // Kinds that compose nothing leave the canvas white, the photo's place included.
+  if (!photoShown)
+    canvas.Fill(hole, kWhite);
+  return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, photo, context.LogoScale,
                   context.Resample.Threads);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,16 +31,36 @@ enum RenderCode : int {
 // anything else through the photo reader, without alpha.
 [[nodiscard]] bool LoadFramePicture(WorkImages& work, const FrameSkin& skin, const std::string& skinFolder);
 
-// Draws the logo on the canvas; kRenderComposed or kRenderLogoFailed. With logoScale > 0 the
-// logo is first resampled to that percentage of the photo's width; placement and the fits test
-// then use the scaled size.
+struct PhotoSize {
+  int width = 0;
+  int height = 0;
+};
+
+// Draws the logo on the canvas; kRenderComposed or kRenderLogoFailed. The photo's size (for the
+// fit test, the on-photo area and the logo's share of the photo's width) is Bitmap_Image's, or
+// the one given. With logoScale > 0 the logo is first resampled to that percentage of the
+// photo's width; placement and the fits test then use the scaled size.
 int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
              LogoPosition position, bool onPhoto, int logoScale = 0, int threads = 1);
+int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
+             LogoPosition position, bool onPhoto, PhotoSize photo, int logoScale = 0, int threads = 1);
 
 // Turns Bitmap_Image into the finished picture in context.CompositionCanvas: sized for the frame,
 // filled white, frame composed by its kind, logo placed. Frame -1 gives the bare photo without a
 // logo; frame 0 the photo with its logo.
 int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
                 LogoRef logo, LogoPosition position, bool onPhoto);
+
+// A photo may be decoded straight into its place on the canvas instead of into Bitmap_Image.
+// PlacedPhotoRect gives that place for the frame, or nullopt when the photo would not lie wholly
+// on the canvas (then it goes the usual way); SizeCanvasForPlacedPhoto sizes the canvas before
+// the decode; RenderPlacedPhoto then finishes the picture with the same bytes as RenderPhoto of
+// that photo: white around the photo, the frame (bordered pieces skip the photo's place, since
+// the photo would be drawn over them), the logo.
+std::optional<Rect> PlacedPhotoRect(const LibraryView& library, FrameRef frame, PhotoSize photo);
+[[nodiscard]] bool SizeCanvasForPlacedPhoto(RenderContext& context, const LibraryView& library,
+                                            FrameRef frame, PhotoSize photo);
+int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
+                      PhotoSize photo, LogoRef logo, LogoPosition position, bool onPhoto);
 
 }  // namespace ornalume

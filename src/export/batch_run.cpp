@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "export/batch_run.h"
 
+#include <future>
+
 #include "platform/paths.h"
 
 namespace ornalume {
@@ -31,13 +33,14 @@ BatchRun::BatchRun(PhotoList& list, const LibraryView& library, ExportOptions op
       options_(std::move(options)),
       defaults_(defaults),
       randomIndex_(std::move(randomIndex)),
-      pipeline_(library, options_, threads) {
+      pipelines_{PhotoPipeline(library, options_, threads), PhotoPipeline(library, options_, threads)} {
   if (!options_.OutputFolder.empty())
     options_.OutputFolder = NormalizeFolderPath(options_.OutputFolder);
 }
 
 void BatchRun::SetLook(const PhotoLook& look) {
-  pipeline_.SetLook(look);
+  for (PhotoPipeline& pipeline : pipelines_)
+    pipeline.SetLook(look);
 }
 
 std::string BatchRun::FrameTextOf(FrameRef frame) const {
@@ -49,6 +52,11 @@ std::string BatchRun::FrameTextOf(FrameRef frame) const {
 
 bool BatchRun::IsListedPhoto(const std::string& path) const {
   return listedPhotos_.count(FileIdentity(path)) > 0;
+}
+
+bool BatchRun::CanGoAhead(int index) const {
+  const PhotoEntry& entry = list_.Row(index).Entry;
+  return (entry.HasSettings ? entry.Frame : defaults_.CurrentFrameRef) != kFrameUnassigned;
 }
 
 FrameRef BatchRun::GiveSettings(PhotoRow& row) {
@@ -71,17 +79,20 @@ FrameRef BatchRun::GiveSettings(PhotoRow& row) {
 int BatchRun::ProcessPhoto(int index) {
   PhotoRow& row = list_.Row(index);
   PhotoEntry& entry = row.Entry;
+  PhotoPipeline& pipeline = PipelineOf(index);
+  last_ = index;
 
-  // A photo whose frame is known without a random draw may be decoded and shrunk in one pass.
+  // A photo whose frame is known without a random draw may be decoded straight into the
+  // resampler or the canvas.
   // Its settings are given before the decode then, so a failed decode puts the row back as it
   // was: the row ends exactly as when the load fails first.
   const FrameRef knownFrame = entry.HasSettings ? entry.Frame : defaults_.CurrentFrameRef;
   if (knownFrame != kFrameUnassigned) {
-    if (const auto plan =
-            pipeline_.PlanLoadShrunk(row.FullPath(), entry.HasSettings ? entry.RotateIndex : 0, knownFrame)) {
+    if (const auto plan = pipeline.PlanStreamedLoad(row.FullPath(), entry.HasSettings ? entry.RotateIndex : 0,
+                                                    knownFrame)) {
       const PhotoRow before = row;
       const FrameRef frame = GiveSettings(row);
-      switch (pipeline_.LoadShrunk(*plan, frame)) {
+      switch (pipeline.StreamedLoad(*plan, frame)) {
         case PhotoPipeline::StreamOutcome::kLoadFailed:
           row = before;
           row.ResultText = std::string(kResultLoadFailed);
@@ -91,16 +102,16 @@ int BatchRun::ProcessPhoto(int index) {
         case PhotoPipeline::StreamOutcome::kDone:
           break;
       }
-      return pipeline_.Compose(frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
+      return pipeline.Compose(frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
     }
   }
 
-  if (!pipeline_.Load(row.FullPath()).ok()) {
+  if (!pipeline.Load(row.FullPath()).ok()) {
     row.ResultText = std::string(kResultLoadFailed);
     return kProcessLoadFailed;
   }
   FrameRef frame = GiveSettings(row);
-  if (!pipeline_.Turn(entry.RotateIndex))
+  if (!pipeline.Turn(entry.RotateIndex))
     return kProcessResampleFailed;
   if (frame == kFrameUnassigned) {
     const size_t count = library_.catalogue ? library_.catalogue->Count() : 0;
@@ -111,13 +122,14 @@ int BatchRun::ProcessPhoto(int index) {
     entry.Frame = frame;
     row.FrameText = library_.catalogue->At(static_cast<size_t>(r)).DispName;
   }
-  if (!pipeline_.Shrink(frame))
+  if (!pipeline.Shrink(frame))
     return kProcessResampleFailed;
-  return pipeline_.Compose(frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
+  return pipeline.Compose(frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
 }
 
 void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
   PhotoRow& row = list_.Row(index);
+  PhotoPipeline& pipeline = PipelineOf(index);
   const std::string folder = options_.OutputFolder.empty() ? row.Folder : options_.OutputFolder;
   const std::string name =
       ComposeOutputName(row.FileName, options_.AppendStr, FrameTextOf(row.Entry.Frame), options_.OutputExt);
@@ -144,9 +156,9 @@ void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
   if (answer_ != OverwriteAnswer::YesToAll)
     yesToAllFromCleanup_ = false;
 
-  CodecResult written = pipeline_.Encode();
+  CodecResult written = pipeline.Encode();
   if (written.ok())
-    written = pipeline_.Write(path);
+    written = pipeline.Write(path);
   row.ResultText = std::string(written.ok() ? kResultSaved : kResultSaveFailed);
   if (written.ok())
     outputs_.at(static_cast<size_t>(index)) = path;
@@ -163,10 +175,17 @@ RunSummary BatchRun::Run(const RunCallbacks& callbacks) {
     for (const PhotoRow& row : list_.Rows())
       listedPhotos_.insert(FileIdentity(row.FullPath()));
   }
-  for (int i = 0; i < list_.Count(); ++i) {
+  // Photo i + 1 is loaded and composed on a second thread while photo i is asked about, encoded
+  // and written; the callbacks still come in the order of a run of one photo after another. Only
+  // a photo whose frame needs no random draw goes ahead, so the draws keep their order, and it
+  // goes ahead only once photo i passed its cancel check, so a cancel leaves the next row as it
+  // was. The rows touched on the two threads are different rows.
+  const int count = list_.Count();
+  std::future<int> ahead;
+  for (int i = 0; i < count; ++i) {
     if (callbacks.progress)
-      callbacks.progress(i + 1, list_.Count(), list_.Row(i).FileName);
-    const int outcome = ProcessPhoto(i);
+      callbacks.progress(i + 1, count, list_.Row(i).FileName);
+    const int outcome = ahead.valid() ? ahead.get() : ProcessPhoto(i);
     if (callbacks.rowChanged)
       callbacks.rowChanged(i);
     if (outcome != kProcessComposed)
@@ -175,6 +194,8 @@ RunSummary BatchRun::Run(const RunCallbacks& callbacks) {
       summary.cancelled = true;
       break;
     }
+    if (i + 1 < count && CanGoAhead(i + 1))
+      ahead = std::async(std::launch::async, [this, i] { return ProcessPhoto(i + 1); });
     SavePhoto(i, callbacks.askOverwrite);
     if (callbacks.rowChanged)
       callbacks.rowChanged(i);

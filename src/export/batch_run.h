@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <functional>
 #include <set>
 #include <string>
@@ -76,7 +77,8 @@ class BatchRun {
   // Derives the output path (asking when needed), writes Canvas() and sets the result text.
   void SavePhoto(int row, const OverwriteQuestionFn& ask);
 
-  const RasterImage& Canvas() const { return pipeline_.Canvas(); }
+  // The composition of the photo processed last.
+  const RasterImage& Canvas() const { return pipelines_[static_cast<size_t>(last_ % 2)].Canvas(); }
   const std::string& OutputPathOf(int row) const { return outputs_.at(static_cast<size_t>(row)); }
   OverwriteAnswer Answer() const { return answer_; }
 
@@ -85,6 +87,9 @@ class BatchRun {
   // A photo without settings receives the run's defaults; returns the frame they name (which
   // may still be unassigned, to be drawn at random).
   FrameRef GiveSettings(PhotoRow& row);
+  // Whether the photo can be processed before the previous one is saved: its frame is known.
+  bool CanGoAhead(int index) const;
+  PhotoPipeline& PipelineOf(int index) { return pipelines_[static_cast<size_t>(index % 2)]; }
   bool IsListedPhoto(const std::string& path) const;
 
   PhotoList& list_;
@@ -92,7 +97,9 @@ class BatchRun {
   ExportOptions options_;
   RunDefaults defaults_;
   std::function<int(int)> randomIndex_;
-  PhotoPipeline pipeline_;
+  // Two pipelines, so that one photo can be composed while the one before it is written.
+  std::array<PhotoPipeline, 2> pipelines_;
+  int last_ = 0;
   OverwriteAnswer answer_ = OverwriteAnswer::None;
   bool yesToAllFromCleanup_ = false;
   std::vector<std::string> outputs_;

@@ -30,6 +30,7 @@ void PhotoPipeline::SetLook(const PhotoLook& look) {
 
 CodecResult PhotoPipeline::Load(const std::string& path) {
   encoded_.clear();
+  placed_ = false;
   // The TIFF reader does its part of the orientation itself; Turn does the rest.
   orientation_ = OrientationAfterDecode(DecoderForName(path), UprightOrientation(path, look_.AutoOrient));
   return LoadPhotoFull(path, work_.Bitmap_Image, &source_);
@@ -48,25 +49,56 @@ std::optional<IntPair> ExtraSpaceOf(const LibraryView& library, FrameRef frame) 
   return std::nullopt;
 }
 
-// Hands the decoder's rows to the resampler; refuses a picture whose size is not the one the
-// plan was made for.
-class ResamplingSink final : public JpegRowSink {
+// A sink that refuses a picture whose size is not the one the plan was made from the header.
+class CheckedSink : public JpegRowSink {
+ public:
+  bool Begin(int width, int height) override {
+    width_ = width;
+    height_ = height;
+    return Expected(width, height);
+  }
+  bool SizeMismatch(int width, int height) const {
+    return width_ != 0 && (width_ != width || height_ != height);
+  }
+
+ protected:
+  virtual bool Expected(int width, int height) const = 0;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+};
+
+// Hands the decoder's rows to the resampler.
+class ResamplingSink final : public CheckedSink {
  public:
   ResamplingSink(StreamingResampler& resampler, int width, int height)
       : resampler_(resampler), width_(width), height_(height) {}
-  bool Begin(int width, int height) override {
-    sizeMismatch_ = width != width_ || height != height_;
-    return !sizeMismatch_;
-  }
   uint8_t* Row(int y) override { return resampler_.InputRow(y); }
   void RowsDone(int end) override { resampler_.RowsDone(end); }
-  bool SizeMismatch() const { return sizeMismatch_; }
 
  private:
+  bool Expected(int width, int height) const override { return width == width_ && height == height_; }
   StreamingResampler& resampler_;
   int width_;
   int height_;
-  bool sizeMismatch_ = false;
+};
+
+// Decodes rows straight into the photo's place on the canvas.
+class PlacingSink final : public CheckedSink {
+ public:
+  PlacingSink(RasterImage& canvas, Rect place) : canvas_(canvas), place_(place) {}
+  uint8_t* Row(int y) override {
+    return canvas_.Row(place_.top + y) + 3 * static_cast<std::ptrdiff_t>(place_.left);
+  }
+  void RowsDone(int) override {}
+
+ private:
+  bool Expected(int width, int height) const override {
+    return width == place_.Width() && height == place_.Height();
+  }
+  RasterImage& canvas_;
+  Rect place_;
 };
 
 struct FileCloser {
@@ -82,8 +114,8 @@ bool PhotoPipeline::Shrink(FrameRef frame) {
   return !ResampleWorkImage(photo, target.width, target.height, context_.Resample, &context_.Scratch);
 }
 
-std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanLoadShrunk(const std::string& path, int rotation,
-                                                                       FrameRef frame) const {
+std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanStreamedLoad(const std::string& path,
+                                                                         int rotation, FrameRef frame) const {
   // A photo recording a camera orientation is turned before it is shrunk: it takes the usual road.
   if (TurnNeeded(rotation) || DecoderForName(path) != ImageFileType::Jpeg ||
       UprightOrientation(path, look_.AutoOrient) != kOrientationNormal) {
@@ -99,37 +131,60 @@ std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanLoadShrunk(const std
   plan.target = ComputeTargetSize({header.width, header.height}, rules_, ExtraSpaceOf(library_, frame));
   const ResampleMethod method = ChooseResampleMethod(header.width, header.height, plan.target.width,
                                                      plan.target.height, context_.Resample.ReFilter);
-  if (method == ResampleMethod::kNone || !PixelCountAllowed(plan.target.width, plan.target.height))
+  if (method == ResampleMethod::kNone) {
+    if (!PlacedPhotoRect(library_, frame, {plan.width, plan.height}))
+      return std::nullopt;
+    plan.road = StreamPlan::Road::kIntoCanvas;
+    return plan;
+  }
+  if (!PixelCountAllowed(plan.target.width, plan.target.height))
     return std::nullopt;
   plan.lanczos = method == ResampleMethod::kLanczos3;
   return plan;
 }
 
-PhotoPipeline::StreamOutcome PhotoPipeline::LoadShrunk(const StreamPlan& plan, FrameRef frame) {
+PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan, FrameRef frame) {
   encoded_.clear();
+  placed_ = false;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(plan.path.c_str(), "rb"));
   if (!file)
     return StreamOutcome::kLoadFailed;
-  RasterImage& photo = work_.Bitmap_Image;
-  if (!photo.Resize(plan.target.width, plan.target.height) ||
-      !resampler_.Start(plan.width, plan.height, plan.lanczos, photo)) {
-    return StreamOutcome::kShrinkFailed;
+  std::unique_ptr<CheckedSink> sink;
+  const PhotoSize size{plan.width, plan.height};
+  if (plan.road == StreamPlan::Road::kIntoCanvas) {
+    if (!SizeCanvasForPlacedPhoto(context_, library_, frame, size))
+      return StreamOutcome::kLoadFailed;
+    sink = std::make_unique<PlacingSink>(context_.CompositionCanvas, *PlacedPhotoRect(library_, frame, size));
+  } else {
+    RasterImage& photo = work_.Bitmap_Image;
+    if (!photo.Resize(plan.target.width, plan.target.height) ||
+        !resampler_.Start(plan.width, plan.height, plan.lanczos, photo)) {
+      return StreamOutcome::kShrinkFailed;
+    }
+    sink = std::make_unique<ResamplingSink>(resampler_, plan.width, plan.height);
   }
-  ResamplingSink sink(resampler_, plan.width, plan.height);
-  const CodecResult decoded = DecodeJpegRows(file.get(), sink, &source_);
-  if (sink.SizeMismatch()) {
+  const CodecResult decoded = DecodeJpegRows(file.get(), *sink, &source_);
+  if (sink->SizeMismatch(plan.width, plan.height)) {
     // The decoder saw another size than the header reader: take the usual road.
     file.reset();
     if (!Load(plan.path).ok())
       return StreamOutcome::kLoadFailed;
     return Shrink(frame) ? StreamOutcome::kDone : StreamOutcome::kShrinkFailed;
   }
-  if (!decoded.ok() || !resampler_.Complete())
+  if (!decoded.ok())
     return StreamOutcome::kLoadFailed;
+  if (plan.road == StreamPlan::Road::kIntoCanvas) {
+    placed_ = true;
+    placedSize_ = size;
+  } else if (!resampler_.Complete()) {
+    return StreamOutcome::kLoadFailed;
+  }
   return StreamOutcome::kDone;
 }
 
 int PhotoPipeline::Compose(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto) {
+  if (placed_)
+    return RenderPlacedPhoto(work_, context_, library_, frame, placedSize_, logo, position, onPhoto);
   return RenderPhoto(work_, context_, library_, frame, logo, position, onPhoto);
 }
 

@@ -40,20 +40,23 @@ class PhotoPipeline {
   [[nodiscard]] bool Shrink(FrameRef frame);
   // Frame and logo onto the canvas; a render code.
   int Compose(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto);
-  // Load and Shrink fused for a JPEG photo that is resampled and not turned: decoded rows flow
-  // through the resampler, so the full-size photo never exists in memory. The plan is made
-  // before the run touches the photo's settings; nullopt when the photo cannot take this road
-  // (then Load, Turn and Shrink run as usual). The bytes are those of the usual road.
+  // Load (and Shrink) as one pass for a JPEG photo that is not turned: decoded rows flow through
+  // the resampler when the photo is resized, or straight into the photo's place on the canvas
+  // when it is not, so the full-size photo is never held on its own. The plan is made before the
+  // run touches the photo's settings; nullopt when the photo cannot take this road (then Load,
+  // Turn and Shrink run as usual). The bytes are those of the usual road.
   struct StreamPlan {
+    enum class Road { kShrink, kIntoCanvas };
+    Road road = Road::kShrink;
     std::string path;
     int width = 0;  // as the file's header gives it
     int height = 0;
     Size target;
     bool lanczos = false;
   };
-  std::optional<StreamPlan> PlanLoadShrunk(const std::string& path, int rotation, FrameRef frame) const;
+  std::optional<StreamPlan> PlanStreamedLoad(const std::string& path, int rotation, FrameRef frame) const;
   enum class StreamOutcome { kDone, kLoadFailed, kShrinkFailed };
-  [[nodiscard]] StreamOutcome LoadShrunk(const StreamPlan& plan, FrameRef frame);
+  [[nodiscard]] StreamOutcome StreamedLoad(const StreamPlan& plan, FrameRef frame);
 
   // The canvas as the run's output type, into memory.
   [[nodiscard]] CodecResult Encode();
@@ -62,7 +65,7 @@ class PhotoPipeline {
 
   const RasterImage& Photo() const { return work_.Bitmap_Image; }
   const RasterImage& Canvas() const { return context_.CompositionCanvas; }
-  const std::vector<uint8_t>& Encoded() const { return encoded_; }
+  const EncodedBytes& Encoded() const { return encoded_; }
 
  private:
   LibraryView library_;
@@ -75,8 +78,10 @@ class PhotoPipeline {
   RenderContext context_;
   RasterImage turnScratch_;
   StreamingResampler resampler_;
+  bool placed_ = false;  // the photo was decoded into the canvas, not into Bitmap_Image
+  PhotoSize placedSize_;
   SourceInfo source_;
-  std::vector<uint8_t> encoded_;
+  EncodedBytes encoded_;
 };
 
 }  // namespace ornalume

@@ -3,8 +3,15 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QTimer>
+
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace ornalume {
 
@@ -12,6 +19,23 @@ namespace {
 
 constexpr int kKnockTimeoutMs = 2000;
 constexpr char kKnock[] = "activate\n";
+constexpr qsizetype kKnockLength = sizeof kKnock - 1;
+// A whole knock, read or not, is given up after this.
+constexpr int kReceiveTimeoutMs = 5000;
+
+// Only a copy running as our own user may hand us anything. The socket's file mode says the
+// same; this check holds even where the runtime folder is shared.
+bool PeerIsOurUser(const QLocalSocket& socket) {
+#ifdef Q_OS_LINUX
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  const int fd = static_cast<int>(socket.socketDescriptor());
+  return fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == geteuid();
+#else
+  (void)socket;
+  return true;
+#endif
+}
 
 QString RuntimeFolder(const QString& folder) {
   if (!folder.isEmpty()) {
@@ -45,7 +69,7 @@ SingleInstanceGuard::~SingleInstanceGuard() {
   }
 }
 
-bool SingleInstanceGuard::Acquire(std::function<void()> onActivate) {
+bool SingleInstanceGuard::Acquire(KnockHandler onKnock) {
   if (held_) {
     return true;
   }
@@ -57,34 +81,112 @@ bool SingleInstanceGuard::Acquire(std::function<void()> onActivate) {
     return false;
   }
   held_ = true;
-  on_activate_ = std::move(onActivate);
+  on_knock_ = std::move(onKnock);
   // We own the lock, so a socket file left here belongs to a copy that died.
   QLocalServer::removeServer(socket_path_);
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
-      QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      // Any knock means "come to the front"; its bytes carry nothing we act on.
-      socket->disconnectFromServer();
-      if (on_activate_) {
-        on_activate_();
-      }
+      Receive(socket);
     }
   });
   server_->listen(socket_path_);
   return true;
 }
 
-bool SingleInstanceGuard::ActivateFirst() const {
+void SingleInstanceGuard::Receive(QLocalSocket* socket) {
+  if (!PeerIsOurUser(*socket)) {
+    socket->abort();
+    socket->deleteLater();
+    return;
+  }
+  // The knock is complete when the peer hangs up; until then its bytes are only collected.
+  auto* timer = new QTimer(socket);
+  timer->setSingleShot(true);
+  QObject::connect(timer, &QTimer::timeout, socket, [socket] {
+    socket->setProperty("dropped", true);
+    socket->abort();
+  });
+  timer->start(kReceiveTimeoutMs);
+  auto collect = [socket] {
+    if (socket->property("dropped").toBool() || !socket->isOpen()) {
+      return;
+    }
+    QByteArray bytes = socket->property("knock").toByteArray();
+    bytes += socket->readAll();
+    if (bytes.size() > kMaxKnockBytes) {
+      socket->setProperty("dropped", true);
+      socket->abort();
+      return;
+    }
+    socket->setProperty("knock", bytes);
+  };
+  QObject::connect(socket, &QLocalSocket::readyRead, socket, collect);
+  QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, socket, collect] {
+    collect();
+    const bool dropped = socket->property("dropped").toBool();
+    const QByteArray bytes = socket->property("knock").toByteArray();
+    socket->deleteLater();
+    if (!dropped && on_knock_ && bytes.startsWith(kKnock)) {
+      on_knock_(DecodeKnock(bytes));
+    }
+  });
+  // A peer that wrote and hung up before we got here has no disconnect still to come.
+  if (socket->state() == QLocalSocket::UnconnectedState) {
+    QMetaObject::invokeMethod(socket, "disconnected", Qt::QueuedConnection);
+  }
+}
+
+QByteArray SingleInstanceGuard::EncodeKnock(const QStringList& files) {
+  QByteArray bytes(kKnock);
+  for (const QString& file : files) {
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(file));
+    if (path.isEmpty() || path.contains('\0') || bytes.size() + path.size() + 1 > kMaxKnockBytes) {
+      continue;
+    }
+    bytes += path;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
+QStringList SingleInstanceGuard::DecodeKnock(const QByteArray& bytes) {
+  QStringList files;
+  if (!bytes.startsWith(kKnock) || bytes.size() > kMaxKnockBytes) {
+    return files;
+  }
+  // Only whole records count: anything after the last zero byte was cut off.
+  const QList<QByteArray> records = bytes.mid(kKnockLength).split('\0');
+  for (qsizetype i = 0; i + 1 < records.size(); ++i) {
+    const QString path = QFile::decodeName(records[i]);
+    if (!path.isEmpty() && QDir::isAbsolutePath(path)) {
+      files << QDir::cleanPath(path);
+    }
+  }
+  return files;
+}
+
+bool SingleInstanceGuard::ActivateFirst(const QStringList& files) const {
   QLocalSocket socket;
   socket.connectToServer(socket_path_);
   if (!socket.waitForConnected(kKnockTimeoutMs)) {
     return false;
   }
-  socket.write(kKnock);
-  socket.waitForBytesWritten(kKnockTimeoutMs);
+  QStringList absolute;
+  for (const QString& file : files) {
+    absolute << QDir::current().absoluteFilePath(file);
+  }
+  socket.write(EncodeKnock(absolute));
+  while (socket.bytesToWrite() > 0) {
+    if (!socket.waitForBytesWritten(kKnockTimeoutMs)) {
+      return false;
+    }
+  }
   socket.disconnectFromServer();
+  if (socket.state() != QLocalSocket::UnconnectedState) {
+    socket.waitForDisconnected(kKnockTimeoutMs);
+  }
   return true;
 }
 

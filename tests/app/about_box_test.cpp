@@ -33,6 +33,23 @@ TEST(AboutBox, LayoutTextsAndButtons) {
   EXPECT_EQ(picture->x() + picture->width() / 2, 4 + 190 / 2);
 }
 
+TEST(AboutBox, NamesTheLibraryFolder) {
+  TFrmAbout about;
+  QLabel* label = about.findChild<QLabel*>("Label_Library");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "");
+  const QString folder = QStringLiteral("/home/someone/.local/share/VeltOrnalume/with/a/long/way/down/");
+  about.ShowLibraryFolder(folder);
+  EXPECT_EQ(about.LibraryFolder(), folder);
+  EXPECT_EQ(label->toolTip(), folder);
+  EXPECT_TRUE(label->text().startsWith(QStringLiteral("边框库：\n")));
+  // Too long for the box: the middle gives way, both ends stay readable.
+  const QString shown = label->text().section(QLatin1Char('\n'), 1);
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width());
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("/home")));
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("down/")));
+}
+
 TEST(AboutBox, OkClosesTheModalBox) {
   TFrmAbout about;
   QTimer::singleShot(0, &about, [&about] { about.OkButton()->click(); });

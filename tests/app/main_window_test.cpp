@@ -210,7 +210,8 @@ TEST(PhotoOpenDialog, AllGraphicsFirstInEitherCase) {
   const QStringList filters = PhotoFileFilters();
   ASSERT_GT(filters.size(), 1);
   EXPECT_TRUE(filters.first().startsWith("All graphics ("));
-  for (const char* pattern : {"*.jpg", "*.JPG", "*.tiff", "*.pcx", "*.emf", "*.pnm"}) {
+  for (const char* pattern :
+       {"*.jpg", "*.JPG", "*.tiff", "*.pcx", "*.emf", "*.pnm", "*.heic", "*.HEIF", "*.webp"}) {
     EXPECT_TRUE(filters.first().contains(QString::fromLatin1(pattern) + " ") ||
                 filters.first().contains(QString::fromLatin1(pattern) + ")"))
         << pattern;

@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
   rename.close();
 
   TFrmAbout about(&window);
+  about.ShowLibraryFolder(QStringLiteral("/home/someone/.local/share/VeltOrnalume/"));
   about.show();
   QApplication::processEvents();
   about.grab().save(out.filePath("about.png"));

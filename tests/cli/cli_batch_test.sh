@@ -72,5 +72,9 @@ for bad in "--ext .png" "--resize 10" "--overwrite maybe" "--out x --beside" "--
   check "refused: $bad" 2 $?
 done
 
+# The headless front end starts without the window system: no Qt GUI or Widgets library is
+# linked (and so none is loaded at start-up).
+check "no window libraries" "" "$(ldd "$cli" | grep -o 'libQt6\(Gui\|Widgets\|OpenGL\)[^ ]*' | tr '\n' ' ')"
+
 echo "$((failures == 0 ? 1 : 0)) passed, $failures failed"
 [ "$failures" -eq 0 ]

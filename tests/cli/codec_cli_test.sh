@@ -2,6 +2,7 @@
 # ornalume-cli probe and convert: output shape, exit codes and one-line errors.
 set -u
 cli=$1
+samples=${2:-}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 failures=0
@@ -46,5 +47,50 @@ check "convert of an undecodable input prints one line on stderr" test "$(wc -l 
 check "a bad scale is a usage error" test $? -eq 2
 "$cli" convert "$dir/in.ppm" "$dir/x.tif" 2>/dev/null
 check "an unwritable output type is a usage error" test $? -eq 2
+
+# The phone photo types and enhanced metafiles: probe reports them as shown, convert writes them.
+if [ -n "$samples" ]; then
+  "$samples" "$dir"
+  check "the sample maker writes HEIC and WebP pictures" test $? -eq 0
+  check "probe of a HEIC photo" \
+    test "$("$cli" probe "$dir/photo.heic")" = '{"type":"heif","width":48,"height":32,"bits_per_sample":8,"samples_per_pixel":3}'
+  check "probe of a HEIC photo turned by its own rotation" \
+    test "$("$cli" probe "$dir/turned.heic")" = '{"type":"heif","width":32,"height":48,"bits_per_sample":8,"samples_per_pixel":3}'
+  check "probe of a WebP picture" \
+    test "$("$cli" probe "$dir/photo.webp")" = '{"type":"webp","width":48,"height":32,"bits_per_sample":8,"samples_per_pixel":3}'
+  check "probe of a WebP picture with alpha" \
+    test "$("$cli" probe "$dir/lossless_alpha.webp")" = '{"type":"webp","width":48,"height":32,"bits_per_sample":8,"samples_per_pixel":4}'
+  for name in photo.heic turned.heic photo.webp lossless_alpha.webp; do
+    "$cli" convert "$dir/$name" "$dir/$name.jpg" >/dev/null
+    check "convert of $name exits 0" test $? -eq 0
+  done
+  check "the converted turned HEIC keeps its shown size" \
+    test "$("$cli" probe "$dir/turned.heic.jpg")" = '{"type":"jpeg","width":32,"height":48,"bits_per_sample":8,"samples_per_pixel":3}'
+fi
+
+# An enhanced metafile of 40 x 30 pixels at 96 dpi with one red rectangle.
+python3 - "$dir/box.emf" <<'PY'
+import struct, sys
+recs = [(39, struct.pack("<IIII", 1, 0, 0xFF, 0)), (37, struct.pack("<I", 1)), (43, struct.pack("<4i", 0, 0, 40, 30))]
+body = b"".join(struct.pack("<II", t, 8 + len(p)) + p for t, p in recs) + struct.pack("<IIIII", 14, 20, 0, 16, 20)
+head = struct.pack("<II4i4iIIIIHHIIIiiii", 1, 88, 0, 0, 39, 29, 0, 0, 1058, 794, 0x464D4520, 0x10000,
+                   88 + len(body), len(recs) + 2, 2, 0, 0, 0, 0, 1920, 1080, 508, 286)
+open(sys.argv[1], "wb").write(head + body)
+PY
+check "probe of an enhanced metafile" \
+  test "$("$cli" probe "$dir/box.emf")" = '{"type":"emf","width":40,"height":30,"bits_per_sample":8,"samples_per_pixel":3}'
+"$cli" convert "$dir/box.emf" "$dir/box.png" >/dev/null
+check "convert of an enhanced metafile exits 0" test $? -eq 0
+
+# Without the metafile renderer beside it the program still starts and reads photos, and a
+# metafile fails with a message that names the missing module.
+mkdir "$dir/alone"
+cp "$cli" "$dir/alone/"
+alone="$dir/alone/$(basename "$cli")"
+"$alone" convert "$dir/in.ppm" "$dir/alone.png" >/dev/null
+check "without the renderer other pictures still convert" test $? -eq 0
+"$alone" convert "$dir/box.emf" "$dir/never.png" >"$dir/stdout" 2>"$dir/stderr"
+check "without the renderer a metafile exits 1" test $? -eq 1
+check "without the renderer the message names the module" grep -q "libornalume_metafile.so" "$dir/stderr"
 
 exit $((failures > 0))

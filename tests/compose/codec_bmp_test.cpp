@@ -194,9 +194,9 @@ TEST(BmpWrite, WritesUncompressed24BitWithDensityAndRoundTrips) {
     ASSERT_TRUE(DecodeImage(path, back).ok());
     EXPECT_EQ(testing::MaxDifference(back, image), 0);
     // The in-memory encoder the batch run uses gives the same file, padding bytes included.
-    std::vector<uint8_t> memory;
+    EncodedBytes memory;
     ASSERT_TRUE(EncodeBmpMemory(image, c.density, memory).ok());
-    EXPECT_EQ(memory, file);
+    EXPECT_EQ(Bytes(memory.begin(), memory.end()), file);
   }
 }
 

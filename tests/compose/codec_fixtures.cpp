@@ -167,8 +167,10 @@ Bytes MakeJpeg(const JpegFixture& fixture) {
                          : fixture.components == 3 ? JCS_RGB
                                                    : JCS_CMYK;
   jpeg_set_defaults(&cinfo);
-  if (fixture.components == 4)
+  if (fixture.components == 4) {
     jpeg_set_colorspace(&cinfo, fixture.ycck ? JCS_YCCK : JCS_CMYK);
+    cinfo.write_Adobe_marker = fixture.adobe_marker ? TRUE : FALSE;
+  }
   jpeg_set_quality(&cinfo, fixture.quality, TRUE);
   if (fixture.progressive)
     jpeg_simple_progression(&cinfo);
@@ -308,6 +310,33 @@ Bytes MakeTiff(const RasterImage& image, bool grey, bool lzw, int orientation) {
       }
     }
     EXPECT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
+  }
+  TIFFClose(tif);
+  return sink.data;
+}
+
+Bytes MakeTiffRows(const TiffRowsFixture& f) {
+  TiffSink sink;
+  TIFF* tif = TIFFClientOpen("fixture", "w", &sink, SinkRead, SinkWrite, SinkSeek, SinkClose, SinkSize,
+                             SinkMap, SinkUnmap);
+  EXPECT_NE(tif, nullptr);
+  if (tif == nullptr)
+    return {};
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, f.width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<int>(f.rows.size()));
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, f.bits);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, f.samples);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, f.photometric);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, f.lzw ? COMPRESSION_LZW : COMPRESSION_NONE);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2);
+  if (f.extra_sample != 0) {
+    const uint16_t kind = static_cast<uint16_t>(f.extra_sample);
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &kind);
+  }
+  for (size_t y = 0; y < f.rows.size(); ++y) {
+    Bytes row = f.rows[y];
+    EXPECT_EQ(TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0), 1);
   }
   TIFFClose(tif);
   return sink.data;

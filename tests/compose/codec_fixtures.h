@@ -63,8 +63,9 @@ Bytes MakePng(const PngFixture& fixture);
 struct JpegFixture {
   int width = 0;
   int height = 0;
-  int components = 3;  // 1 grey, 3 RGB, 4 CMYK
-  bool ycck = false;   // store 4-component input as YCCK
+  int components = 3;        // 1 grey, 3 RGB, 4 CMYK
+  bool ycck = false;         // store 4-component input as YCCK
+  bool adobe_marker = true;  // libjpeg's default for 4 components: samples stored inverted
   bool progressive = false;
   int quality = 100;
   int density_unit = 0;  // 0 none (aspect only), 1 dpi, 2 dpcm
@@ -83,6 +84,19 @@ Bytes ExifWithOrientation(int value, bool big_endian);
 // TIFF through libtiff: 8-bit RGB (optionally LZW) or 8-bit grey; an Orientation tag when
 // orientation is not 0.
 Bytes MakeTiff(const RasterImage& image, bool grey, bool lzw, int orientation = 0);
+
+// TIFF through libtiff from rows already packed as the file stores them (bits per sample,
+// samples per pixel, photometric and extra-sample kind as TIFF numbers them).
+struct TiffRowsFixture {
+  int width = 0;
+  int bits = 8;
+  int samples = 1;
+  int photometric = 1;   // 1 min-is-black, 2 RGB
+  int extra_sample = 0;  // 0 none, 1 associated alpha, 2 unassociated alpha
+  bool lzw = false;
+  std::vector<Bytes> rows;
+};
+Bytes MakeTiffRows(const TiffRowsFixture& fixture);
 
 // BMP byte by byte: header_size 12 (OS/2), 40, 108; palette as BGR(A) entries of the right
 // size; masks placed after a 40-byte header or inside a larger one; pixels already in the

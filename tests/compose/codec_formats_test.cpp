@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The remaining photo formats: TIFF, PCX, Targa, PNM, icons and cursors, Windows metafiles.
 #include <gtest/gtest.h>
+
 #include <zlib.h>
+#include <set>
 
 #include "compose/codec/ico_codec.h"
 #include "compose/codec/image_reader.h"
+#include "compose/codec/metafile_codec.h"
 #include "compose/codec/pcx_codec.h"
 #include "compose/codec/png_codec.h"
 #include "compose/codec/pnm_codec.h"
 #include "compose/codec/tga_codec.h"
 #include "compose/codec/tiff_codec.h"
-#include "compose/codec/wmf_codec.h"
 #include "compose/codec_fixtures.h"
 
 namespace ornalume {
@@ -33,6 +35,61 @@ TEST(TiffDecode, RgbAndGreyPlainAndLzwDecodeExactly) {
     EXPECT_EQ(out.Pixel(3, 2), (Bgr{image.Pixel(3, 2).g, image.Pixel(3, 2).g, image.Pixel(3, 2).g})) << lzw;
   }
   Bytes cut = testing::MakeTiff(image, false, true);
+  cut.resize(cut.size() / 2);
+  RasterImage out;
+  EXPECT_FALSE(DecodeTiffMemory(cut, out).ok());
+}
+
+TEST(TiffDecode, AlphaComesOutUnpremultipliedInBothKinds) {
+  struct Pixel {
+    uint8_t r, g, b, a;
+  };
+  const Pixel plain[] = {{200, 100, 50, 255}, {200, 100, 50, 128}, {240, 60, 20, 64}, {90, 180, 30, 200}};
+  for (int kind : {1, 2}) {  // associated (stored premultiplied), unassociated
+    Bytes row;
+    for (const Pixel& p : plain) {
+      auto stored = [&](uint8_t c) { return static_cast<uint8_t>(kind == 1 ? (c * p.a + 127) / 255 : c); };
+      testing::Append(row, {stored(p.r), stored(p.g), stored(p.b), p.a});
+    }
+    RasterImage out;
+    const CodecResult r = DecodeTiffMemory(
+        testing::MakeTiffRows(
+            {.width = 4, .bits = 8, .samples = 4, .photometric = 2, .extra_sample = kind, .rows = {row}}),
+        out);
+    ASSERT_TRUE(r.ok()) << r.message;
+    for (int x = 0; x < 4; ++x) {
+      const Bgr got = out.Pixel(x, 0);
+      EXPECT_NEAR(got.r, plain[x].r, 2) << kind << " " << x;
+      EXPECT_NEAR(got.g, plain[x].g, 2) << kind << " " << x;
+      EXPECT_NEAR(got.b, plain[x].b, 2) << kind << " " << x;
+    }
+  }
+}
+
+TEST(TiffDecode, TwelveBitGreyIsReadAndScaled) {
+  // 0, 2048 and 4095 packed as 12-bit samples from the high bit on, two rows.
+  const Bytes row = {0x00, 0x08, 0x00, 0xFF, 0xF0};
+  struct Case {
+    int photometric;
+    bool lzw;
+    uint8_t levels[3];
+  };
+  for (const Case& c :
+       {Case{1, false, {0, 128, 255}}, Case{1, true, {0, 128, 255}}, Case{0, false, {255, 127, 0}}}) {
+    RasterImage out;
+    const CodecResult r = DecodeTiffMemory(testing::MakeTiffRows({.width = 3,
+                                                                  .bits = 12,
+                                                                  .samples = 1,
+                                                                  .photometric = c.photometric,
+                                                                  .lzw = c.lzw,
+                                                                  .rows = {row, row}}),
+                                           out);
+    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_EQ(out.Height(), 2);
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(out.Pixel(x, 1), (Bgr{c.levels[x], c.levels[x], c.levels[x]})) << c.photometric << " " << x;
+  }
+  Bytes cut = testing::MakeTiffRows({.width = 3, .bits = 12, .rows = {row, row}});
   cut.resize(cut.size() / 2);
   RasterImage out;
   EXPECT_FALSE(DecodeTiffMemory(cut, out).ok());
@@ -93,6 +150,23 @@ TEST(PcxDecode, PaletteColourPlanesAndEgaPlanesDecodeExactly) {
   EXPECT_EQ(out.Pixel(0, 0), kWhite);
   EXPECT_EQ(out.Pixel(1, 0), (Bgr{0, 0, 0}));
 
+  // The 256-colour palette right after the data, with a trailer behind it that ends in a stray
+  // palette marker 769 bytes from the end.
+  Bytes padded = {0xC4, 9, 0xC1, 0xC5, 0xC1, 4};
+  testing::Append(padded, palette);
+  Bytes trailer(800, 0);
+  trailer[800 - 769] = 0x0C;
+  testing::Append(padded, trailer);
+  ASSERT_TRUE(DecodePcxMemory(PcxFile(8, 1, 3, 2, 3, true, padded), out).ok());
+  EXPECT_EQ(out.Pixel(1, 1), (Bgr{7, 255 - 0xC5, 0xC5}));
+
+  // Version 3 files carry no palette: the standard 16 colours (index 7 light grey, 4 dark red).
+  Bytes v3 = PcxFile(1, 4, 2, 1, 2, false, planes, ega_palette);
+  v3[1] = 3;
+  ASSERT_TRUE(DecodePcxMemory(v3, out).ok());
+  EXPECT_EQ(out.Pixel(0, 0), (Bgr{170, 170, 170}));
+  EXPECT_EQ(out.Pixel(1, 0), (Bgr{0, 0, 170}));
+
   // A missing palette, a truncated body and an unknown layout fail.
   EXPECT_FALSE(DecodePcxMemory(PcxFile(8, 1, 3, 2, 3, true, {0xC3, 9, 0xC3, 4}), out).ok());
   EXPECT_FALSE(DecodePcxMemory(PcxFile(8, 3, 3, 1, 4, false, {1, 2, 3}), out).ok());
@@ -144,6 +218,22 @@ TEST(TgaDecode, RawAndRleInEveryOriginAndDepth) {
   EXPECT_EQ(out.Pixel(2, 0), (Bgr{99, 99, 99}));
   ASSERT_TRUE(DecodeTgaMemory(TgaFile(9, 8, 2, 1, 0x20, {0x81, 1}, {10, 20, 30, 40, 50, 60}), out).ok());
   EXPECT_EQ(out.Pixel(1, 0), (Bgr{40, 50, 60}));
+  // 16-bit grey with alpha (the alpha byte is not shown), raw and RLE, in every origin.
+  const Bytes grey_alpha = {10, 0xFF, 20, 0x80, 30, 0x00, 40, 0x40};
+  const Bytes grey_rle = {0x03, 10, 0xFF, 20, 0x80, 30, 0x00, 40, 0x40};
+  struct GreyCase {
+    uint8_t descriptor;
+    uint8_t top_left;
+  };
+  for (const GreyCase& c : {GreyCase{0x08, 30}, GreyCase{0x28, 10}, GreyCase{0x18, 40}, GreyCase{0x38, 20}}) {
+    for (int type : {3, 11}) {
+      ASSERT_TRUE(
+          DecodeTgaMemory(TgaFile(type, 16, 2, 2, c.descriptor, type == 3 ? grey_alpha : grey_rle), out).ok())
+          << type;
+      EXPECT_EQ(out.Pixel(0, 0), (Bgr{c.top_left, c.top_left, c.top_left}))
+          << type << " " << int(c.descriptor);
+    }
+  }
   // Truncated body and an out-of-range map index.
   EXPECT_FALSE(DecodeTgaMemory(TgaFile(2, 24, 2, 2, 0, {1, 2, 3}), out).ok());
   ASSERT_TRUE(DecodeTgaMemory(TgaFile(1, 8, 1, 1, 0x20, {200}, {10, 20, 30}), out).ok());
@@ -166,6 +256,8 @@ TEST(PnmDecode, TextAndBinaryBitmapsGreymapsAndPixmapsIncludingSixteenBit) {
   p6_16.insert(p6_16.end(), {0xFF, 0xFF, 0x80, 0x80, 0x00, 0x00});
   Bytes p5 = Text("P5 2 1 15\n");
   p5.insert(p5.end(), {0, 15});
+  Bytes glued = Text("P6#made here\n2#w\n1 255#max\n");
+  glued.insert(glued.end(), {1, 2, 3, 4, 5, 6});
   Bytes p4 = Text("P4\n9 1\n");
   p4.insert(p4.end(), {0x80, 0x80});
   const Case cases[] = {
@@ -177,6 +269,8 @@ TEST(PnmDecode, TextAndBinaryBitmapsGreymapsAndPixmapsIncludingSixteenBit) {
       {"P5", p5, {0, 0, 0}, {255, 255, 255}},
       {"P6", p6, {3, 2, 1}, {6, 5, 4}},
       {"P6 16-bit", p6_16, {0, 128, 255}, {0, 128, 255}},
+      {"P6 glued comments", glued, {3, 2, 1}, {6, 5, 4}},
+      {"P2 glued comments", Text("P2#c\n2 1 100#c\n0 100"), {0, 0, 0}, {255, 255, 255}},
   };
   for (const Case& c : cases) {
     RasterImage out;
@@ -261,6 +355,54 @@ TEST(IconDecode, ChoosesTheLargestThenDeepestImageBmpOrPng) {
   Bytes broken = IconFile(1, {big8});
   broken[18] = 0xFF;  // offset beyond the file
   EXPECT_FALSE(DecodeIcoMemory(broken, out).ok());
+}
+
+TEST(IconDecode, TinyCursorsAndDirectorySizesBeyondTheFile) {
+  // A 1 x 4 cursor, 1-bit and 8-bit, each with its AND mask; the second palette colour drawn.
+  auto tiny = [](int bits) {
+    testing::BmpFixture s{.width = 1, .height = 8, .bits = bits};
+    s.palette.assign(bits == 1 ? 8 : 1024, 0);
+    s.palette[4] = 30;
+    s.palette[5] = 20;
+    s.palette[6] = 10;
+    for (int y = 0; y < 4; ++y)
+      testing::Append(s.pixels, {static_cast<uint8_t>(bits == 1 ? 0x80 : 1), 0, 0, 0});
+    s.pixels.resize(s.pixels.size() + 16, 0);  // AND mask: four padded rows
+    const Bytes file = testing::MakeBmp(s);
+    return Bytes(file.begin() + 14, file.end());
+  };
+  const Bytes big8 = IconDib(4, 8, {4, 5, 6});
+  const Bytes big32 = IconDib(4, 32, {7, 8, 9});
+  struct Case {
+    const char* name;
+    std::vector<Bytes> images;
+    uint32_t last_size;  // what the directory says of the last image; 0 = as written
+    int width, height;
+    Bgr expected;
+  };
+  const Case cases[] = {
+      {"tiny 1-bit", {tiny(1)}, 0, 1, 4, {30, 20, 10}},
+      {"tiny 8-bit", {tiny(8)}, 0, 1, 4, {30, 20, 10}},
+      {"size beyond the file", {tiny(8)}, 5000, 1, 4, {30, 20, 10}},
+      {"size left 0", {tiny(1)}, 0xFFFFFFFF, 1, 4, {30, 20, 10}},
+      // The deepest of the largest images, although its size overshoots the file.
+      {"deepest with size beyond the file", {big8, big32}, 9000, 4, 4, {7, 8, 9}},
+  };
+  for (const Case& c : cases) {
+    Bytes file = IconFile(2, c.images);
+    if (c.last_size != 0) {
+      const size_t at = 6 + 16 * (c.images.size() - 1) + 8;
+      const uint32_t size = c.last_size == 0xFFFFFFFF ? 0 : c.last_size;
+      for (int i = 0; i < 4; ++i)
+        file[at + i] = static_cast<uint8_t>(size >> (8 * i));
+    }
+    RasterImage out;
+    const CodecResult r = DecodeIcoMemory(file, out);
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.message;
+    EXPECT_EQ(out.Width(), c.width) << c.name;
+    EXPECT_EQ(out.Height(), c.height) << c.name;
+    EXPECT_EQ(out.Pixel(0, c.height - 1), c.expected) << c.name;
+  }
 }
 
 // A placeable metafile drawing a filled rectangle: 1 inch = 96 units, so units are pixels.
@@ -399,7 +541,7 @@ TEST(ImageReader, ChoosesTheDecoderByExtensionWhateverTheContent) {
   EXPECT_EQ(DecodeImage(dir.File("photo.xyz"), out).error, CodecError::kUnknownFormat);
   EXPECT_EQ(DecodeImage(dir.File("absent.png"), out).error, CodecError::kOpenFailed);
   testing::WriteBytes(dir.File("x.emf"), jpeg);
-  EXPECT_EQ(DecodeImage(dir.File("x.emf"), out).error, CodecError::kUnsupported);
+  EXPECT_EQ(DecodeImage(dir.File("x.emf"), out).error, CodecError::kUnknownFormat);
 
   struct Case {
     const char* name;
@@ -410,6 +552,45 @@ TEST(ImageReader, ChoosesTheDecoderByExtensionWhateverTheContent) {
                         Case{"dir.png/e", ImageFileType::Unknown}, Case{"f", ImageFileType::Unknown}}) {
     EXPECT_EQ(DecoderForName(c.name), c.type) << c.name;
   }
+}
+
+TEST(ImageTypeTable, ReaderChoosesItsDecodersFromTheOneTable) {
+  // The extension-to-decoder pairs the reader used before the table existed.
+  const std::pair<const char*, ImageFileType> before[] = {
+      {"jpg", ImageFileType::Jpeg},  {"jpeg", ImageFileType::Jpeg}, {"jpe", ImageFileType::Jpeg},
+      {"jfif", ImageFileType::Jpeg}, {"png", ImageFileType::Png},   {"bmp", ImageFileType::Bmp},
+      {"dib", ImageFileType::Bmp},   {"rle", ImageFileType::Bmp},   {"tif", ImageFileType::Tiff},
+      {"tiff", ImageFileType::Tiff}, {"pcx", ImageFileType::Pcx},   {"tga", ImageFileType::Tga},
+      {"targa", ImageFileType::Tga}, {"vst", ImageFileType::Tga},   {"ppm", ImageFileType::Pnm},
+      {"pgm", ImageFileType::Pnm},   {"pbm", ImageFileType::Pnm},   {"pnm", ImageFileType::Pnm},
+      {"ico", ImageFileType::Ico},   {"cur", ImageFileType::Cur},   {"wmf", ImageFileType::Wmf},
+      {"emf", ImageFileType::Emf},
+  };
+  // And the phone photo types added since.
+  const std::pair<const char*, ImageFileType> added[] = {{"heic", ImageFileType::Heif},
+                                                         {"HEIF", ImageFileType::Heif},
+                                                         {"hif", ImageFileType::Heif},
+                                                         {"webp", ImageFileType::Webp}};
+  for (const auto& [ext, type] : before) {
+    EXPECT_EQ(DecoderForName(std::string("x.") + ext), type) << ext;
+  }
+  for (const auto& [ext, type] : added) {
+    EXPECT_EQ(DecoderForName(std::string("x.") + ext), type) << ext;
+  }
+  for (const char* near : {"x.jp", "x.pngx", "x.", "x.tiffs", "x. png"}) {
+    EXPECT_EQ(DecoderForName(near), ImageFileType::Unknown) << near;
+  }
+  // Every type once, each with a name and at least one well-formed MIME type.
+  std::set<ImageFileType> seen;
+  for (const ImageTypeInfo& info : ImageTypeTable()) {
+    EXPECT_TRUE(seen.insert(info.type).second) << info.name;
+    EXPECT_STREQ(ImageFileTypeName(info.type), info.name);
+    const std::string mime = info.mime_types;
+    EXPECT_TRUE(mime.starts_with("image/") && mime.ends_with(";")) << mime;
+  }
+  EXPECT_EQ(seen.size(), static_cast<size_t>(ImageFileType::Webp));
+  EXPECT_EQ(seen.count(ImageFileType::Unknown), 0u);
+  EXPECT_STREQ(ImageFileTypeName(ImageFileType::Unknown), "unknown");
 }
 
 }  // namespace

@@ -87,8 +87,12 @@ Bytes EmfOf() {
   Bytes b(88, 0);
   b[0] = 1;
   b[4] = 88;
-  b[16] = 99;  // right: 100 wide
-  b[20] = 49;  // bottom: 50 high
+  b[16] = 199;  // device bounds: 200 x 80 pixels, which the frame overrides
+  b[20] = 79;
+  b[32] = 0x56;  // frame: 2646 x 1323 hundredths of a millimetre, 100 x 50 pixels at 96 dpi
+  b[33] = 0x0A;
+  b[36] = 0x2B;
+  b[37] = 0x05;
   std::memcpy(b.data() + 40, " EMF", 4);
   return b;
 }
@@ -142,6 +146,8 @@ TEST(ImageHeader, ReportsTypeSizeAndDepthOfEveryFormatFromItsContent) {
       {"tga 24", TgaOf(2, 24), {ImageFileType::Tga, 11, 6, 8, 3}},
       {"tga 32 rle", TgaOf(10, 32), {ImageFileType::Tga, 11, 6, 8, 4}},
       {"tga mapped", TgaOf(1, 8), {ImageFileType::Tga, 11, 6, 8, 1}},
+      {"tga grey alpha rle", TgaOf(11, 16), {ImageFileType::Tga, 11, 6, 8, 2}},
+      {"pgm glued comments", Text("P5#c\n3#c\n3 255#c\n"), {ImageFileType::Pnm, 3, 3, 8, 1}},
       {"pbm", Text("P4 8 2\n"), {ImageFileType::Pnm, 8, 2, 1, 1}},
       {"pgm", Text("P2 3 3 255\n"), {ImageFileType::Pnm, 3, 3, 8, 1}},
       {"ppm 16-bit", p6_16, {ImageFileType::Pnm, 4, 2, 16, 3}},

@@ -111,6 +111,7 @@ TEST(JpegSegments, CommentExifAndIccTravelToTheOutputWithOrientationNeutralised)
   Bytes icc = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1};
   for (int i = 0; i < 300; ++i)
     icc.push_back(static_cast<uint8_t>(i));
+  std::copy_n("RGB ", 4, icc.begin() + 14 + 16);  // an RGB profile, as the output is
   fixture.segments = {{kCom, {'h', 'e', 'l', 'l', 'o'}}, {kApp1, exif}, {kApp2, icc}};
   const std::string source = dir.File("source.jpg");
   testing::WriteBytes(source, testing::MakeJpeg(fixture));
@@ -248,9 +249,9 @@ TEST(JpegWrite, EncodingIntoMemoryGivesTheFileBytesAlsoWhenTheBufferHasToGrow) {
   for (const RasterImage& image : {testing::PatternImage(300, 300), testing::PatternImage(3, 2)}) {
     const std::string path = dir.File("file.jpg");
     ASSERT_TRUE(WriteJpeg(path, image, params).ok());
-    std::vector<uint8_t> memory = {1, 2, 3};
+    EncodedBytes memory = {1, 2, 3};
     ASSERT_TRUE(EncodeJpegMemory(image, params, memory).ok());
-    EXPECT_EQ(memory, testing::ReadBytes(path)) << image.Width();
+    EXPECT_EQ(Bytes(memory.begin(), memory.end()), testing::ReadBytes(path)) << image.Width();
     if (image.Width() == 300) {
       EXPECT_GT(memory.size(), size_t{1} << 16);  // more than the first buffer holds
     }

@@ -59,7 +59,7 @@ constexpr ResizeMode kModes[] = {
     {"grow-nearest", true, 0, 150, 133, false},
 };
 
-constexpr const char* kFrames[] = {"Bordered", "Transparent", "Fit", "Missing", "(none)"};
+constexpr const char* kFrames[] = {"Bordered", "Transparent", "Fit", "Missing", "(none)", "Opaque"};
 
 class BatchOutputGuard : public ::testing::Test {
  protected:
@@ -83,6 +83,9 @@ class BatchOutputGuard : public ::testing::Test {
     WriteText(
         skin_ + "Fit.INI",
         "[Info]\ntype=transparent_fit\n[Skin]\nfile=glass.png\n[Make]\npic_drawpt=7 5\nextraspace=14 11\n");
+    // An overlay whose picture has no alpha composes nothing: the output is white.
+    WriteText(skin_ + "Opaque.INI", "[Info]\ntype=transparent\n[Skin]\nfile=border.bmp\n" + pieces +
+                                        "[Make]\npic_drawpt=12 9\nextraspace=25 19\n");
     WriteText(skin_ + "Missing.INI",
               "[Skin]\nfile=nothere.bmp\n" + pieces + "[Make]\npic_drawpt=12 9\nextraspace=25 19\n");
     ASSERT_EQ(LoadFrameCatalogue(catalogue_, skin_, collation_), CatalogueLoadOutcome::Done);
@@ -194,6 +197,8 @@ const std::map<std::string, uint64_t> kExpected = {
     {"large.jpg/Fit/1", 0x050c36388f58ca4aull},
     {"large.jpg/Missing/0", 0x61cb0ea02ba77683ull},
     {"large.jpg/Missing/1", 0x61cb0ea02ba77683ull},
+    {"large.jpg/Opaque/0", 0x68e690eaddd7f7b4ull},
+    {"large.jpg/Opaque/1", 0xaec9d803d6a47473ull},
     {"large.jpg/Transparent/0", 0x386c32c0c3379b1bull},
     {"large.jpg/Transparent/1", 0x0daeb08b8f0d6206ull},
     {"odd.jpg/(none)/0", 0xfa4bd6be26f7514full},
@@ -212,6 +217,10 @@ const std::map<std::string, uint64_t> kExpected = {
     {"odd.jpg/Missing/1", 0x517568555ab30b35ull},
     {"odd.jpg/Missing/2", 0x517568555ab30b35ull},
     {"odd.jpg/Missing/3", 0x517568555ab30b35ull},
+    {"odd.jpg/Opaque/0", 0x8b35d2e5237cd4deull},
+    {"odd.jpg/Opaque/1", 0x93807afbdcfa3965ull},
+    {"odd.jpg/Opaque/2", 0xcaf794dbfc7b78caull},
+    {"odd.jpg/Opaque/3", 0xe1aa07d2efe598fbull},
     {"odd.jpg/Transparent/0", 0x0903170908231b7dull},
     {"odd.jpg/Transparent/1", 0xa38b2a7f32f24678ull},
     {"odd.jpg/Transparent/2", 0xa1560f9c22b885f8ull},
@@ -232,6 +241,10 @@ const std::map<std::string, uint64_t> kExpected = {
     {"plain.bmp/Missing/1", 0x517568555ab30b35ull},
     {"plain.bmp/Missing/2", 0x517568555ab30b35ull},
     {"plain.bmp/Missing/3", 0x517568555ab30b35ull},
+    {"plain.bmp/Opaque/0", 0x1f623f73f0a8aad0ull},
+    {"plain.bmp/Opaque/1", 0x079f0f5be7d265f1ull},
+    {"plain.bmp/Opaque/2", 0x5313e6808b907cb8ull},
+    {"plain.bmp/Opaque/3", 0xe96c9789aaa774c3ull},
     {"plain.bmp/Transparent/0", 0x05a9a15fa7bbcfb4ull},
     {"plain.bmp/Transparent/1", 0x7fe29e564fb589ebull},
     {"plain.bmp/Transparent/2", 0x3fa3ee773769e55dull},
@@ -252,6 +265,10 @@ const std::map<std::string, uint64_t> kExpected = {
     {"progressive.jpg/Missing/1", 0x517568555ab30b35ull},
     {"progressive.jpg/Missing/2", 0x517568555ab30b35ull},
     {"progressive.jpg/Missing/3", 0x517568555ab30b35ull},
+    {"progressive.jpg/Opaque/0", 0xb3ed6de1c90154ecull},
+    {"progressive.jpg/Opaque/1", 0xc4e25e32c36b232eull},
+    {"progressive.jpg/Opaque/2", 0x0da87d90d1e360c4ull},
+    {"progressive.jpg/Opaque/3", 0x24eaa0cd1a0856b2ull},
     {"progressive.jpg/Transparent/0", 0xd770c27a8ee72ca8ull},
     {"progressive.jpg/Transparent/1", 0x80fb43e2bf1b1ed7ull},
     {"progressive.jpg/Transparent/2", 0x9b1fcc7f7b013924ull},
@@ -310,7 +327,7 @@ TEST_F(BatchOutputGuard, OutputBytesStayAsTheyWere) {
   EXPECT_TRUE(same) << "what the run writes now:\n" << table.str();
   // Most cases write a file; the rest are the missing frame picture and logos too large for the
   // shrunk small photos.
-  EXPECT_EQ(saved_, 1032);
+  EXPECT_EQ(saved_, 1290);
 }
 
 }  // namespace

@@ -187,6 +187,44 @@ TEST_F(BatchRunTest, APhotoThatBreaksOffMidwayLeavesItsRowAsAFailedLoadDoesWhile
   }
 }
 
+TEST_F(BatchRunTest, CallbacksComeInTheOrderOfOnePhotoAfterAnother) {
+  // The next photo is composed while one is written; nothing of that may show in the callbacks.
+  Photo("a.jpg", 48, 32);
+  WriteText(dir_.File("photos/bad.jpg"), "not a photo");
+  list_.AddPhotoRow(dir_.File("photos/bad.jpg"));
+  Photo("b.jpg", 48, 32);
+  Photo("c.jpg", 48, 32);
+  list_.Row(3).Entry = {true, 0, kFrameUnassigned, 0, 7, true};  // a random frame: drawn in turn
+  const ExportOptions options = Options(".JPG");
+  for (const char* name : {"a.JPG", "b.JPG", "c.JPG"})
+    WriteText(dir_.File(std::string("out/") + name), "old");
+  std::vector<std::string> events;
+  RunCallbacks callbacks;
+  callbacks.progress = [&](int position, int, const std::string&) {
+    events.push_back("progress " + std::to_string(position));
+  };
+  callbacks.rowChanged = [&](int row) {
+    events.push_back("row " + std::to_string(row + 1) + " " + list_.Row(row).FrameText + " " +
+                     list_.Row(row).ResultText);
+  };
+  callbacks.askOverwrite = [&](const std::string& name) {
+    events.push_back("ask " + name);
+    return OverwriteAnswer::Yes;
+  };
+  callbacks.cancelRequested = [&] {
+    events.push_back("cancel?");
+    return false;
+  };
+  Run(options, {1, 0, 7, true}, callbacks);
+  const std::vector<std::string> expected = {
+      "progress 1",          "row 1 Plain ", "cancel?",      "ask a.JPG", "row 1 Plain v", "progress 2",
+      "row 2  载入图片失败", "progress 3",   "row 3 Plain ", "cancel?",   "ask b.JPG",     "row 3 Plain v",
+      "progress 4",          "row 4 Wide ",  "cancel?",      "ask c.JPG", "row 4 Wide v",
+  };
+  EXPECT_EQ(events, expected);
+  EXPECT_EQ(draws_, 1);
+}
+
 TEST_F(BatchRunTest, ConflictsAskAndNoToAllNumbersTheRest) {
   Photo("a.jpg", 32, 32);
   Photo("b.jpg", 32, 32);

@@ -87,12 +87,17 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
   versionFont.setBold(true);
   AddLabel(right_, "Label_Version", QStringLiteral("ver 1.1"), QRect(12, 64, rightWidth - 24, 22),
            versionFont);
-  QLabel* tips = AddLabel(right_, "Label_Tips", QString(), QRect(12, 94, rightWidth - 24, 80), CjkFont(13));
+  QLabel* tips = AddLabel(right_, "Label_Tips", QString(), QRect(12, 94, rightWidth - 24, 48), CjkFont(13));
   tips->setWordWrap(true);
   tips->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   QPalette tipsPalette = tips->palette();
   tipsPalette.setColor(QPalette::WindowText, QColor(128, 0, 0));
   tips->setPalette(tipsPalette);
+
+  // Where the frames and logos live, so a user knows where to put frames of their own.
+  library_ = AddLabel(right_, "Label_Library", QString(), QRect(12, 144, rightWidth - 24, 34), CjkFont(11));
+  library_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  library_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   link_ = new HyperlinkLabel(QUrl(QString::fromLatin1(kHomePageAddress)), right_);
   link_->setObjectName(QStringLiteral("Label_HomePage"));
@@ -117,6 +122,13 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
+}
+
+void TFrmAbout::ShowLibraryFolder(const QString& folder) {
+  library_folder_ = folder;
+  const QString shown = library_->fontMetrics().elidedText(folder, Qt::ElideMiddle, library_->width());
+  library_->setText(QStringLiteral("边框库：\n") + shown);
+  library_->setToolTip(folder);
 }
 
 void TFrmAbout::Button_URLClick() {

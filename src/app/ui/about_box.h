@@ -45,6 +45,10 @@ class TFrmAbout : public QDialog {
 
   explicit TFrmAbout(QWidget* parent = nullptr);
 
+  // Names the folder the frame and logo library is read from.
+  void ShowLibraryFolder(const QString& folder);
+  QString LibraryFolder() const { return library_folder_; }
+
   // Hides both buttons, shows the box without waiting and paints it at once.
   void ShowAsSplash();
 
@@ -62,6 +66,8 @@ class TFrmAbout : public QDialog {
 
   QWidget* right_ = nullptr;
   HyperlinkLabel* link_ = nullptr;
+  QLabel* library_ = nullptr;
+  QString library_folder_;
   QPushButton* button_ok_ = nullptr;
   QPushButton* button_url_ = nullptr;
 };

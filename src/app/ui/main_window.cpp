@@ -84,13 +84,13 @@ void TFrmOrnalume_Main::Guarded(Handler handler) {
 }
 
 TFrmOrnalume_Main::TFrmOrnalume_Main(TZTRegistryControl& settings, FrameCatalogue& catalogue,
-                                     std::unique_ptr<PreviewPipeline> pipeline, std::string exeFolder,
+                                     std::unique_ptr<PreviewPipeline> pipeline, std::string libraryFolder,
                                      std::vector<std::string> logoNames, QWidget* parent)
     : QMainWindow(parent),
       settings_(settings),
       catalogue_(catalogue),
       pipeline_(std::move(pipeline)),
-      exe_folder_(std::move(exeFolder)) {
+      library_folder_(std::move(libraryFolder)) {
   setObjectName(QStringLiteral("TFrmOrnalume_Main"));
   setWindowTitle(QString::fromUtf8(kApplicationTitle));
   // Only the system menu and the close box on the title bar.
@@ -465,7 +465,7 @@ void TFrmOrnalume_Main::FormCreate(const std::vector<std::string>& logoNames) {
   if (pipeline_) {
     pipeline_->SetLook(Look());
   }
-  skin_folder_ = SkinFolderOf(exe_folder_);
+  skin_folder_ = SkinFolderOf(library_folder_);
   current_frame_ref_ = kFrameUnassigned;
   preview_->setCursor(Qt::ArrowCursor);
 }
@@ -577,6 +577,7 @@ void TFrmOrnalume_Main::closeEvent(QCloseEvent* event) {
 
 void TFrmOrnalume_Main::Button_AboutClick() {
   TFrmAbout about(this);
+  about.ShowLibraryFolder(QString::fromStdString(library_folder_));
   about.exec();
 }
 

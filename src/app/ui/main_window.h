@@ -45,9 +45,10 @@ class TFrmOrnalume_Main : public QMainWindow {
   // settings and catalogue must outlive the window. The catalogue is the program's one frame
   // catalogue: the tree shows it, favourites and renames change it, and the preview and the run
   // read it. pipeline may be null while no engine is attached, and then every photo counts as
-  // unreadable.
+  // unreadable. libraryFolder holds Skin/ and Logo/ (the program's folder in portable use); the
+  // add dialog starts there until the user picks another.
   TFrmOrnalume_Main(TZTRegistryControl& settings, FrameCatalogue& catalogue,
-                    std::unique_ptr<PreviewPipeline> pipeline, std::string exeFolder,
+                    std::unique_ptr<PreviewPipeline> pipeline, std::string libraryFolder,
                     std::vector<std::string> logoNames, QWidget* parent = nullptr);
   ~TFrmOrnalume_Main() override;
 
@@ -72,6 +73,8 @@ class TFrmOrnalume_Main : public QMainWindow {
   void SplitterPanel_MainSplitEnd();     // the drag ended
   void SetPhotoControlsEnabled(bool on);
   void AppendFiles(const QStringList& paths);  // the add dialog's result
+  // Photos another start handed over: added as the add dialog adds them, without its folder.
+  void AddHandedPhotos(const QStringList& paths);
   void Button_AppendFileClick();
   void Button_RemoveFileClick();
   void Button_CompactFileListClick();
@@ -154,7 +157,7 @@ class TFrmOrnalume_Main : public QMainWindow {
   TZTRegistryControl& settings_;
   FrameCatalogue& catalogue_;
   std::unique_ptr<PreviewPipeline> pipeline_;
-  std::string exe_folder_;
+  std::string library_folder_;
   std::string skin_folder_;
   Collation collation_;
   PhotoList photos_;

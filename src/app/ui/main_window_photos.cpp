@@ -69,7 +69,7 @@ void TFrmOrnalume_Main::SelectRow(int row) {
 }
 
 void TFrmOrnalume_Main::Button_AppendFileClick() {
-  const std::string folder = settings_.ReadString("", "AddFilePath", exe_folder_);
+  const std::string folder = settings_.ReadString("", "AddFilePath", library_folder_);
   const QStringList files = AskForPhotos(this, QString::fromStdString(folder));
   if (files.isEmpty()) {
     return;
@@ -84,6 +84,10 @@ void TFrmOrnalume_Main::AppendFiles(const QStringList& paths) {
   const std::string first = paths.first().toStdString();
   settings_.WriteString("", "AddFilePath",
                         NormalizeFolderPath(first.substr(0, first.find_last_of(kFolderSeparator) + 1)));
+  AddHandedPhotos(paths);
+}
+
+void TFrmOrnalume_Main::AddHandedPhotos(const QStringList& paths) {
   const int before = SelectedRow();
   list_->setUpdatesEnabled(false);
   for (const QString& path : paths) {

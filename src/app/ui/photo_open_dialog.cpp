@@ -6,35 +6,18 @@
 #include <QImageReader>
 #include <QLabel>
 
+#include "compose/codec/image_types.h"
+
 namespace ornalume {
 
 namespace {
 
-struct FileType {
-  const char* caption;
-  const char* patterns;
-};
-
-// The picture types the photo reader decodes, by the extensions it chooses its decoder by.
-constexpr FileType kFileTypes[] = {
-    {"JPEG Bitmap", "jpg jpeg jpe jfif"},
-    {"TIFF Bitmap", "tif tiff"},
-    {"Portable Network Graphics", "png"},
-    {"Windows Bitmap", "bmp dib rle"},
-    {"PaintBrush", "pcx"},
-    {"Windows Icon", "ico"},
-    {"Windows Cursor", "cur"},
-    {"Windows Metafile", "wmf emf"},
-    {"Targa Bitmap", "tga targa vst"},
-    {"Portable Pixmap, GreyMap, BitMap", "ppm pgm pbm pnm"},
-};
-
 constexpr int kPreviewSide = 200;
 
 // "*.jpg *.JPG ..." for the extensions: names on disk match in either case, as the reader's do.
-QString Patterns(const char* extensions) {
+QString Patterns(const QString& extensions) {
   QStringList patterns;
-  for (const QString& ext : QString::fromLatin1(extensions).split(QLatin1Char(' '))) {
+  for (const QString& ext : extensions.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
     patterns << QStringLiteral("*.") + ext << QStringLiteral("*.") + ext.toUpper();
   }
   return patterns.join(QLatin1Char(' '));
@@ -43,11 +26,26 @@ QString Patterns(const char* extensions) {
 }  // namespace
 
 QStringList PhotoFileFilters() {
+  // Exactly the types the photo reader decodes, from its own table; types sharing a caption
+  // share a line, in the table's order.
+  QStringList captions;
+  QStringList extensions;
+  for (const ImageTypeInfo& type : ImageTypeTable()) {
+    const QString caption = QString::fromLatin1(type.caption);
+    const qsizetype at = captions.indexOf(caption);
+    if (at < 0) {
+      captions << caption;
+      extensions << QString::fromLatin1(type.extensions);
+    } else {
+      extensions[at] += QLatin1Char(' ') + QString::fromLatin1(type.extensions);
+    }
+  }
   QStringList all;
   QStringList filters;
-  for (const FileType& type : kFileTypes) {
-    all << Patterns(type.patterns);
-    filters << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(type.caption), Patterns(type.patterns));
+  for (qsizetype i = 0; i < captions.size(); ++i) {
+    const QString patterns = Patterns(extensions[i]);
+    all << patterns;
+    filters << QStringLiteral("%1 (%2)").arg(captions[i], patterns);
   }
   filters.prepend(QStringLiteral("All graphics (%1)").arg(all.join(QLatin1Char(' '))));
   return filters;

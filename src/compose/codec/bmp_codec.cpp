@@ -385,7 +385,7 @@ CodecResult EncodeBmpFile(std::FILE* file, const RasterImage& image, Density den
   return CodecResult::Ok();
 }
 
-CodecResult EncodeBmpMemory(const RasterImage& image, Density density, std::vector<uint8_t>& out) {
+CodecResult EncodeBmpMemory(const RasterImage& image, Density density, EncodedBytes& out) {
   out.clear();
   uint8_t header[54];
   uint64_t row_bytes = 0;

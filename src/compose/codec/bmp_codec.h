@@ -22,6 +22,6 @@ CodecResult DecodeIconDibMemory(std::span<const uint8_t> data, RasterImage& out)
 // 24-bit uncompressed BMP with the given density.
 CodecResult EncodeBmpFile(std::FILE* file, const RasterImage& image, Density density);
 // The same bytes into memory; out is replaced.
-CodecResult EncodeBmpMemory(const RasterImage& image, Density density, std::vector<uint8_t>& out);
+CodecResult EncodeBmpMemory(const RasterImage& image, Density density, EncodedBytes& out);
 
 }  // namespace ornalume

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "compose/codec/ico_codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "compose/codec/bmp_codec.h"
@@ -55,12 +56,15 @@ bool ChooseIconImage(std::span<const uint8_t> data, IconChoice& choice) {
     const uint32_t offset = r.U32le();
     if (r.Failed())
       return false;
-    if (offset >= data.size() || size > data.size() - offset)
+    if (offset >= data.size())
       continue;
+    // Writers may count padding beyond the file's end in the size, or leave it 0; the image
+    // reader only needs the bytes that are there, and says so itself when too few are.
+    const size_t rest = data.size() - offset;
     IconChoice c;
     c.offset = offset;
-    c.size = size;
-    if (!Describe(data.subspan(offset, size), c))
+    c.size = size == 0 ? rest : std::min<size_t>(size, rest);
+    if (!Describe(data.subspan(offset, c.size), c))
       continue;
     const int64_t area = int64_t{c.width} * c.height;
     const int64_t best = int64_t{choice.width} * choice.height;

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "compose/codec/byte_source.h"
+#include "compose/codec/emf_size.h"
+#include "compose/codec/heif_codec.h"
 #include "compose/codec/ico_codec.h"
 #include "compose/codec/pnm_codec.h"
+#include "compose/codec/webp_codec.h"
 
 namespace ornalume {
 
@@ -199,11 +202,10 @@ ImageHeader WmfHeader(std::span<const uint8_t> p) {
 }
 
 ImageHeader EmfHeader(std::span<const uint8_t> p) {
-  ByteCursor c(p, 8);
-  const int64_t left = c.I32le(), top = c.I32le(), right = c.I32le(), bottom = c.I32le();
-  if (c.Failed() || right < left || bottom < top)
+  const std::optional<EmfSize> size = EmfDrawingSize(p);
+  if (!size)
     return Make(ImageFileType::Emf, 0, 0, 8, 3);
-  return Make(ImageFileType::Emf, right - left + 1, bottom - top + 1, 8, 3);
+  return Make(ImageFileType::Emf, size->width, size->height, 8, 3);
 }
 
 bool LooksLikeTga(std::span<const uint8_t> p) {
@@ -219,7 +221,7 @@ bool LooksLikeTga(std::span<const uint8_t> p) {
     case 2:
       return map_type == 0 && (depth == 15 || depth == 16 || depth == 24 || depth == 32);
     case 3:
-      return map_type == 0 && depth == 8;
+      return map_type == 0 && (depth == 8 || depth == 16);
     default:
       return false;
   }
@@ -229,7 +231,26 @@ ImageHeader TgaHeader(std::span<const uint8_t> p) {
   const int w = p[12] | p[13] << 8, h = p[14] | p[15] << 8, depth = p[16];
   if ((p[2] & 7) == 2)
     return DepthHeader(ImageFileType::Tga, w, h, depth);
+  if ((p[2] & 7) == 3 && depth == 16)
+    return Make(ImageFileType::Tga, w, h, 8, 2);  // grey and alpha
   return Make(ImageFileType::Tga, w, h, 8, 1);
+}
+
+// An ISO media file whose major or compatible brands name a HEIF still image.
+bool LooksLikeHeif(std::span<const uint8_t> p) {
+  if (p.size() < 16 || std::memcmp(p.data() + 4, "ftyp", 4) != 0)
+    return false;
+  const size_t box = static_cast<size_t>(p[0]) << 24 | static_cast<size_t>(p[1]) << 16 | p[2] << 8 | p[3];
+  const size_t end = std::min(box, p.size());
+  static constexpr const char* kBrands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"};
+  for (size_t at = 8; at + 4 <= end; at += 4) {
+    if (at == 12)
+      continue;  // minor version
+    for (const char* brand : kBrands)
+      if (std::memcmp(p.data() + at, brand, 4) == 0)
+        return true;
+  }
+  return false;
 }
 
 ImageHeader Recognise(const RangeReader& read, const std::function<std::vector<uint8_t>()>& whole) {
@@ -255,11 +276,24 @@ ImageHeader Recognise(const RangeReader& read, const std::function<std::vector<u
   if (starts({0xD7, 0xCD, 0xC6, 0x9A}) || ((starts({1, 0, 9, 0}) || starts({2, 0, 9, 0})) && p.size() >= 18 &&
                                            (p[4] == 0 && (p[5] == 1 || p[5] == 3))))
     return WmfHeader(p);
-  if (starts({1, 0, 0, 0}) && p.size() >= 44 && std::memcmp(p.data() + 40, " EMF", 4) == 0)
+  if (starts({1, 0, 0, 0}) && p.size() >= 88 && std::memcmp(p.data() + 40, " EMF", 4) == 0)
     return EmfHeader(p);
   if (p.size() >= 128 && p[0] == 0x0A && p[1] <= 5 && p[2] <= 1 &&
       (p[3] == 1 || p[3] == 2 || p[3] == 4 || p[3] == 8))
     return PcxHeader(p);
+  if (LooksLikeHeif(p)) {
+    // Its boxes may lie anywhere in the file; libheif reads the structure, not the pixels.
+    ImageHeader heif;
+    if (ReadHeifHeader(whole(), heif))
+      return heif;
+    return Make(ImageFileType::Heif, 0, 0, 8, 3);
+  }
+  if (starts({'R', 'I', 'F', 'F'}) && p.size() >= 12 && std::memcmp(p.data() + 8, "WEBP", 4) == 0) {
+    ImageHeader webp;
+    if (ReadWebpHeader(p, webp))
+      return webp;
+    return Make(ImageFileType::Webp, 0, 0, 8, 3);
+  }
   PnmHeader pnm;
   if (ParsePnmHeader(p, pnm)) {
     const int bits = pnm.kind == 1 || pnm.kind == 4 ? 1 : pnm.max_value > 255 ? 16 : 8;

@@ -10,29 +10,20 @@
 
 #include "compose/codec/bmp_codec.h"
 #include "compose/codec/byte_source.h"
+#include "compose/codec/heif_codec.h"
 #include "compose/codec/ico_codec.h"
 #include "compose/codec/jpeg_codec.h"
+#include "compose/codec/metafile_codec.h"
 #include "compose/codec/pcx_codec.h"
 #include "compose/codec/png_codec.h"
 #include "compose/codec/pnm_codec.h"
 #include "compose/codec/tga_codec.h"
 #include "compose/codec/tiff_codec.h"
-#include "compose/codec/wmf_codec.h"
+#include "compose/codec/webp_codec.h"
 
 namespace ornalume {
 
 namespace {
-
-constexpr std::array<std::pair<std::string_view, ImageFileType>, 22> kExtensions = {{
-    {"jpg", ImageFileType::Jpeg},  {"jpeg", ImageFileType::Jpeg}, {"jpe", ImageFileType::Jpeg},
-    {"jfif", ImageFileType::Jpeg}, {"png", ImageFileType::Png},   {"bmp", ImageFileType::Bmp},
-    {"dib", ImageFileType::Bmp},   {"rle", ImageFileType::Bmp},   {"tif", ImageFileType::Tiff},
-    {"tiff", ImageFileType::Tiff}, {"pcx", ImageFileType::Pcx},   {"tga", ImageFileType::Tga},
-    {"targa", ImageFileType::Tga}, {"vst", ImageFileType::Tga},   {"ppm", ImageFileType::Pnm},
-    {"pgm", ImageFileType::Pnm},   {"pbm", ImageFileType::Pnm},   {"pnm", ImageFileType::Pnm},
-    {"ico", ImageFileType::Ico},   {"cur", ImageFileType::Cur},   {"wmf", ImageFileType::Wmf},
-    {"emf", ImageFileType::Emf},
-}};
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -55,9 +46,17 @@ ImageFileType DecoderForName(std::string_view path) {
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) {
     return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
   });
-  for (const auto& [name, type] : kExtensions)
-    if (name == ext)
-      return type;
+  for (const ImageTypeInfo& info : ImageTypeTable()) {
+    const std::string_view extensions(info.extensions);
+    for (size_t start = 0; start < extensions.size();) {
+      size_t end = extensions.find(' ', start);
+      if (end == std::string_view::npos)
+        end = extensions.size();
+      if (extensions.substr(start, end - start) == ext)
+        return info.type;
+      start = end + 1;
+    }
+  }
   return ImageFileType::Unknown;
 }
 
@@ -97,8 +96,14 @@ CodecResult DecodeImage(const std::string& path, RasterImage& out, int jpeg_scal
       return WithPath(path, DecodeIcoMemory(bytes, out));
     case ImageFileType::Wmf:
       return WithPath(path, DecodeWmfMemory(bytes, out));
+    case ImageFileType::Emf:
+      return WithPath(path, DecodeEmfMemory(bytes, out));
+    case ImageFileType::Heif:
+      return WithPath(path, DecodeHeifMemory(bytes, out, info));
+    case ImageFileType::Webp:
+      return WithPath(path, DecodeWebpMemory(bytes, out));
     default:
-      return CodecResult::Fail(CodecError::kUnsupported, path + ": enhanced metafiles cannot be read");
+      return CodecResult::Fail(CodecError::kUnsupported, path + ": no reader for this type");
   }
 }
 

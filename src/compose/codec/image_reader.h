@@ -15,7 +15,7 @@ ImageFileType DecoderForName(std::string_view path);
 // Decodes a photo into 24-bit BGR with the decoder its extension names, whatever the content
 // is: a JPEG named ".bmp" fails here even though its header is recognised. The JPEG decode
 // scale (1, 2, 4 or 8) applies to JPEG only. info, when given, is reset first, so nothing of an
-// earlier photo survives, then filled from a JPEG source.
+// earlier photo survives, then filled from a JPEG or HEIF source.
 CodecResult DecodeImage(const std::string& path, RasterImage& out, int jpeg_scale_denominator = 1,
                         SourceInfo* info = nullptr);
 

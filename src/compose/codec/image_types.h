@@ -2,14 +2,32 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ornalume {
 
 // The formats the photo reader recognises by content. Unknown is the "not recognised" value (0).
-enum class ImageFileType { Unknown = 0, Jpeg, Png, Bmp, Tiff, Pcx, Tga, Pnm, Ico, Cur, Wmf, Emf };
+enum class ImageFileType { Unknown = 0, Jpeg, Png, Bmp, Tiff, Pcx, Tga, Pnm, Ico, Cur, Wmf, Emf, Heif, Webp };
+
+// One picture type the reader decodes. This table is the one list of them: the reader picks its
+// decoder by these extensions, the add dialog offers them under these captions (types sharing a
+// caption share a line), and the desktop entry announces these MIME types.
+struct ImageTypeInfo {
+  ImageFileType type;
+  const char* name;        // lower-case short name ("jpeg", "png", …)
+  const char* caption;     // the add dialog's file-type line
+  const char* extensions;  // lower case, without dots, separated by spaces
+  const char* mime_types;  // freedesktop.org MIME types, each followed by ';'
+};
+
+// Every type except Unknown, in the enumeration's order.
+std::span<const ImageTypeInfo> ImageTypeTable();
 
 // Lower-case short name ("jpeg", "png", …); "unknown" for Unknown.
 const char* ImageFileTypeName(ImageFileType type);
@@ -63,5 +81,27 @@ struct SourceInfo {
   std::optional<Density> density;
   std::vector<JpegSegment> segments;
 };
+
+// Bytes of a whole encoded file in memory. Growing it does not clear the new room, so a buffer
+// sized by a generous guess costs only the pages the encoder really writes.
+template <class T>
+struct UninitialisedAllocator {
+  using value_type = T;
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
+  void deallocate(T* p, size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  friend bool operator==(const UninitialisedAllocator&, const UninitialisedAllocator&) = default;
+};
+using EncodedBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
 
 }  // namespace ornalume

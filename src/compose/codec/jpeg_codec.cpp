@@ -8,10 +8,14 @@
 #include <jerror.h>
 // clang-format on
 
+#include <lcms2.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "compose/codec/exif_orientation.h"
 
@@ -48,9 +52,88 @@ void InstallErrorHandler(JpegErrorHandler& handler) {
   handler.message[0] = '\0';
 }
 
+// A hostile progressive file can ask libjpeg for a whole-picture coefficient buffer of several
+// hundred megabytes, and for thousands of scans over it, before its data runs out. No photo
+// needs either: a 170-megapixel progressive photo fits this buffer, and cameras and editors
+// write fewer than twenty scans.
+constexpr long kJpegMemoryCap = 512L << 20;
+constexpr int kMaxJpegScans = 300;
+
+void LimitScans(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor)
+    return;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kMaxJpegScans)
+    return;
+  auto* handler = reinterpret_cast<JpegErrorHandler*>(cinfo->err);
+  std::snprintf(handler->message, sizeof handler->message, "more than %d scans", kMaxJpegScans);
+  std::longjmp(handler->jump, 1);
+}
+
+void InstallLimits(jpeg_decompress_struct* cinfo, jpeg_progress_mgr* progress) {
+  cinfo->mem->max_memory_to_use = kJpegMemoryCap;
+  progress->progress_monitor = LimitScans;
+  cinfo->progress = progress;
+}
+
+// The embedded ICC profile's chunks ("ICC_PROFILE\0", sequence number, count, data) in order;
+// empty when there is none or its chunks do not add up.
+std::vector<uint8_t> EmbeddedIccProfile(const jpeg_decompress_struct& cinfo) {
+  constexpr uint8_t kTag[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
+  std::vector<std::vector<uint8_t>> chunks;
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
+    if (m->marker != JPEG_APP0 + 2 || m->data_length < 14 || !std::equal(kTag, kTag + 12, m->data))
+      continue;
+    const unsigned sequence = m->data[12];
+    const unsigned count = m->data[13];
+    if (count == 0 || sequence == 0 || sequence > count)
+      return {};
+    if (chunks.empty())
+      chunks.resize(count);
+    if (chunks.size() != count || !chunks[sequence - 1].empty())
+      return {};
+    chunks[sequence - 1].assign(m->data + 14, m->data + m->data_length);
+  }
+  std::vector<uint8_t> profile;
+  for (const std::vector<uint8_t>& chunk : chunks) {
+    if (chunk.empty())
+      return {};
+    profile.insert(profile.end(), chunk.begin(), chunk.end());
+  }
+  return profile;
+}
+
+// A transform from the file's own CMYK profile to sRGB, or null when the file has no usable
+// CMYK profile (the plain conversion is used then). Adobe's inverted convention (255 = no ink)
+// is the profile's reversed flavour.
+cmsHTRANSFORM CmykTransform(const jpeg_decompress_struct& cinfo, bool inverted) {
+  try {
+    const std::vector<uint8_t> icc = EmbeddedIccProfile(cinfo);
+    if (icc.empty())
+      return nullptr;
+    cmsHPROFILE source = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
+    if (source == nullptr)
+      return nullptr;
+    cmsHTRANSFORM transform = nullptr;
+    if (cmsGetColorSpace(source) == cmsSigCmykData) {
+      cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+      if (srgb != nullptr) {
+        transform = cmsCreateTransform(source, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, srgb, TYPE_BGR_8,
+                                       INTENT_PERCEPTUAL, 0);
+        cmsCloseProfile(srgb);
+      }
+    }
+    cmsCloseProfile(source);
+    return transform;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 struct DecodeJob {
   jpeg_decompress_struct cinfo;
   JpegErrorHandler err;
+  jpeg_progress_mgr progress;
+  cmsHTRANSFORM cmyk_transform;
   bool created;
   std::FILE* file;
   const uint8_t* data;
@@ -63,6 +146,9 @@ struct DecodeJob {
 };
 
 void DestroyDecodeJob(DecodeJob* job) {
+  if (job->cmyk_transform != nullptr)
+    cmsDeleteTransform(job->cmyk_transform);
+  job->cmyk_transform = nullptr;
   if (job->created)
     jpeg_destroy_decompress(&job->cinfo);
   job->created = false;
@@ -117,6 +203,7 @@ int RunDecode(DecodeJob* job) {
     return 1;
   jpeg_create_decompress(cinfo);
   job->created = true;
+  InstallLimits(cinfo, &job->progress);
   if (job->file != nullptr) {
     jpeg_stdio_src(cinfo, job->file);
   } else {
@@ -126,6 +213,8 @@ int RunDecode(DecodeJob* job) {
     jpeg_save_markers(cinfo, JPEG_COM, 0xFFFF);
     for (int n = 0; n < 16; ++n)
       jpeg_save_markers(cinfo, JPEG_APP0 + n, 0xFFFF);
+  } else {
+    jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);  // a CMYK photo's colour profile
   }
   jpeg_read_header(cinfo, TRUE);
   if (!PixelCountAllowed(cinfo->image_width, cinfo->image_height)) {
@@ -161,10 +250,14 @@ int RunDecode(DecodeJob* job) {
     JSAMPARRAY scratch = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                      cinfo->output_width * 4, 1);
     const bool inverted = cinfo->saw_Adobe_marker != 0;
+    job->cmyk_transform = CmykTransform(*cinfo, inverted);
     while (cinfo->output_scanline < cinfo->output_height) {
       const JDIMENSION y = cinfo->output_scanline;
       jpeg_read_scanlines(cinfo, scratch, 1);
-      CmykRowToBgr(scratch[0], rowOf(y), cinfo->output_width, inverted);
+      if (job->cmyk_transform != nullptr)
+        cmsDoTransform(job->cmyk_transform, scratch[0], rowOf(y), cinfo->output_width);
+      else
+        CmykRowToBgr(scratch[0], rowOf(y), cinfo->output_width, inverted);
       if (sink != nullptr)
         sink->RowsDone(static_cast<int>(cinfo->output_scanline));
     }
@@ -196,6 +289,10 @@ CodecResult Decode(DecodeJob& job, int scale, RasterImage* out, SourceInfo* info
   job.failure = CodecError::kNone;
   const int rc = RunDecode(&job);
   DestroyDecodeJob(&job);
+  if (rc == 1 &&
+      (job.err.pub.msg_code == JERR_NO_BACKING_STORE || job.err.pub.msg_code == JERR_OUT_OF_MEMORY))
+    return CodecResult::Fail(CodecError::kTooLarge,
+                             "JPEG: the picture needs more memory than a photo may take");
   if (rc == 1)
     return CodecResult::Fail(CodecError::kCorrupt, std::string("JPEG: ") + job.err.message);
   if (rc == 2)
@@ -210,26 +307,52 @@ bool IsAdobeSegment(const std::vector<uint8_t>& data) {
   return data.size() >= 12 && std::equal(data.begin(), data.begin() + 5, "Adobe");
 }
 
-// A growing buffer as libjpeg's output. Growth failing is reported as a libjpeg error, so
-// the fenced encode unwinds as for any other failure; the buffer is freed by its owner.
+// Our output is always RGB (YCbCr in the file), so a carried colour profile must describe RGB:
+// a CMYK or grey profile from the source would make colour-managed viewers misread every pixel.
+// True when the segments hold an ICC profile whose colour space is not RGB (or cannot be told).
+bool CarriesForeignIccProfile(const std::vector<JpegSegment>& segments) {
+  constexpr uint8_t kTag[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
+  bool any = false;
+  for (const JpegSegment& s : segments) {
+    if (s.marker != JPEG_APP0 + 2 || s.data.size() < 14 || !std::equal(kTag, kTag + 12, s.data.begin()))
+      continue;
+    any = true;
+    // The profile header's colour space lies 16 bytes into the profile, in its first chunk.
+    if (s.data[12] == 1)
+      return !(s.data.size() >= 14 + 20 && std::equal(s.data.begin() + 30, s.data.begin() + 34, "RGB "));
+  }
+  return any;
+}
+
+bool IsIccSegment(const JpegSegment& s) {
+  return s.marker == JPEG_APP0 + 2 && s.data.size() >= 12 &&
+         std::equal(s.data.begin(), s.data.begin() + 12, "ICC_PROFILE");
+}
+
+// A growing buffer as libjpeg's output. Growth failing is reported as a libjpeg error, so the
+// fenced encode unwinds as for any other failure; no exception leaves the callback.
 struct MemoryDestination {
   jpeg_destination_mgr pub;
-  uint8_t* data;
-  size_t size;  // bytes handed to libjpeg so far (the buffer's capacity)
+  EncodedBytes* out;
 };
 
 void MemoryInitDestination(j_compress_ptr) {}
 
 boolean MemoryEmptyBuffer(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<MemoryDestination*>(cinfo->dest);
-  const size_t grown = dest->size * 2;
-  auto* bigger = static_cast<uint8_t*>(std::realloc(dest->data, grown));
-  if (bigger == nullptr)
+  const size_t used = dest->out->size();
+  bool grown = true;
+  try {
+    dest->out->resize(used * 2);
+  } catch (const std::bad_alloc&) {
+    grown = false;
+  } catch (const std::length_error&) {
+    grown = false;
+  }
+  if (!grown)
     ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
-  dest->data = bigger;
-  dest->pub.next_output_byte = bigger + dest->size;
-  dest->pub.free_in_buffer = grown - dest->size;
-  dest->size = grown;
+  dest->pub.next_output_byte = dest->out->data() + used;
+  dest->pub.free_in_buffer = dest->out->size() - used;
   return TRUE;
 }
 
@@ -288,6 +411,8 @@ int RunEncode(EncodeJob* job) {
   cinfo->Y_density = static_cast<UINT16>(ClampDensity(p.density.y));
   jpeg_start_compress(cinfo, TRUE);
   for (size_t i = 0; i < p.segments.size(); ++i) {
+    if (job->segment_data[i] == nullptr)
+      continue;  // left out on purpose
     const std::vector<uint8_t>& data = *job->segment_data[i];
     if (data.size() > 65533)
       continue;  // cannot be a marker segment; never written by a decoder
@@ -335,13 +460,19 @@ CodecResult Encode(std::FILE* file, MemoryDestination* memory, const RasterImage
                    const JpegWriteParams& params) {
   // Segments are written as given, except two facts that our output makes untrue, rewritten on
   // a copy: an EXIF Orientation (the pixels are already turned) and the colour transform of an
-  // Adobe segment from a CMYK or RGB source (the output is always YCbCr).
+  // Adobe segment from a CMYK or RGB source (the output is always YCbCr); and a colour profile
+  // that is not an RGB one is left out.
   std::vector<std::vector<uint8_t>> rewritten;
   rewritten.reserve(params.segments.size());
   std::vector<const std::vector<uint8_t>*> data(params.segments.size());
+  const bool drop_icc = CarriesForeignIccProfile(params.segments);
   for (size_t i = 0; i < params.segments.size(); ++i) {
     const JpegSegment& s = params.segments[i];
     data[i] = &s.data;
+    if (drop_icc && IsIccSegment(s)) {
+      data[i] = nullptr;
+      continue;
+    }
     const bool exif = s.marker == JPEG_APP0 + 1 && ExifOrientation(s.data).value_or(1) != 1;
     const bool adobe = s.marker == JPEG_APP0 + 14 && IsAdobeSegment(s.data) && s.data[kAdobeTransform] != 1;
     if (!exif && !adobe)
@@ -372,30 +503,25 @@ CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const Jpeg
   return Encode(file, nullptr, image, params);
 }
 
-CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& params,
-                             std::vector<uint8_t>& out) {
-  out.clear();
+CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& params, EncodedBytes& out) {
   MemoryDestination dest{};
-  // A start near what a photo at high quality takes, so that few regrowths copy the output.
-  dest.size = std::clamp<size_t>(static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) / 2,
-                                 size_t{1} << 16, size_t{1} << 26);
-  dest.data = static_cast<uint8_t*>(std::malloc(dest.size));
-  if (dest.data == nullptr)
+  dest.out = &out;
+  try {
+    // A start near what a photo at high quality takes, so that few regrowths copy the output.
+    out.resize(
+        std::clamp<size_t>(static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) / 2,
+                           size_t{1} << 16, size_t{1} << 26));
+  } catch (const std::bad_alloc&) {
+    out.clear();
     return CodecResult::Fail(CodecError::kWriteFailed, "JPEG: out of memory");
+  }
   dest.pub.init_destination = MemoryInitDestination;
   dest.pub.empty_output_buffer = MemoryEmptyBuffer;
   dest.pub.term_destination = MemoryTermDestination;
-  dest.pub.next_output_byte = dest.data;
-  dest.pub.free_in_buffer = dest.size;
-  CodecResult result = Encode(nullptr, &dest, image, params);
-  if (result.ok()) {
-    try {
-      out.assign(dest.data, dest.pub.next_output_byte);
-    } catch (const std::bad_alloc&) {
-      result = CodecResult::Fail(CodecError::kWriteFailed, "JPEG: out of memory");
-    }
-  }
-  std::free(dest.data);
+  dest.pub.next_output_byte = out.data();
+  dest.pub.free_in_buffer = out.size();
+  const CodecResult result = Encode(nullptr, &dest, image, params);
+  out.resize(result.ok() ? out.size() - dest.pub.free_in_buffer : 0);
   return result;
 }
 

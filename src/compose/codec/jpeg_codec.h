@@ -12,7 +12,8 @@
 namespace ornalume {
 
 // Decodes a JPEG into 24-bit BGR at 1/scale_denominator of its size (1, 2, 4 or 8, through the
-// library's DCT scaling). Baseline, progressive, greyscale, RGB, CMYK and YCCK are read. When
+// library's DCT scaling). Baseline, progressive, greyscale, RGB, CMYK and YCCK are read; CMYK and
+// YCCK through their embedded CMYK profile when they carry one. When
 // info is given it receives the progressive flag, the JFIF density and the saved marker list
 // (COM and APP0–APP15 in file order, without an APP0 at the very start).
 CodecResult DecodeJpegFile(std::FILE* file, int scale_denominator, RasterImage& out, SourceInfo* info);
@@ -47,7 +48,6 @@ struct JpegWriteParams {
 // already turned the way the user saw them.
 CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const JpegWriteParams& params);
 // The same bytes into memory; out is replaced.
-CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& params,
-                             std::vector<uint8_t>& out);
+CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& params, EncodedBytes& out);
 
 }  // namespace ornalume

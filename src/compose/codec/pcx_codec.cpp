@@ -17,13 +17,55 @@ CodecResult Corrupt(const char* why) {
   return CodecResult::Fail(CodecError::kCorrupt, std::string("PCX: ") + why);
 }
 
+// Where the picture data ends: after total decoded bytes, counting runs as the decoder does.
+// npos when the data ends first.
+size_t EncodedEnd(std::span<const uint8_t> data, bool rle, size_t total) {
+  if (!rle)
+    return data.size() - kHeaderSize >= total ? kHeaderSize + total : std::string::npos;
+  size_t pos = kHeaderSize;
+  size_t decoded = 0;
+  while (decoded < total) {
+    if (pos >= data.size())
+      return std::string::npos;
+    const uint8_t b = data[pos++];
+    if (b >= 0xC0) {
+      if (pos >= data.size())
+        return std::string::npos;
+      ++pos;
+      decoded += b & 0x3F;
+    } else {
+      ++decoded;
+    }
+  }
+  return pos;
+}
+
+// The 256-colour palette: the marker byte 12 and 768 bytes of RGB. It follows the picture
+// data; files with bytes after it (padding, a trailer) keep it there, so the place right after
+// the data comes first and the last 769 bytes of the file only when nothing is there.
+const uint8_t* FindVgaPalette(std::span<const uint8_t> data, size_t data_end) {
+  if (data_end != std::string::npos && data_end < data.size() && data.size() - data_end >= 769 &&
+      data[data_end] == 0x0C)
+    return data.data() + data_end + 1;
+  if (data.size() >= kHeaderSize + 769 && data[data.size() - 769] == 0x0C)
+    return data.data() + data.size() - 768;
+  return nullptr;
+}
+
+// The standard 16 colours, for files written before the header carried a palette (versions 0
+// and 3 say so).
+constexpr uint8_t kEgaPalette[48] = {0,   0,  0,  0,   0,  170, 0,   170, 0,  0,   170, 170,
+                                     170, 0,  0,  170, 0,  170, 170, 85,  0,  170, 170, 170,
+                                     85,  85, 85, 85,  85, 255, 85,  255, 85, 85,  255, 255,
+                                     255, 85, 85, 255, 85, 255, 255, 255, 85, 255, 255, 255};
+
 }  // namespace
 
 CodecResult DecodePcxMemory(std::span<const uint8_t> data, RasterImage& out) {
   ByteCursor c(data);
   if (c.U8() != 0x0A)
     return CodecResult::Fail(CodecError::kUnknownFormat, "PCX: not a PCX file");
-  c.U8();  // version
+  const uint8_t version = c.U8();
   const uint8_t encoding = c.U8();
   const int bits = c.U8();
   const int xmin = c.U16le(), ymin = c.U16le(), xmax = c.U16le(), ymax = c.U16le();
@@ -61,14 +103,15 @@ CodecResult DecodePcxMemory(std::span<const uint8_t> data, RasterImage& out) {
   // header's 16 colours otherwise; a mono image without one is black on white.
   std::array<Bgr, 256> palette{};
   if (planes == 1 && bits == 8) {
-    if (data.size() < kHeaderSize + 769 || data[data.size() - 769] != 0x0C)
+    const uint8_t* p = FindVgaPalette(data, EncodedEnd(data, encoding == 1, image_bytes));
+    if (p == nullptr)
       return Corrupt("missing 256-colour palette");
-    const uint8_t* p = data.data() + data.size() - 768;
     for (int i = 0; i < 256; ++i)
       palette[i] = {p[3 * i + 2], p[3 * i + 1], p[3 * i]};
   } else {
+    const uint8_t* p = version == 0 || version == 3 ? kEgaPalette : header_palette.data();
     for (int i = 0; i < 16; ++i)
-      palette[i] = {header_palette[3 * i + 2], header_palette[3 * i + 1], header_palette[3 * i]};
+      palette[i] = {p[3 * i + 2], p[3 * i + 1], p[3 * i]};
     if (bits == 1 && planes == 1) {
       palette[0] = {0, 0, 0};
       palette[1] = {255, 255, 255};

@@ -36,6 +36,11 @@ class TextReader {
     value = data_[pos_++] - '0';
     return true;
   }
+  void SkipGluedComment() {
+    if (pos_ < data_.size() && data_[pos_] == '#')
+      while (pos_ < data_.size() && data_[pos_] != '\n' && data_[pos_] != '\r')
+        ++pos_;
+  }
   size_t Pos() const { return pos_; }
   void Advance() { ++pos_; }
   bool AtSpace() const { return pos_ < data_.size() && IsSpace(data_[pos_]); }
@@ -68,7 +73,9 @@ CodecResult Corrupt(const char* why) {
 }  // namespace
 
 bool ParsePnmHeader(std::span<const uint8_t> data, PnmHeader& h) {
-  if (data.size() < 3 || data[0] != 'P' || data[1] < '1' || data[1] > '6' || !IsSpace(data[2]))
+  // A comment may follow the magic number at once ("P6#made by ..."), as anywhere in the header.
+  if (data.size() < 3 || data[0] != 'P' || data[1] < '1' || data[1] > '6' ||
+      (!IsSpace(data[2]) && data[2] != '#'))
     return false;
   h.kind = data[1] - '0';
   TextReader r(data, 2);
@@ -77,7 +84,9 @@ bool ParsePnmHeader(std::span<const uint8_t> data, PnmHeader& h) {
     return false;
   if (h.kind != 1 && h.kind != 4 && (!r.Number(max, 65535) || max == 0))
     return false;
-  // Exactly one white-space byte separates the header from binary data.
+  // Exactly one white-space byte separates the header from binary data; a comment glued to the
+  // last number runs to the end of its line, whose line break is that byte.
+  r.SkipGluedComment();
   if (!r.AtSpace())
     return false;
   r.Advance();

@@ -14,7 +14,11 @@ CodecResult Corrupt(const char* why) {
   return CodecResult::Fail(CodecError::kCorrupt, std::string("TGA: ") + why);
 }
 
-Bgr FromBytes(const uint8_t* p, int bytes) {
+// Colour of one stored pixel. Grey pictures of 16 bits hold the grey byte, then an alpha byte
+// that a photo does not use.
+Bgr FromBytes(const uint8_t* p, int bytes, bool grey) {
+  if (grey)
+    return {p[0], p[0], p[0]};
   if (bytes >= 3)
     return {p[0], p[1], p[2]};
   if (bytes == 2) {  // 5-5-5, top bit unused
@@ -50,7 +54,7 @@ CodecResult DecodeTgaMemory(std::span<const uint8_t> data, RasterImage& out) {
     return CodecResult::Fail(CodecError::kUnsupported, "TGA: colour map layout");
   if (kind == 2 && depth != 15 && depth != 16 && depth != 24 && depth != 32)
     return CodecResult::Fail(CodecError::kUnsupported, "TGA: pixel depth");
-  if (kind == 3 && depth != 8)
+  if (kind == 3 && depth != 8 && depth != 16)
     return CodecResult::Fail(CodecError::kUnsupported, "TGA: grey depth");
   if (width == 0 || height == 0)
     return Corrupt("bad size");
@@ -76,7 +80,7 @@ CodecResult DecodeTgaMemory(std::span<const uint8_t> data, RasterImage& out) {
       return Corrupt("truncated colour map");
     palette.assign(size_t{map_first} + map_length, Bgr{});
     for (int i = 0; i < map_length; ++i)
-      palette[map_first + i] = FromBytes(map.data() + i * entry, entry);
+      palette[map_first + i] = FromBytes(map.data() + i * entry, entry, false);
   }
 
   const int bytes = (depth + 7) / 8;
@@ -93,7 +97,7 @@ CodecResult DecodeTgaMemory(std::span<const uint8_t> data, RasterImage& out) {
     if (kind == 1) {
       colour = p[0] < palette.size() ? palette[p[0]] : Bgr{};
     } else {
-      colour = FromBytes(p, bytes);
+      colour = FromBytes(p, bytes, kind == 3);
     }
     out.SetPixel(x, y, colour);
     ++n;

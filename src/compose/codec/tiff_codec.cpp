@@ -80,6 +80,59 @@ CodecResult Fail(const MemoryStream& s, CodecError e, const char* fallback) {
   return CodecResult::Fail(e, std::string("TIFF: ") + (s.message[0] != '\0' ? s.message : fallback));
 }
 
+uint8_t Unpremultiply(uint32_t c, uint32_t a) {
+  if (a == 0)
+    return 0;
+  return static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+}
+
+// Greyscale of a sample depth the RGBA interface refuses (12 bits from scanners and medical
+// cameras, and the other depths up to 16 it does not take): one sample per pixel in strips.
+bool IsPackedGrey(TIFF* tif) {
+  uint16_t bits = 0, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+    return false;
+  return (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && samples == 1 &&
+         bits >= 2 && bits <= 16 && planar == PLANARCONFIG_CONTIG && format == SAMPLEFORMAT_UINT &&
+         !TIFFIsTiled(tif);
+}
+
+CodecResult DecodePackedGrey(TIFF* tif, const MemoryStream& stream, uint32_t w, uint32_t h,
+                             RasterImage& out) {
+  uint16_t bits = 0, photometric = 0;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+  const tmsize_t line_size = TIFFScanlineSize(tif);
+  if (line_size <= 0 || static_cast<uint64_t>(line_size) * 8 < uint64_t{w} * bits)
+    return Fail(stream, CodecError::kCorrupt, "bad line size");
+  std::unique_ptr<uint8_t[]> line(new (std::nothrow) uint8_t[static_cast<size_t>(line_size)]);
+  if (!line || !out.Resize(static_cast<int>(w), static_cast<int>(h)))
+    return CodecResult::Fail(CodecError::kTooLarge, "TIFF: the picture is too large to hold");
+  const uint32_t max = (1u << bits) - 1;
+  const bool inverted = photometric == PHOTOMETRIC_MINISWHITE;
+  for (uint32_t y = 0; y < h; ++y) {
+    if (TIFFReadScanline(tif, line.get(), y, 0) < 0)
+      return Fail(stream, CodecError::kCorrupt, "cannot read the pixels");
+    uint8_t* d = out.Row(static_cast<int>(y));
+    uint64_t bit = 0;
+    for (uint32_t x = 0; x < w; ++x, d += 3) {
+      // Samples are packed from the most significant bit of each byte on.
+      uint32_t v = 0;
+      for (uint16_t i = 0; i < bits; ++i, ++bit)
+        v = v << 1 | ((line[bit / 8] >> (7 - bit % 8)) & 1u);
+      uint8_t level = static_cast<uint8_t>((v * 255 + max / 2) / max);
+      if (inverted)
+        level = static_cast<uint8_t>(255 - level);
+      d[0] = d[1] = d[2] = level;
+    }
+  }
+  return CodecResult::Ok();
+}
+
 }  // namespace
 
 CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out) {
@@ -105,8 +158,11 @@ CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out) {
   if (!PixelCountAllowed(w, h))
     return CodecResult::Fail(CodecError::kTooLarge, "TIFF: the picture is too large to hold");
   char why[1024] = {};
-  if (!TIFFRGBAImageOK(tif.get(), why))
+  if (!TIFFRGBAImageOK(tif.get(), why)) {
+    if (IsPackedGrey(tif.get()))
+      return DecodePackedGrey(tif.get(), stream, w, h, out);
     return CodecResult::Fail(CodecError::kUnsupported, std::string("TIFF: ") + why);
+  }
   TIFFRGBAImage reader{};
   if (!TIFFRGBAImageBegin(&reader, tif.get(), 1, why))
     return CodecResult::Fail(CodecError::kUnsupported, std::string("TIFF: ") + why);
@@ -126,6 +182,17 @@ CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out) {
     for (uint32_t y = 0; y < rows; ++y) {
       const uint32_t* s = raster.get() + size_t{y} * w;
       uint8_t* d = out.Row(static_cast<int>(top + y));
+      if (reader.alpha != 0) {
+        // libtiff hands out alpha pictures premultiplied, whichever kind the file holds; a photo
+        // drops its alpha, so the colour must be the plain one or transparent parts darken.
+        for (uint32_t x = 0; x < w; ++x, d += 3) {
+          const uint32_t a = TIFFGetA(s[x]);
+          d[0] = Unpremultiply(TIFFGetB(s[x]), a);
+          d[1] = Unpremultiply(TIFFGetG(s[x]), a);
+          d[2] = Unpremultiply(TIFFGetR(s[x]), a);
+        }
+        continue;
+      }
       for (uint32_t x = 0; x < w; ++x, d += 3) {
         d[0] = static_cast<uint8_t>(TIFFGetB(s[x]));
         d[1] = static_cast<uint8_t>(TIFFGetG(s[x]));

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "compose/codec/wmf_codec.h"
-
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstring>
@@ -10,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "compose/codec/png_codec.h"
+#include "compose/metafile/renderers.h"
+#include "compose/raster.h"
 
-namespace ornalume {
+namespace ornalume::metafile {
 
 namespace {
 
@@ -33,6 +33,10 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+struct PngImageFree {
+  void operator()(png_image* image) const { png_image_free(image); }
+};
+
 bool ReadBack(std::FILE* file, std::vector<uint8_t>& bytes) {
   if (std::fflush(file) != 0)
     return false;
@@ -43,13 +47,32 @@ bool ReadBack(std::FILE* file, std::vector<uint8_t>& bytes) {
   return std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
-CodecResult Fail(CodecError e, const char* why) {
-  return CodecResult::Fail(e, std::string("WMF: ") + why);
+Outcome Fail(CodecError e, const char* why) {
+  return Failure(e, "WMF", why);
+}
+
+// The drawing comes back from libwmf as a PNG of our own making; read it into the canvas.
+Outcome CopyPng(const std::vector<uint8_t>& png, const OrnalumeMetafileCanvas& canvas) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
+    return Fail(CodecError::kCorrupt, "cannot draw the metafile");
+  std::unique_ptr<png_image, PngImageFree> guard(&image);
+  image.format = PNG_FORMAT_BGRA;
+  const int width = static_cast<int>(image.width);
+  const int height = static_cast<int>(image.height);
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+    return Fail(CodecError::kCorrupt, "cannot draw the metafile");
+  if (canvas.resize(canvas.context, width, height) == 0)
+    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
+  CopyBgrxRows(pixels.data(), static_cast<size_t>(width) * 4, width, height, canvas);
+  return {};
 }
 
 }  // namespace
 
-CodecResult DecodeWmfMemory(std::span<const uint8_t> data, RasterImage& out) {
+Outcome RenderWmf(std::span<const uint8_t> data, const OrnalumeMetafileCanvas& canvas) {
   if (data.empty())
     return Fail(CodecError::kUnknownFormat, "empty file");
   // libwmf wants a writable buffer; give it its own copy rather than cast away const.
@@ -83,7 +106,7 @@ CodecResult DecodeWmfMemory(std::span<const uint8_t> data, RasterImage& out) {
   if (wmf_display_size(w.api, &width, &height, kScreenDpi, kScreenDpi) != wmf_E_None || width == 0 ||
       height == 0)
     return Fail(CodecError::kCorrupt, "no drawing size");
-  if (!PixelCountAllowed(width, height))
+  if (int64_t{width} * height > kMaxPixels)
     return Fail(CodecError::kTooLarge, "the picture is too large to hold");
   device->width = width;
   device->height = height;
@@ -94,7 +117,7 @@ CodecResult DecodeWmfMemory(std::span<const uint8_t> data, RasterImage& out) {
   std::vector<uint8_t> png;
   if (!ReadBack(png_file.get(), png))
     return Fail(CodecError::kCorrupt, "cannot draw the metafile");
-  return DecodePngMemory(png, out);
+  return CopyPng(png, canvas);
 }
 
-}  // namespace ornalume
+}  // namespace ornalume::metafile

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// Where the time of one photo goes: runs the batch pipeline's stages once each on one photo, in
+// a fresh process as a one-photo batch does, and prints the wall time of each stage. The usual
+// road (load, turn, shrink, compose) and the streamed road (decode into the resampler or into
+// the canvas) can be compared on the same photo.
+//
+// usage: pipeline_stages PHOTO.jpg LIBRARY_DIR FRAME_REF [--width W] [--classic]
+//   --width W   resize to W wide with Lanczos-3 (W1); without it the photo keeps its size (W4)
+//   --classic   take the usual road even where the streamed one applies
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "export/photo_pipeline.h"
+#include "library/frame_catalogue.h"
+#include "library/logo_library.h"
+#include "platform/collation.h"
+#include "platform/paths.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point from) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace ornalume;
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s PHOTO.jpg LIBRARY_DIR FRAME_REF [--width W] [--classic]\n", argv[0]);
+    return 2;
+  }
+  const std::string photo = argv[1];
+  const std::string libraryDir = NormalizeFolderPath(argv[2]);
+  const FrameRef frame = std::atoi(argv[3]);
+  int width = 0;
+  bool classic = false;
+  for (int i = 4; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--width") == 0 && i + 1 < argc) {
+      width = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--classic") == 0) {
+      classic = true;
+    }
+  }
+  Collation collation;
+  FrameCatalogue catalogue;
+  (void)LoadFrameCatalogue(catalogue, libraryDir + "Skin/", collation);
+  const std::vector<LogoEntry> logos = ListLogos(libraryDir + "Logo/", collation);
+  const LibraryView library{&catalogue, libraryDir + "Skin/", libraryDir + "Logo/", &logos};
+  ExportOptions options;
+  options.OutputExt = ".JPG";
+  options.KeepSize = false;
+  options.ReSize = width > 0;
+  options.NWidth = width;
+  options.AspectType = 0;
+  options.ReFilter = 1;
+  PhotoPipeline pipeline(library, options, 2);
+
+  const auto total = Clock::now();
+  auto at = Clock::now();
+  const auto plan = classic ? std::nullopt : pipeline.PlanStreamedLoad(photo, 0, frame);
+  if (plan) {
+    if (pipeline.StreamedLoad(*plan, frame) != PhotoPipeline::StreamOutcome::kDone)
+      return 1;
+    std::printf("%-8s %8.1f ms  (%s)\n", "load", Ms(at),
+                plan->road == PhotoPipeline::StreamPlan::Road::kShrink ? "decoded into the resampler"
+                                                                       : "decoded into the canvas");
+  } else {
+    if (!pipeline.Load(photo).ok())
+      return 1;
+    std::printf("%-8s %8.1f ms\n", "load", Ms(at));
+    at = Clock::now();
+    if (!pipeline.Turn(0))
+      return 1;
+    std::printf("%-8s %8.1f ms\n", "turn", Ms(at));
+    at = Clock::now();
+    if (!pipeline.Shrink(frame))
+      return 1;
+    std::printf("%-8s %8.1f ms\n", "shrink", Ms(at));
+  }
+  at = Clock::now();
+  const int code = pipeline.Compose(frame, logos.size() > 1 ? 1 : 0, 7, false);
+  std::printf("%-8s %8.1f ms  (code %d)\n", "compose", Ms(at), code);
+  at = Clock::now();
+  if (!pipeline.Encode().ok())
+    return 1;
+  std::printf("%-8s %8.1f ms  (%zu bytes)\n", "encode", Ms(at), pipeline.Encoded().size());
+  const std::string out = (std::filesystem::temp_directory_path() / "pipeline_stages.jpg").string();
+  at = Clock::now();
+  if (!pipeline.Write(out).ok())
+    return 1;
+  std::printf("%-8s %8.1f ms\n", "write", Ms(at));
+  std::printf("%-8s %8.1f ms\n", "total", Ms(total));
+  std::filesystem::remove(out);
+  return 0;
+}

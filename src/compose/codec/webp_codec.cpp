@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "compose/codec/webp_codec.h"
+
+#include <webp/decode.h>
+
+#include <string>
+
+namespace ornalume {
+
+namespace {
+
+CodecResult Fail(CodecError e, const std::string& why) {
+  return CodecResult::Fail(e, "WebP: " + why);
+}
+
+}  // namespace
+
+bool ReadWebpHeader(std::span<const uint8_t> data, ImageHeader& header) {
+  WebPBitstreamFeatures features;
+  if (WebPGetFeatures(data.data(), data.size(), &features) != VP8_STATUS_OK)
+    return false;
+  header.type = ImageFileType::Webp;
+  header.width = features.width;
+  header.height = features.height;
+  header.bits_per_sample = 8;
+  header.samples_per_pixel = features.has_alpha ? 4 : 3;
+  return true;
+}
+
+CodecResult DecodeWebpMemory(std::span<const uint8_t> data, RasterImage& out) {
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config))
+    return Fail(CodecError::kUnsupported, "decoder version mismatch");
+  const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &config.input);
+  if (status == VP8_STATUS_UNSUPPORTED_FEATURE)
+    return Fail(CodecError::kUnsupported, "unsupported variant");
+  if (status != VP8_STATUS_OK)
+    return Fail(status == VP8_STATUS_NOT_ENOUGH_DATA ? CodecError::kCorrupt : CodecError::kUnknownFormat,
+                "not a readable WebP file");
+  const int width = config.input.width;
+  const int height = config.input.height;
+  if (!PixelCountAllowed(width, height))
+    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
+  if (!out.Resize(width, height))
+    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
+  // Straight into the picture's rows; the decoder drops alpha for a BGR target.
+  config.output.colorspace = MODE_BGR;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = out.Data();
+  config.output.u.RGBA.stride = static_cast<int>(out.Stride());
+  config.output.u.RGBA.size = out.ByteSize();
+  const VP8StatusCode decoded = WebPDecode(data.data(), data.size(), &config);
+  WebPFreeDecBuffer(&config.output);
+  if (decoded != VP8_STATUS_OK)
+    return Fail(decoded == VP8_STATUS_OUT_OF_MEMORY ? CodecError::kTooLarge : CodecError::kCorrupt,
+                "damaged picture data");
+  return CodecResult::Ok();
+}
+
+}  // namespace ornalume

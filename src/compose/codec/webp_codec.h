@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "compose/codec/image_types.h"
+#include "compose/raster.h"
+
+namespace ornalume {
+
+// A still WebP picture (lossy or lossless) into 24-bit BGR, alpha dropped like every photo's.
+// Animations are refused as unsupported.
+CodecResult DecodeWebpMemory(std::span<const uint8_t> data, RasterImage& out);
+
+// Size and depth from the header chunks alone; false when the data is not WebP.
+bool ReadWebpHeader(std::span<const uint8_t> data, ImageHeader& header);
+
+}  // namespace ornalume

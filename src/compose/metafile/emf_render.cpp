@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+// Enhanced metafiles go through two libraries: libemf2svg turns the EMF and EMF+ records into
+// SVG (skipping records it does not know), librsvg draws that SVG with cairo.
+#include <cairo.h>
+#include <emf2svg.h>
+#include <librsvg/rsvg.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compose/codec/emf_size.h"
+#include "compose/metafile/renderers.h"
+#include "compose/raster.h"
+
+namespace ornalume::metafile {
+
+namespace {
+
+// cairo refuses image surfaces beyond this side length.
+constexpr int64_t kCairoMaxSide = 32767;
+
+Outcome Fail(CodecError e, const std::string& why) {
+  return Failure(e, "EMF", why);
+}
+
+struct MallocFree {
+  void operator()(char* p) const { std::free(p); }
+};
+struct GObjectUnref {
+  void operator()(RsvgHandle* h) const { g_object_unref(h); }
+};
+struct SurfaceDestroy {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct CairoDestroy {
+  void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+
+std::string TakeMessage(GError* error) {
+  std::string text =
+      error != nullptr && error->message != nullptr ? error->message : "cannot draw the metafile";
+  if (error != nullptr)
+    g_error_free(error);
+  return text;
+}
+
+}  // namespace
+
+Outcome RenderEmf(std::span<const uint8_t> data, const OrnalumeMetafileCanvas& canvas) {
+  const std::optional<EmfSize> size = EmfDrawingSize(data);
+  if (!size)
+    return Fail(CodecError::kUnknownFormat, "not an enhanced metafile");
+  if (size->width <= 0 || size->height <= 0)
+    return Fail(CodecError::kCorrupt, "no drawing size");
+  if (size->width * size->height > kMaxPixels || size->width > kCairoMaxSide || size->height > kCairoMaxSide)
+    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
+  const int width = static_cast<int>(size->width);
+  const int height = static_cast<int>(size->height);
+
+  // The converter takes a non-const buffer; it gets its own copy.
+  std::vector<char> copy(data.begin(), data.end());
+  generatorOptions options{};
+  options.nameSpace = nullptr;  // plain <svg> elements
+  options.verbose = false;
+  options.emfplus = true;
+  options.svgDelimiter = true;
+  options.imgWidth = width;
+  options.imgHeight = height;
+  char* svg_text = nullptr;
+  size_t svg_length = 0;
+  const int converted = emf2svg(copy.data(), copy.size(), &svg_text, &svg_length, &options);
+  std::unique_ptr<char, MallocFree> svg(svg_text);
+  if (converted == 0 || svg == nullptr || svg_length == 0)
+    return Fail(CodecError::kCorrupt, "damaged metafile");
+
+  GError* error = nullptr;
+  std::unique_ptr<RsvgHandle, GObjectUnref> handle(
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.get()), svg_length, &error));
+  if (!handle)
+    return Fail(CodecError::kCorrupt, TakeMessage(error));
+  rsvg_handle_set_dpi(handle.get(), 96.0);
+
+  std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
+  {
+    std::unique_ptr<cairo_t, CairoDestroy> cr(cairo_create(surface.get()));
+    cairo_set_source_rgb(cr.get(), 1.0, 1.0, 1.0);
+    cairo_paint(cr.get());
+    const RsvgRectangle viewport{0.0, 0.0, static_cast<double>(width), static_cast<double>(height)};
+    if (!rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error))
+      return Fail(CodecError::kCorrupt, TakeMessage(error));
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+      return Fail(CodecError::kCorrupt, "cannot draw the metafile");
+  }
+  cairo_surface_flush(surface.get());
+  if (canvas.resize(canvas.context, width, height) == 0)
+    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
+  // RGB24 keeps each pixel as a native 32-bit word, blue in the lowest byte on this machine.
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "cairo pixel bytes are read little-endian");
+  CopyBgrxRows(cairo_image_surface_get_data(surface.get()),
+               static_cast<size_t>(cairo_image_surface_get_stride(surface.get())), width, height, canvas);
+  return {};
+}
+
+}  // namespace ornalume::metafile
