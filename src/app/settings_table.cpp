@@ -42,6 +42,12 @@ constexpr std::array kSettings = {
                 "default logo (index into the logo list)"},
     SettingInfo{"LogoPos", T::Integer, 7, "", D::Fixed, C::LogoPosition, 0, "default logo position 0..7"},
     SettingInfo{"OnPic", T::Bool, 1, "", D::Fixed, C::None, 0, "default: logo on the photo area"},
+    SettingInfo{"AutoOrient", T::Bool, 1, "", D::Fixed, C::None, 0,
+                "turn photos upright by their camera orientation when loading"},
+    SettingInfo{"LogoScale", T::Integer, 0, "", D::Fixed, C::LogoScale, 0,
+                "logo width in percent of the photo's width; 0 the logo's own size"},
+    SettingInfo{"TruePreview", T::Bool, 1, "", D::Fixed, C::None, 0,
+                "the preview shows the output's exact composition once it is worked out"},
 };
 
 }  // namespace
@@ -80,6 +86,8 @@ int32_t ApplySimpleClamp(SettingClamp clamp, int32_t value) {
       return value >= 0 && value <= 3 ? value : 1;
     case SettingClamp::LogoPosition:
       return value >= 0 && value <= 7 ? value : -1;
+    case SettingClamp::LogoScale:
+      return value >= 0 && value <= kMaxLogoScale ? value : 0;
     default:
       return value;
   }

@@ -18,7 +18,11 @@ enum class SettingClamp {
   PaneHeight,    // 74 .. work-area height - 300
   LogoIndex,     // -1 means "first logo if any"; past the list's end means its last entry
   LogoPosition,  // outside 0..7 means no selection
+  LogoScale,     // outside 0..kMaxLogoScale means the logo's own size (0)
 };
+
+// The largest logo width, in percent of the photo's width, that "LogoScale" accepts.
+inline constexpr int32_t kMaxLogoScale = 100;
 
 // How a default that depends on the running program is found.
 enum class SettingDefault {
@@ -46,7 +50,7 @@ std::span<const SettingInfo> AllSettings();
 // names of a recent list; nullopt for a name the program never uses.
 std::optional<SettingInfo> FindSetting(std::string_view name);
 
-// Applies a clamp that needs no outside knowledge (ExtIndex, LogoPosition); other clamps need
+// Applies a clamp that needs no outside knowledge (ExtIndex, LogoPosition, LogoScale); other clamps need
 // the screen or the logo list and are left to their owners.
 int32_t ApplySimpleClamp(SettingClamp clamp, int32_t value);
 

@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/library_option.h"
+#include "cli/look_options.h"
 #include "export/batch_run.h"
 #include "export/output_cleanup.h"
 #include "library/frame_catalogue.h"
@@ -73,13 +74,15 @@ int RunBatch(std::span<const std::string> args) {
       "                   [--aspect width|height|exact] [--filter none|lanczos3] [--only-shrink | "
       "--allow-enlarge]\n"
       "                   [--keep-size | --no-keep-size] [--clean [--trash]] [--frame REF] [--overwrite "
-      "ask|yes|no]",
+      "ask|yes|no]\n"
+      "                   [--auto-orient | --no-auto-orient] [--logo-scale N]",
       "Runs the batch export over the photos given and those of a hand-off file, exactly as the main\n"
       "window's run does. Every option not given comes from the settings store as the export options\n"
       "dialog would show it (the store is never written). Photos get the frame --frame (default -1: a\n"
       "random frame each) and the stored default logo settings; no rotation. Prints one JSON line per\n"
-      "row, then {\"done\":N,\"failed\":M}. Exit 0 when every row was saved, 1 otherwise (also after\n"
-      "Ctrl-C, which cancels like the Cancel button), 2 for wrong arguments or a failed precondition.");
+      "row, then {\"done\":N,\"failed\":M}. Camera orientation and logo size follow the stored\n"
+      "settings unless given. Exit 0 when every row was saved, 1 otherwise (also after Ctrl-C, which\n"
+      "cancels like the Cancel button), 2 for wrong arguments or a failed precondition.");
   parser.Positional("PHOTO", "photo files, listed in the order given")
       .Option("--handoff", "FILE", "also read the photos of a hand-off file")
       .Option("--library", "DIR", "folder holding Skin/ and Logo/ (default: the program's own library)")
@@ -102,6 +105,7 @@ int RunBatch(std::span<const std::string> args) {
       .Option("--overwrite", "ask|yes|no",
               "existing outputs: ask on the terminal, overwrite all, or numbered names "
               "(default: ask when standard input is a terminal, else no)");
+  DeclareLookOptions(parser);
   if (const auto exit = ParseCommandLine(parser, args, "batch"))
     return *exit;
   if (parser.Has("--out") && parser.Has("--beside"))
@@ -120,6 +124,9 @@ int RunBatch(std::span<const std::string> args) {
   TZTRegistryControl store;
   store.SetBaseKey(std::string(kOrnalumeBaseKey));
   ExportOptionsForm form(store, ExportOptionsForm::Persist::kNo);
+  const std::optional<PhotoLook> look = LookFromOptions(parser, store, "batch");
+  if (!look)
+    return kExitUsage;
 
   if (const auto out = parser.Value("--out")) {
     form.SetUseNewPath(true);
@@ -237,6 +244,7 @@ int RunBatch(std::span<const std::string> args) {
   const LibraryView library{&catalogue, SkinFolderOf(libraryFolder), LogoFolderOf(libraryFolder), &logos};
   BatchRun run(list, library, options, {frame, logo.logo, logo.position, logo.on_picture},
                [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); });
+  run.SetLook(*look);
 
   const bool showProgress = isatty(STDERR_FILENO) != 0;
   gInterrupted = 0;

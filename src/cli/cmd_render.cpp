@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include <iostream>
 
+#include "app/settings_store.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/library_option.h"
+#include "cli/look_options.h"
 #include "cli/output_file.h"
 #include "compose/photo_loader.h"
 #include "compose/render_pipeline.h"
 #include "compose/rotate.h"
+#include "export/batch_run.h"
+#include "export/true_preview.h"
 #include "library/frame_catalogue.h"
 #include "library/logo_library.h"
 #include "platform/collation.h"
@@ -34,17 +38,36 @@ std::optional<long long> RangedNumber(const ArgParser& parser, std::string_view 
   return n;
 }
 
+bool ParseViewSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos)
+    return false;
+  const auto w = ParseWholeNumber(text.substr(0, x));
+  const auto h = ParseWholeNumber(text.substr(x + 1));
+  constexpr long long kLargestView = 100000;
+  if (!w || !h || *w < 1 || *h < 1 || *w > kLargestView || *h > kLargestView)
+    return false;
+  width = static_cast<int>(*w);
+  height = static_cast<int>(*h);
+  return true;
+}
+
 }  // namespace
 
 int RunRender(std::span<const std::string> args) {
   ArgParser parser(
       "ornalume-cli render PHOTO -o OUT [--library DIR] [--frame REF] [--logo INDEX] [--pos 0-7] "
       "[--on-border]\n"
-      "                    [--rotate 0-3] [--preview] [--filter none|lanczos3]",
+      "                    [--rotate 0-3] [--preview | --true-preview WxH] [--filter none|lanczos3]\n"
+      "                    [--auto-orient | --no-auto-orient] [--logo-scale N]",
       "Loads PHOTO (at full resolution, or as the preview does with --preview), turns it, composes it\n"
       "with a frame and a logo through the render pipeline and writes the canvas to OUT by its\n"
       "extension (.png, .bmp, .jpg), whatever the render's result code. Prints\n"
-      "{\"result\":…,\"width\":…,\"height\":…,\"preview_scale\":…}. Exit 0 when OUT was written, 3 when the\n"
+      "{\"result\":…,\"width\":…,\"height\":…,\"preview_scale\":…}. With --true-preview it writes what the\n"
+      "true preview shows in a view of W x H: the composition the next batch run writes for the photo\n"
+      "(export options from the settings store), fitted into the view; it prints\n"
+      "{\"result\":…,\"width\":…,\"height\":…,\"output_width\":…,\"output_height\":…}. Camera orientation\n"
+      "and logo size follow the stored settings unless given. Exit 0 when OUT was written, 3 when the\n"
       "photo could not be loaded, 2 for wrong arguments.");
   parser.Positional("PHOTO", "the photo to render; its reader follows its extension")
       .Option("-o", "OUT", "the file to write (.png, .bmp or .jpg)")
@@ -57,10 +80,12 @@ int RunRender(std::span<const std::string> args) {
       .Option("--rotate", "0-3",
               "0 none (default), 1 a quarter turn clockwise, 2 a half turn, 3 anticlockwise")
       .Flag("--preview", "decode as the preview does (reduced JPEG scale for large photos)")
+      .Option("--true-preview", "WxH", "the run's composition fitted into a preview of W x H pixels")
       .Option("--filter", "none|lanczos3",
               "resampling of stretched overlay frames (default none, as the "
               "preview before the first batch run)")
       .Option("--quality", "N", "JPEG output quality 1-100 (default 95)");
+  DeclareLookOptions(parser);
   if (const auto exit = ParseCommandLine(parser, args, "render"))
     return *exit;
   auto out = parser.Value("-o");
@@ -89,7 +114,23 @@ int RunRender(std::span<const std::string> args) {
       bad = true;
     }
   }
+  int viewWidth = 0;
+  int viewHeight = 0;
+  if (const auto view = parser.Value("--true-preview")) {
+    if (parser.Has("--preview")) {
+      std::cerr << "ornalume-cli render: --preview and --true-preview exclude each other\n";
+      bad = true;
+    } else if (!ParseViewSize(*view, viewWidth, viewHeight)) {
+      std::cerr << "ornalume-cli render: --true-preview takes WxH with whole numbers from 1 to 100000\n";
+      bad = true;
+    }
+  }
   if (bad)
+    return kExitUsage;
+  TZTRegistryControl store;
+  store.SetBaseKey(std::string(kOrnalumeBaseKey));
+  const std::optional<PhotoLook> look = LookFromOptions(parser, store, "render");
+  if (!look)
     return kExitUsage;
 
   const std::string libraryFolder = LibraryFolder(parser.Value("--library"));
@@ -104,14 +145,62 @@ int RunRender(std::span<const std::string> args) {
   }
 
   const std::string& photo = parser.Positionals()[0];
+  if (viewWidth > 0) {
+    TruePreviewRequest request;
+    request.photoPath = photo;
+    request.entry = {true,
+                     static_cast<int32_t>(*rotate),
+                     static_cast<FrameRef>(*frame),
+                     static_cast<int32_t>(*logo),
+                     static_cast<int32_t>(*pos),
+                     !parser.Has("--on-border")};
+    request.options = ExportOptionsForm(store, ExportOptionsForm::Persist::kNo).Snapshot();
+    if (parser.Has("--filter"))
+      request.options.ReFilter = reFilter;
+    request.look = *look;
+    request.catalogue = catalogue;
+    request.logos = logos;
+    request.skinFolder = SkinFolderOf(libraryFolder);
+    request.logoFolder = LogoFolderOf(libraryFolder);
+    request.viewWidth = viewWidth;
+    request.viewHeight = viewHeight;
+    const TruePreviewResult preview = RenderTruePreview(request, 2);
+    if (preview.outcome == kTruePreviewRandomFrame) {
+      std::cerr << "ornalume-cli render: --true-preview needs a frame: with -1 the run draws one at random\n";
+      return kExitUsage;
+    }
+    if (preview.outputWidth == 0) {
+      std::cout << JsonObject().Add("load_result", kPreviewDecodeFailed).Str() << "\n";
+      std::cerr << "ornalume-cli render: " << photo << ": " << kLoadFailedStatus << "\n";
+      return kExitPhotoNotLoaded;
+    }
+    const CodecResult written =
+        WriteOutputFile(*out, preview.picture, SourceInfo{}, static_cast<int>(*quality));
+    if (!written.ok()) {
+      std::cerr << "ornalume-cli render: " << written.message << "\n";
+      return kExitFailed;
+    }
+    std::cout << JsonObject()
+                     .Add("result", preview.outcome)
+                     .Add("width", preview.picture.Width())
+                     .Add("height", preview.picture.Height())
+                     .Add("output_width", preview.outputWidth)
+                     .Add("output_height", preview.outputHeight)
+                     .Str()
+              << "\n";
+    return kExitOk;
+  }
+
   WorkImages work;
   RenderContext context;
   context.Resample = {reFilter, 2};
+  context.LogoScale = look->LogoScale;
   SourceInfo source;
   unsigned previewScale = 1;
   if (parser.Has("--preview")) {
     PreviewPhotoState state;
-    const PreviewLoadOutcome load = LoadPreviewPhoto(state, work, {photo, 0, 1, static_cast<int>(*rotate)});
+    const PreviewLoadOutcome load =
+        LoadPreviewPhoto(state, work, {photo, 0, 1, static_cast<int>(*rotate), look->AutoOrient});
     if (load.code != kPreviewLoaded) {
       std::cout << JsonObject().Add("load_result", load.code).Str() << "\n";
       std::cerr << "ornalume-cli render: " << photo << ": " << kLoadFailedStatus << "\n";
@@ -119,7 +208,7 @@ int RunRender(std::span<const std::string> args) {
     }
     previewScale = state.PreviewScale;
   } else {
-    const CodecResult load = LoadPhotoFull(photo, work.Bitmap_Image, &source);
+    const CodecResult load = LoadPhotoFull(photo, work.Bitmap_Image, &source, look->AutoOrient);
     if (!load.ok() || !RotateQuarterTurns(work.Bitmap_Image, static_cast<int>(*rotate))) {
       std::cout << JsonObject().Add("load_result", kPreviewDecodeFailed).Str() << "\n";
       std::cerr << "ornalume-cli render: " << (load.ok() ? photo + ": cannot turn the photo" : load.message)

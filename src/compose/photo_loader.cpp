@@ -6,6 +6,7 @@
 
 #include "compose/codec/image_header.h"
 #include "compose/codec/image_reader.h"
+#include "compose/orientation.h"
 #include "compose/placement.h"
 #include "compose/rotate.h"
 #include "platform/ascii_text.h"
@@ -21,16 +22,29 @@ int64_t FileAgeOf(const std::string& path) {
   return static_cast<int64_t>(time.time_since_epoch().count());
 }
 
-CodecResult LoadPhotoFull(const std::string& path, RasterImage& image, SourceInfo* source) {
-  return DecodeImage(path, image, 1, source);
+int UprightOrientation(const std::string& path, bool autoOrient) {
+  return autoOrient ? ReadPhotoOrientation(path) : kOrientationNormal;
+}
+
+CodecResult LoadPhotoFull(const std::string& path, RasterImage& image, SourceInfo* source, bool autoOrient,
+                          int* orientation) {
+  const int upright = UprightOrientation(path, autoOrient);
+  if (orientation != nullptr)
+    *orientation = upright;
+  CodecResult result = DecodeImage(path, image, 1, source);
+  if (result.ok() && !ApplyOrientation(image, OrientationAfterDecode(DecoderForName(path), upright)))
+    return CodecResult::Fail(CodecError::kTooLarge, path + ": no memory to turn the photo upright");
+  return result;
 }
 
 namespace {
 
 // Reads the file into Bitmap_Image; returns the code of the attempt (never -1 or 1).
-int ReadPhoto(PreviewPhotoState& state, WorkImages& work, const std::string& path, int rotation) {
+int ReadPhoto(PreviewPhotoState& state, WorkImages& work, const std::string& path, int rotation,
+              bool autoOrient) {
   state.CachedPhotoPath = path;
   state.CachedPhotoAge = FileAgeOf(path);
+  state.AutoOrient = autoOrient;
   const ImageHeader header = ReadImageHeader(path);
   if (header.type == ImageFileType::Unknown)
     return kPreviewUnknownFormat;
@@ -42,6 +56,9 @@ int ReadPhoto(PreviewPhotoState& state, WorkImages& work, const std::string& pat
   if (bits == 8)
     bits *= header.samples_per_pixel;
   state.ColourDepthLabel = ColourDepthText(bits);
+  const int upright = UprightOrientation(path, autoOrient);
+  if (OrientationSwapsSides(upright))
+    std::swap(state.PhotoWidth, state.PhotoHeight);
   if (rotation == 1 || rotation == 3)
     std::swap(state.PhotoWidth, state.PhotoHeight);
   state.PreviewScale = 1;
@@ -51,6 +68,8 @@ int ReadPhoto(PreviewPhotoState& state, WorkImages& work, const std::string& pat
   // The decode scale is an argument of this one call, so it is back at full size for the next
   // reader whatever happens here.
   if (!DecodeImage(path, work.Bitmap_Image, static_cast<int>(state.PreviewScale)).ok())
+    return kPreviewDecodeFailed;
+  if (!ApplyOrientation(work.Bitmap_Image, OrientationAfterDecode(DecoderForName(path), upright)))
     return kPreviewDecodeFailed;
   if (!RotateQuarterTurns(work.Bitmap_Image, rotation))
     return kPreviewDecodeFailed;
@@ -70,9 +89,10 @@ PreviewLoadOutcome LoadPreviewPhoto(PreviewPhotoState& state, WorkImages& work,
   } else {
     const std::string& path = *request.path;
     const bool cached = state.PhotoLoaded && EqualsIgnoreAsciiCase(path, state.CachedPhotoPath) &&
-                        FileAgeOf(path) == state.CachedPhotoAge &&
+                        FileAgeOf(path) == state.CachedPhotoAge && state.AutoOrient == request.autoOrient &&
                         (state.PreviewScale == 1 || state.LoadedWidth >= 800 || state.LoadedHeight >= 600);
-    outcome.code = cached ? kPreviewAlreadyLoaded : ReadPhoto(state, work, path, request.rotation);
+    outcome.code =
+        cached ? kPreviewAlreadyLoaded : ReadPhoto(state, work, path, request.rotation, request.autoOrient);
     loaded = outcome.code == kPreviewAlreadyLoaded || outcome.code == kPreviewLoaded;
   }
 

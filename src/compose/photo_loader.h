@@ -33,6 +33,7 @@ struct PreviewPhotoState {
   int LoadedHeight = 0;
   unsigned PreviewScale = 1;
   std::string ColourDepthLabel;
+  bool AutoOrient = false;  // the last read turned the photo upright by its camera orientation
 };
 
 // The photo a preview load is asked for: the selected row's path and position, or no row.
@@ -41,6 +42,8 @@ struct PreviewRequest {
   int selectedIndex = -1;
   int rowCount = 0;
   int rotation = 0;  // rotation code 0..3
+  // Turn the photo upright by its recorded camera orientation before the rotation ("AutoOrient").
+  bool autoOrient = false;
 };
 
 struct PreviewLoadOutcome {
@@ -54,7 +57,8 @@ struct PreviewLoadOutcome {
 
 // Brings the requested photo into work.Bitmap_Image for the preview: skips the read when the
 // same unchanged file is already there, chooses a reduced JPEG decode for large photos, turns it
-// by the rotation and produces the status texts.
+// upright (when asked) and by the rotation, and produces the status texts, whose size is the
+// photo's as shown.
 PreviewLoadOutcome LoadPreviewPhoto(PreviewPhotoState& state, WorkImages& work,
                                     const PreviewRequest& request);
 
@@ -62,7 +66,13 @@ PreviewLoadOutcome LoadPreviewPhoto(PreviewPhotoState& state, WorkImages& work,
 int64_t FileAgeOf(const std::string& path);
 
 // Full-resolution load for a batch run; source, when given, receives what the output carries
-// over (JPEG segments, density, progressive flag) and is emptied first.
-CodecResult LoadPhotoFull(const std::string& path, RasterImage& image, SourceInfo* source);
+// over (JPEG segments, density, progressive flag) and is emptied first. With autoOrient the photo
+// is turned upright by its recorded camera orientation; orientation, when given, receives the
+// code that was applied (1 when nothing was done).
+CodecResult LoadPhotoFull(const std::string& path, RasterImage& image, SourceInfo* source,
+                          bool autoOrient = false, int* orientation = nullptr);
+
+// The recorded camera orientation of a photo that a load with autoOrient applies: 1 without it.
+int UprightOrientation(const std::string& path, bool autoOrient);
 
 }  // namespace ornalume

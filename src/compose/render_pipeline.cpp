@@ -9,6 +9,7 @@
 #include "compose/compose_bordered.h"
 #include "compose/compose_overlay.h"
 #include "compose/frame_pieces.h"
+#include "compose/logo_scale.h"
 #include "compose/placement.h"
 #include "platform/ascii_text.h"
 #include "platform/file_lookup.h"
@@ -38,13 +39,13 @@ bool LoadFramePicture(WorkImages& work, const FrameSkin& skin, const std::string
 }
 
 int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
-             LogoPosition position, bool onPhoto) {
+             LogoPosition position, bool onPhoto, int logoScale, int threads) {
   return DrawLogo(work, canvas, library, frame, logo, position, onPhoto,
-                  {work.Bitmap_Image.Width(), work.Bitmap_Image.Height()});
+                  {work.Bitmap_Image.Width(), work.Bitmap_Image.Height()}, logoScale, threads);
 }
 
 int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
-             LogoPosition position, bool onPhoto, PhotoSize photo) {
+             LogoPosition position, bool onPhoto, PhotoSize photo, int logoScale, int threads) {
   if (logo <= 0 || position < 0)
     return kRenderComposed;
   if (library.logos == nullptr || static_cast<size_t>(logo) >= library.logos->size())
@@ -59,9 +60,14 @@ int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, 
     return kRenderLogoFailed;
   work.LogoHasAlpha = png.has_alpha;
 
-  const int w = work.Bitmap_Logo.Width();
-  const int h = work.Bitmap_Logo.Height();
+  const LogoSize size =
+      ScaledLogoSize(work.Bitmap_Logo.Width(), work.Bitmap_Logo.Height(), photo.width, logoScale);
+  const int w = size.width;
+  const int h = size.height;
+  // Tested before resampling, so a logo that cannot be drawn costs no resampling.
   if (!LogoFitsPhoto(photo.width, photo.height, w, h))
+    return kRenderLogoFailed;
+  if (!ScaleLogo(work.Bitmap_Logo, work.Mask_Logo, work.LogoHasAlpha, size, threads))
     return kRenderLogoFailed;
 
   IntPair picDrawPt;
@@ -124,12 +130,14 @@ int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& lib
           break;
       }
     }
-    return DrawLogo(work, canvas, library, frame, logo, position, onPhoto);
+    return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, context.LogoScale,
+                    context.Resample.Threads);
   }
   canvas = photo;
   if (frame == kFrameUnassigned)
     return kRenderComposed;
-  return DrawLogo(work, canvas, library, frame, logo, position, onPhoto);
+  return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, context.LogoScale,
+                  context.Resample.Threads);
 }
 
 std::optional<Rect> PlacedPhotoRect(const LibraryView& library, FrameRef frame, PhotoSize photo) {
@@ -198,7 +206,8 @@ int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryVie
   if (frame <= 0) {
     if (frame == kFrameUnassigned)
       return kRenderComposed;
-    return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, photo);
+    return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, photo, context.LogoScale,
+                    context.Resample.Threads);
   }
   const FrameSkin& skin = *library.catalogue->Find(frame);
   const Rect hole = *PlacedPhotoRect(library, frame, photo);
@@ -236,7 +245,8 @@ int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryVie
   // Kinds that compose nothing leave the canvas white, the photo's place included.
   if (!photoShown)
     canvas.Fill(hole, kWhite);
-  return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, photo);
+  return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, photo, context.LogoScale,
+                  context.Resample.Threads);
 }
 
 }  // namespace ornalume

@@ -37,11 +37,13 @@ struct PhotoSize {
 };
 
 // Draws the logo on the canvas; kRenderComposed or kRenderLogoFailed. The photo's size (for the
-// fit test and the on-photo area) is Bitmap_Image's, or the one given.
+// fit test, the on-photo area and the logo's share of the photo's width) is Bitmap_Image's, or
+// the one given. With logoScale > 0 the logo is first resampled to that percentage of the
+// photo's width; placement and the fits test then use the scaled size.
 int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
-             LogoPosition position, bool onPhoto);
+             LogoPosition position, bool onPhoto, int logoScale = 0, int threads = 1);
 int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
-             LogoPosition position, bool onPhoto, PhotoSize photo);
+             LogoPosition position, bool onPhoto, PhotoSize photo, int logoScale = 0, int threads = 1);
 
 // Turns Bitmap_Image into the finished picture in context.CompositionCanvas: sized for the frame,
 // filled white, frame composed by its kind, logo placed. Frame -1 gives the bare photo without a

@@ -25,6 +25,8 @@ struct RenderContext {
   RasterImage CompositionCanvas;
   ResampleSettings Resample;
   ResampleScratch Scratch;
+  // Logo width in percent of the photo's width ("LogoScale"); 0 draws the logo at its own size.
+  int LogoScale = 0;
 };
 
 }  // namespace ornalume

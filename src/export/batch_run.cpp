@@ -38,6 +38,11 @@ BatchRun::BatchRun(PhotoList& list, const LibraryView& library, ExportOptions op
     options_.OutputFolder = NormalizeFolderPath(options_.OutputFolder);
 }
 
+void BatchRun::SetLook(const PhotoLook& look) {
+  for (PhotoPipeline& pipeline : pipelines_)
+    pipeline.SetLook(look);
+}
+
 std::string BatchRun::FrameTextOf(FrameRef frame) const {
   if (frame == kFrameNone)
     return "(无)";

@@ -10,6 +10,7 @@
 
 #include "app/photo_list.h"
 #include "compose/codec/image_types.h"
+#include "compose/photo_look.h"
 #include "compose/render_pipeline.h"
 #include "export/export_options.h"
 #include "export/output_naming.h"
@@ -65,6 +66,10 @@ class BatchRun {
   // randomIndex(n) draws uniformly from 0 … n − 1 (the program's generator, seeded once).
   BatchRun(PhotoList& list, const LibraryView& library, ExportOptions options, RunDefaults defaults,
            std::function<int(int)> randomIndex, int threads = 2);
+
+  // Camera orientation and logo size for every photo of the run (the program's plain behaviour
+  // until set).
+  void SetLook(const PhotoLook& look);
 
   RunSummary Run(const RunCallbacks& callbacks);
 

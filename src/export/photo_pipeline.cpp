@@ -9,6 +9,7 @@
 #include "compose/codec/image_reader.h"
 #include "compose/codec/image_writer.h"
 #include "compose/codec/jpeg_codec.h"
+#include "compose/orientation.h"
 #include "compose/photo_loader.h"
 #include "compose/rotate.h"
 
@@ -22,14 +23,22 @@ PhotoPipeline::PhotoPipeline(const LibraryView& library, const ExportOptions& op
   context_.Resample = {options.ReFilter, threads};
 }
 
+void PhotoPipeline::SetLook(const PhotoLook& look) {
+  look_ = look;
+  context_.LogoScale = look.LogoScale;
+}
+
 CodecResult PhotoPipeline::Load(const std::string& path) {
   encoded_.clear();
   placed_ = false;
+  // The TIFF reader does its part of the orientation itself; Turn does the rest.
+  orientation_ = OrientationAfterDecode(DecoderForName(path), UprightOrientation(path, look_.AutoOrient));
   return LoadPhotoFull(path, work_.Bitmap_Image, &source_);
 }
 
 bool PhotoPipeline::Turn(int rotation) {
-  return RotateQuarterTurns(work_.Bitmap_Image, rotation, turnScratch_);
+  return ApplyOrientation(work_.Bitmap_Image, orientation_, &turnScratch_) &&
+         RotateQuarterTurns(work_.Bitmap_Image, rotation, turnScratch_);
 }
 
 namespace {
@@ -107,8 +116,11 @@ bool PhotoPipeline::Shrink(FrameRef frame) {
 
 std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanStreamedLoad(const std::string& path,
                                                                          int rotation, FrameRef frame) const {
-  if (TurnNeeded(rotation) || DecoderForName(path) != ImageFileType::Jpeg)
+  // A photo recording a camera orientation is turned before it is shrunk: it takes the usual road.
+  if (TurnNeeded(rotation) || DecoderForName(path) != ImageFileType::Jpeg ||
+      UprightOrientation(path, look_.AutoOrient) != kOrientationNormal) {
     return std::nullopt;
+  }
   const ImageHeader header = ReadImageHeader(path);
   if (header.type != ImageFileType::Jpeg || !PixelCountAllowed(header.width, header.height))
     return std::nullopt;

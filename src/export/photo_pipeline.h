@@ -8,6 +8,7 @@
 
 #include "compose/codec/image_types.h"
 #include "compose/codec/image_writer.h"
+#include "compose/photo_look.h"
 #include "compose/render_pipeline.h"
 #include "compose/resample.h"
 #include "export/export_options.h"
@@ -24,12 +25,17 @@ class PhotoPipeline {
  public:
   PhotoPipeline(const LibraryView& library, const ExportOptions& options, int threads);
 
+  // Camera orientation and logo size for the photos to come (the plain behaviour until set).
+  void SetLook(const PhotoLook& look);
+
   // Decodes the photo into the work image and keeps what its output carries over from it
-  // (JPEG segments, density, progressive flag). Nothing of an earlier photo survives a load.
+  // (JPEG segments, density, progressive flag), and, with AutoOrient, the camera orientation it
+  // records. Nothing of an earlier photo survives a load.
   [[nodiscard]] CodecResult Load(const std::string& path);
-  // The photo's quarter turns (rotation code 0..3). False when the turn could not be made.
+  // Upright by the recorded camera orientation (with AutoOrient), then the photo's quarter turns
+  // (rotation code 0..3). False when the turn could not be made.
   [[nodiscard]] bool Turn(int rotation);
-  // Whether Turn has anything to do for this rotation code.
+  // Whether Turn has anything to do for this rotation code (the camera orientation aside).
   static bool TurnNeeded(int rotation) { return rotation != 0; }
   // Resamples the photo to the run's target size for the frame. False when it failed.
   [[nodiscard]] bool Shrink(FrameRef frame);
@@ -64,6 +70,8 @@ class PhotoPipeline {
 
  private:
   LibraryView library_;
+  PhotoLook look_;
+  int orientation_ = 1;  // what is still to be done after the decoder's own part
   ResizeRules rules_;
   std::string outputExt_;
   int quality_ = 95;

@@ -6,10 +6,12 @@
 #include <QSplitter>
 #include <QTest>
 
+#include "app/photo_look_settings.h"
 #include "app/ui/ui_style.h"
 #include "compose/codec/image_reader.h"
 #include "compose/placement.h"
 #include "export/batch_run.h"
+#include "export/true_preview.h"
 
 namespace ornalume::test {
 namespace {
@@ -275,6 +277,48 @@ TEST_F(EngineWindowTest, DroppedPhotosAndFoldersAreAddedLikeTheAddDialogAddsThem
   EXPECT_EQ(window->Photos().Row(5).FileName, "c.jpg");
   EXPECT_EQ(window->SelectedRow(), 1) << "the selection stays";
   EXPECT_EQ(Pane("Info_ImageFileIndex"), "2/6");
+}
+
+// A phone photo stored on its side shows upright, and the true preview that replaces the quick
+// picture is the batch run's composition of the row, fitted to the view.
+TEST_F(EngineWindowTest, TruePreviewIsTheRunsOutputOfTheUprightPhoto) {
+  const std::string flat = WritePhoto("flat.jpg", 1600, 1200);
+  // Our writer stores every Orientation as 1, so the camera's value (6) is put in by hand.
+  std::ifstream in(flat, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const QByteArray app1 = QByteArray::fromHex(
+      "ffe10022457869660000"
+      "4d4d002a00000008"
+      "0001"
+      "011200030000000100060000"
+      "00000000");
+  const std::string photo = temp.Folder() + "phone.jpg";
+  std::ofstream(photo, std::ios::binary) << bytes.substr(0, 2) << app1.toStdString() << bytes.substr(2);
+  store.WriteInteger("", "LogoScale", 10);
+  Open();
+  window->AppendFiles({QString::fromStdString(photo)});
+  ASSERT_TRUE(window->PhotoLoaded());
+  EXPECT_EQ(Pane("Info_ImageResolution"), "1200x1600x16M");
+  const FrameSkin* frame = catalogue.Find(window->CurrentFrameRef());
+  ASSERT_NE(frame, nullptr);
+  // The quick picture: the half-size decode, upright, framed at the frame's full pixel size.
+  EXPECT_EQ(Preview()->Picture().size(),
+            QSize(600 + frame->ExtraSpace.first, 800 + frame->ExtraSpace.second));
+
+  engine->WaitForTruePreview();
+  QApplication::processEvents();
+
+  PhotoList rows = window->Photos();
+  const LibraryView library{&catalogue, SkinFolderOf(exe), LogoFolderOf(exe), &engine->Logos()};
+  BatchRun run(rows, library, ExportOptionsForm(store, ExportOptionsForm::Persist::kNo).Snapshot(), {},
+               [](int) { return 0; });
+  run.SetLook(ReadPhotoLook(store));
+  ASSERT_EQ(run.ProcessPhoto(0), kProcessComposed);
+  RasterImage expected;
+  ASSERT_TRUE(FitToView(run.Canvas(), Preview()->width(), Preview()->height(), expected, 1));
+  EXPECT_EQ(Preview()->Picture(), ToQImage(expected));
+  EXPECT_EQ(Preview()->Zoom(), 100.0);
+  EXPECT_EQ(Pane("Info_ImageResolution"), "1200x1600x16M");
 }
 
 }  // namespace

@@ -62,6 +62,15 @@ class FakePipeline : public PreviewPipeline {
   const RasterImage& Canvas() const override { return canvas_; }
   void BlankCanvas() override { (void)canvas_.Resize(1, 1); }
 
+  std::vector<PhotoLook> looks;  // every look the window handed over
+  std::vector<TruePreviewAsk> asks;
+  int cancels = 0;
+  std::function<void(TruePreviewResult)> receiver;
+  void SetLook(const PhotoLook& look) override { looks.push_back(look); }
+  void SetTruePreviewReceiver(std::function<void(TruePreviewResult)> r) override { receiver = std::move(r); }
+  void RequestTruePreview(TruePreviewAsk ask) override { asks.push_back(std::move(ask)); }
+  void CancelTruePreview() override { ++cancels; }
+
  protected:
   RasterImage& canvas() { return canvas_; }
 

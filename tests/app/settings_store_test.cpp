@@ -138,7 +138,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullKeyPathTest,
                                            KeyPathCase{"Software", "Sub", "\\Software\\Sub"}));
 
 TEST(SettingsTableTest, FindsNamesAndAppliesClamps) {
-  EXPECT_EQ(AllSettings().size(), 19u);
+  EXPECT_EQ(AllSettings().size(), 22u);
+  EXPECT_EQ(FindSetting("AutoOrient")->default_number, 1);
+  EXPECT_EQ(FindSetting("TruePreview")->type, SettingType::Bool);
+  EXPECT_EQ(FindSetting("LogoScale")->default_number, 0);
   ASSERT_TRUE(FindSetting("jpegquality"));
   EXPECT_EQ(FindSetting("JPEGQuality")->default_number, 95);
   EXPECT_EQ(FindSetting("RecentName10")->type, SettingType::Text);
@@ -151,6 +154,9 @@ TEST(SettingsTableTest, FindsNamesAndAppliesClamps) {
   EXPECT_EQ(ApplySimpleClamp(SettingClamp::ExtIndex, 4), 1);
   EXPECT_EQ(ApplySimpleClamp(SettingClamp::ExtIndex, 3), 3);
   EXPECT_EQ(ApplySimpleClamp(SettingClamp::LogoPosition, 8), -1);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::LogoScale, 100), 100);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::LogoScale, 101), 0);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::LogoScale, -5), 0);
   EXPECT_EQ(ClampPaneHeight(10, 1000), 74);
   EXPECT_EQ(ClampPaneHeight(900, 1000), 700);
   EXPECT_EQ(ClampPaneHeight(200, 1000), 200);

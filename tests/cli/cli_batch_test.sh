@@ -46,6 +46,18 @@ cp "$work/photos/b.bmp" "$work/photos/old.bmp"
 check "listed photo spared" yes "$([ -f "$work/photos/a.bmp" ] && echo yes)"
 check "old output removed" no "$([ -f "$work/photos/old.bmp" ] && echo yes || echo no)"
 
+# A phone photo stored on its side (EXIF Orientation 6) comes out upright unless told otherwise.
+"$cli" convert "$work/photos/a.ppm" "$work/flat.jpg" >/dev/null
+{ head -c 2 "$work/flat.jpg"
+  printf '\xff\xe1\x00\x22Exif\x00\x00MM\x00\x2a\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00\x00\x00\x00\x00'
+  tail -c +3 "$work/flat.jpg"; } > "$work/phone.jpg"
+size() { "$cli" probe "$1" | sed 's/.*"width":\([0-9]*\),"height":\([0-9]*\).*/\1x\2/'; }
+flat=$(size "$work/flat.jpg")
+"$cli" batch "$work/phone.jpg" --out "$work/up" --ext .BMP --frame 0 --overwrite yes --logo-scale 10 >/dev/null
+check "upright output" "${flat#*x}x${flat%x*}" "$(size "$work/up/phone.BMP")"
+"$cli" batch "$work/phone.jpg" --out "$work/up" --ext .BMP --frame 0 --overwrite yes --no-auto-orient >/dev/null
+check "output as stored" "$flat" "$(size "$work/up/phone.BMP")"
+
 # Preconditions and wrong arguments exit 2 with a message.
 mkdir -p "$work/empty/Skin"
 msg=$("$cli" batch "$work/photos/a.ppm" --library "$work/empty" --out "$work/out" 2>&1 >/dev/null)
@@ -53,7 +65,8 @@ check "no frames exit" 2 $?
 check "no frames message" "ornalume-cli batch: 无可用的边框效果！" "$msg"
 msg=$("$cli" batch --out "$work/out" 2>&1 >/dev/null)
 check "no photos message" "ornalume-cli batch: 请先在文件列表中添加你准备处理的文件!" "$msg"
-for bad in "--ext .png" "--resize 10" "--overwrite maybe" "--out x --beside" "--trash" "--clean" "--bogus"; do
+for bad in "--ext .png" "--resize 10" "--overwrite maybe" "--out x --beside" "--trash" "--clean" "--bogus" \
+    "--logo-scale -1" "--logo-scale x" "--auto-orient --no-auto-orient"; do
   # shellcheck disable=SC2086
   "$cli" batch "$work/photos/a.ppm" $bad >/dev/null 2>&1
   check "refused: $bad" 2 $?

@@ -39,5 +39,39 @@ check "frame past the catalogue" 2 $?
 "$cli" render "$work/photo.ppm" -o "$work/x.png" --bogus >/dev/null 2>&1
 check "unknown option" 2 $?
 
+# A phone photo stored on its side: 300 x 200 with an EXIF Orientation of 6 (turn clockwise).
+"$cli" convert "$work/photo.ppm" "$work/flat.jpg" >/dev/null
+{ head -c 2 "$work/flat.jpg"
+  printf '\xff\xe1\x00\x22Exif\x00\x00MM\x00\x2a\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00\x00\x00\x00\x00'
+  tail -c +3 "$work/flat.jpg"; } > "$work/phone.jpg"
+check "upright by default" '{"result":0,"width":200,"height":300,"preview_scale":1}' \
+  "$("$cli" render "$work/phone.jpg" -o "$work/o.bmp")"
+check "upright, then turned" '{"result":0,"width":300,"height":200,"preview_scale":1}' \
+  "$("$cli" render "$work/phone.jpg" -o "$work/o.bmp" --rotate 1 --preview)"
+check "as stored" '{"result":0,"width":300,"height":200,"preview_scale":1}' \
+  "$("$cli" render "$work/phone.jpg" -o "$work/o.bmp" --no-auto-orient)"
+"$cli" settings set AutoOrient --dword 0 >/dev/null
+check "stored setting off" '{"result":0,"width":300,"height":200,"preview_scale":1}' \
+  "$("$cli" render "$work/phone.jpg" -o "$work/o.bmp")"
+check "option over the store" '{"result":0,"width":200,"height":300,"preview_scale":1}' \
+  "$("$cli" render "$work/phone.jpg" -o "$work/o.bmp" --auto-orient)"
+"$cli" render "$work/phone.jpg" -o "$work/o.bmp" --auto-orient --no-auto-orient >/dev/null 2>&1
+check "orientation options conflict" 2 $?
+
+# A logo scaled past the photo's margin is refused like a large one; out-of-range scales are errors.
+check "logo too large when scaled" '{"result":10,"width":300,"height":200,"preview_scale":1}' \
+  "$("$cli" render "$work/photo.ppm" -o "$work/o.bmp" --frame 0 --logo 1 --logo-scale 100)"
+"$cli" render "$work/photo.ppm" -o "$work/o.bmp" --logo-scale 101 >/dev/null 2>&1
+check "logo scale out of range" 2 $?
+
+# The true preview: the run's output (gold frame adding 88 x 88, KeepSize from the store: the photo
+# shrinks to 168 x 112, the output is 256 x 200) fitted into a 170 x 120 view (zoom 50).
+check "true preview" '{"result":0,"width":128,"height":100,"output_width":256,"output_height":200}' \
+  "$("$cli" render "$work/photo.ppm" -o "$work/t.png" --frame 2 --true-preview 170x120)"
+"$cli" render "$work/photo.ppm" -o "$work/t.png" --true-preview 170x120 >/dev/null 2>&1
+check "true preview needs a frame" 2 $?
+"$cli" render "$work/photo.ppm" -o "$work/t.png" --frame 2 --preview --true-preview 170x120 >/dev/null 2>&1
+check "two previews" 2 $?
+
 echo "$((failures == 0 ? 1 : 0)) passed, $failures failed"
 [ "$failures" -eq 0 ]

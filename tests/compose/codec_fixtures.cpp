@@ -279,7 +279,7 @@ int SinkMap(thandle_t, void**, toff_t*) {
 void SinkUnmap(thandle_t, void*, toff_t) {}
 }  // namespace
 
-Bytes MakeTiff(const RasterImage& image, bool grey, bool lzw) {
+Bytes MakeTiff(const RasterImage& image, bool grey, bool lzw, int orientation) {
   TiffSink sink;
   TIFF* tif = TIFFClientOpen("fixture", "w", &sink, SinkRead, SinkWrite, SinkSeek, SinkClose, SinkSize,
                              SinkMap, SinkUnmap);
@@ -295,6 +295,8 @@ Bytes MakeTiff(const RasterImage& image, bool grey, bool lzw) {
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tif, TIFFTAG_COMPRESSION, lzw ? COMPRESSION_LZW : COMPRESSION_NONE);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2);
+  if (orientation != 0)
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
   Bytes row(static_cast<size_t>(image.Width()) * samples);
   for (int y = 0; y < image.Height(); ++y) {
     for (int x = 0; x < image.Width(); ++x) {

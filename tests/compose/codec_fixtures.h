@@ -81,8 +81,9 @@ Bytes RgbSamples(const RasterImage& image);
 // An APP1 EXIF payload whose first IFD holds Orientation = value and one more tag after it.
 Bytes ExifWithOrientation(int value, bool big_endian);
 
-// TIFF through libtiff: 8-bit RGB (optionally LZW) or 8-bit grey.
-Bytes MakeTiff(const RasterImage& image, bool grey, bool lzw);
+// TIFF through libtiff: 8-bit RGB (optionally LZW) or 8-bit grey; an Orientation tag when
+// orientation is not 0.
+Bytes MakeTiff(const RasterImage& image, bool grey, bool lzw, int orientation = 0);
 
 // TIFF through libtiff from rows already packed as the file stores them (bits per sample,
 // samples per pixel, photometric and extra-sample kind as TIFF numbers them).

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "codec_fixtures.h"
+#include "compose/image_compare.h"
 
 namespace ornalume {
 namespace {
@@ -54,6 +55,60 @@ TEST_F(PreviewLoadTest, RotationSwapsTheSizesBeforeTheScaleIsChosen) {
   EXPECT_EQ(work_.Bitmap_Image.Width(), 1300);
   EXPECT_EQ(work_.Bitmap_Image.Height(), 1000);
   EXPECT_EQ(turned.resolutionText, "1300x1000x16M");
+}
+
+// Left half dark, right half bright, carrying an EXIF Orientation.
+void WriteOrientedJpeg(const std::string& path, int w, int h, int orientation) {
+  JpegFixture fixture;
+  fixture.width = w;
+  fixture.height = h;
+  fixture.samples = RgbSamples(testing_support::MakeImage(w, h, [w](int x, int) {
+    return x < w / 2 ? Bgr{20, 20, 20} : Bgr{230, 230, 230};
+  }));
+  fixture.segments = {{0xE1, ExifWithOrientation(orientation, false)}};
+  WriteBytes(path, MakeJpeg(fixture));
+}
+
+TEST_F(PreviewLoadTest, AutoOrientShowsThePhotoUprightBeforeItsRotation) {
+  WriteOrientedJpeg(dir_.File("phone.jpg"), 1300, 1000, 6);
+  PreviewRequest request{dir_.File("phone.jpg"), 0, 1, 0, false};
+  // As stored: 1300 x 1000 needs no reduction (m = 1.67).
+  PreviewLoadOutcome outcome = LoadPreviewPhoto(state_, work_, request);
+  EXPECT_EQ(outcome.resolutionText, "1300x1000x16M");
+  EXPECT_EQ(state_.PreviewScale, 1u);
+  EXPECT_LT(work_.Bitmap_Image.Pixel(10, 500).g, 60);
+
+  // Upright it is 1000 x 1300 (m = 2.17, half size), the dark left side now on top; the same
+  // file is read again because the setting changed.
+  request.autoOrient = true;
+  outcome = LoadPreviewPhoto(state_, work_, request);
+  EXPECT_EQ(outcome.code, kPreviewLoaded);
+  EXPECT_EQ(outcome.resolutionText, "1000x1300x16M");
+  EXPECT_EQ(state_.PreviewScale, 2u);
+  ASSERT_EQ(work_.Bitmap_Image.Width(), 500);
+  EXPECT_LT(work_.Bitmap_Image.Pixel(250, 10).g, 60);
+  EXPECT_GT(work_.Bitmap_Image.Pixel(250, 640).g, 200);
+  EXPECT_EQ(LoadPreviewPhoto(state_, work_, request).code, kPreviewAlreadyLoaded);
+
+  // The photo's own rotation comes on top: a further quarter turn clockwise puts the dark side right.
+  state_.PhotoLoaded = false;
+  request.rotation = 1;
+  outcome = LoadPreviewPhoto(state_, work_, request);
+  EXPECT_EQ(outcome.resolutionText, "1300x1000x16M");
+  EXPECT_EQ(state_.PreviewScale, 1u);
+  EXPECT_GT(work_.Bitmap_Image.Pixel(10, 500).g, 200);
+  EXPECT_LT(work_.Bitmap_Image.Pixel(1290, 500).g, 60);
+
+  // The full-resolution load turns it the same way and says so.
+  RasterImage full;
+  int applied = 0;
+  ASSERT_TRUE(LoadPhotoFull(dir_.File("phone.jpg"), full, nullptr, true, &applied).ok());
+  EXPECT_EQ(applied, 6);
+  EXPECT_EQ(full.Width(), 1000);
+  EXPECT_LT(full.Pixel(500, 10).g, 60);
+  ASSERT_TRUE(LoadPhotoFull(dir_.File("phone.jpg"), full, nullptr, false, &applied).ok());
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(full.Width(), 1300);
 }
 
 TEST_F(PreviewLoadTest, SameUnchangedFileIsNotReadAgainUntilTouched) {

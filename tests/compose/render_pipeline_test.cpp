@@ -7,6 +7,7 @@
 
 #include "codec_fixtures.h"
 #include "compose/codec/image_writer.h"
+#include "compose/placement.h"
 #include "platform/collation.h"
 
 namespace ornalume {
@@ -144,6 +145,54 @@ TEST_F(RenderPhotoTest, ExtraSpaceThatEmptiesTheCanvasFailsLikeAMissingFrame) {
   WriteBytes(library_.skinFolder + "Plain.png", SolidRgbaPng(100, 100, kFrameColour, 255));
   LoadFrame("Plain.png", "", "-800 0");
   EXPECT_EQ(Render(1, 0, 7, true), kRenderFrameFailed);
+}
+
+// A logo drawn at a share of the photo's width: 100 x 50 at 10 % of an 800-pixel photo is 80 x 40,
+// and every position places that size, 10 pixels in.
+TEST_F(RenderPhotoTest, ScaledLogoIsPlacedByItsScaledSize) {
+  context_.LogoScale = 10;
+  const Point corners[] = {{10, 10},   {360, 10}, {710, 10},  {10, 280},
+                           {710, 280}, {10, 550}, {360, 550}, {710, 550}};
+  for (int pos = 0; pos < 8; ++pos) {
+    ASSERT_EQ(Render(kFrameNone, 1, pos, true), kRenderComposed) << pos;
+    const auto [l, t] = corners[pos];
+    EXPECT_EQ(Canvas().Pixel(l, t), kLogoColour) << pos;
+    EXPECT_EQ(Canvas().Pixel(l + 79, t + 39), kLogoColour) << pos;
+    EXPECT_EQ(Canvas().Pixel(l - 1, t), kPhotoColour) << pos;
+    EXPECT_EQ(Canvas().Pixel(l + 80, t + 39), kPhotoColour) << pos;
+    EXPECT_EQ(Canvas().Pixel(l, t + 40), kPhotoColour) << pos;
+  }
+
+  // With a frame the share is still of the photo's width; the area is the photo or the canvas.
+  WriteBytes(library_.skinFolder + "Plain.png", SolidRgbaPng(100, 100, kFrameColour, 255));
+  LoadFrame("Plain.png");
+  ASSERT_EQ(Render(1, 1, 7, true), kRenderComposed);
+  EXPECT_EQ(Canvas().Pixel(740, 570), kLogoColour);
+  EXPECT_EQ(Canvas().Pixel(739, 570), kPhotoColour);
+  ASSERT_EQ(Render(1, 1, 7, false), kRenderComposed);
+  EXPECT_EQ(Canvas().Pixel(770, 590), kLogoColour);
+  EXPECT_EQ(Canvas().Pixel(769, 590), kPhotoColour);
+}
+
+TEST_F(RenderPhotoTest, ScaledLogoMustLeaveTheMarginByItsScaledSize) {
+  WriteBytes(library_.logoFolder + "thin.png", SolidRgbaPng(100, 10, kLogoColour, 255));
+  logos_.push_back({"Thin", ""});
+  struct Case {
+    int photoWidth, photoHeight, percent, expected;
+  };
+  // 95 % of 200 is 190 x 19: exactly the room of a 200 x 29 photo; one pixel less either way fails.
+  const Case cases[] = {{200, 29, 95, kRenderComposed},
+                        {200, 28, 95, kRenderLogoFailed},
+                        {200, 29, 96, kRenderLogoFailed},
+                        // at its own size the same logo would not fit these photos at all
+                        {60, 20, 50, kRenderComposed},
+                        {60, 20, 0, kRenderLogoFailed}};
+  for (const Case& c : cases) {
+    SetPhoto(c.photoWidth, c.photoHeight);
+    context_.LogoScale = c.percent;
+    EXPECT_EQ(Render(kFrameNone, 2, kTopLeft, true), c.expected)
+        << c.photoWidth << "x" << c.photoHeight << " at " << c.percent << " %";
+  }
 }
 
 }  // namespace

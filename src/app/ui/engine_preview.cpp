@@ -12,6 +12,8 @@ EnginePreview::EnginePreview(std::string exeFolder, std::vector<LogoEntry> logos
   library_.logos = &logos_;
 }
 
+EnginePreview::~EnginePreview() = default;  // the worker finishes and joins first
+
 int EnginePreview::LoadPreviewPhoto(const std::string& path, int32_t rotation, bool photoLoaded) {
   // The window may have invalidated the photo (another rotation); the loader's cache test must
   // see that.
@@ -21,6 +23,7 @@ int EnginePreview::LoadPreviewPhoto(const std::string& path, int32_t rotation, b
   request.selectedIndex = 0;
   request.rowCount = 1;
   request.rotation = rotation;
+  request.autoOrient = look_.AutoOrient;
   const PreviewLoadOutcome outcome = ornalume::LoadPreviewPhoto(state_, work_, request);
   resolution_ = outcome.resolutionText;
   return outcome.code;
@@ -32,6 +35,52 @@ int EnginePreview::RenderPhoto(FrameRef frame, int32_t logoIndex, int32_t logoPo
 
 void EnginePreview::BlankCanvas() {
   (void)context_.CompositionCanvas.Resize(1, 1);
+}
+
+}  // namespace ornalume
+
+namespace ornalume {
+
+void EnginePreview::SetLook(const PhotoLook& look) {
+  look_ = look;
+  context_.LogoScale = look.LogoScale;
+}
+
+void EnginePreview::SetTruePreviewReceiver(std::function<void(TruePreviewResult)> receiver) {
+  receiver_ = std::move(receiver);
+}
+
+void EnginePreview::RequestTruePreview(TruePreviewAsk ask) {
+  if (!receiver_)
+    return;
+  if (!worker_) {
+    worker_ = std::make_unique<TruePreviewWorker>(
+        [this](TruePreviewResult result) { receiver_(std::move(result)); });
+  }
+  TruePreviewRequest request;
+  request.generation = ask.generation;
+  request.photoPath = std::move(ask.path);
+  request.entry = ask.entry;
+  request.options = std::move(ask.options);
+  request.look = look_;
+  // Copies: the worker must not read what the window renames meanwhile.
+  request.catalogue = *library_.catalogue;
+  request.logos = logos_;
+  request.skinFolder = library_.skinFolder;
+  request.logoFolder = library_.logoFolder;
+  request.viewWidth = ask.viewWidth;
+  request.viewHeight = ask.viewHeight;
+  worker_->Submit(std::move(request));
+}
+
+void EnginePreview::CancelTruePreview() {
+  if (worker_)
+    worker_->Cancel();
+}
+
+void EnginePreview::WaitForTruePreview() {
+  if (worker_)
+    worker_->WaitIdle();
 }
 
 }  // namespace ornalume

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class EnginePreview : public PreviewPipeline {
  public:
   // catalogue: the program's one frame catalogue, owned by start-up; it must outlive the preview.
   EnginePreview(std::string exeFolder, std::vector<LogoEntry> logos, const FrameCatalogue& catalogue);
+  ~EnginePreview() override;
 
   const FrameCatalogue& Catalogue() const { return *library_.catalogue; }
   const std::vector<LogoEntry>& Logos() const { return logos_; }
@@ -29,6 +31,12 @@ class EnginePreview : public PreviewPipeline {
   const RasterImage& Canvas() const override { return context_.CompositionCanvas; }
   void BlankCanvas() override;
   void SetResampleFilter(int reFilter) override { context_.Resample.ReFilter = reFilter; }
+  void SetLook(const PhotoLook& look) override;
+  void SetTruePreviewReceiver(std::function<void(TruePreviewResult)> receiver) override;
+  void RequestTruePreview(TruePreviewAsk ask) override;
+  void CancelTruePreview() override;
+  // Blocks until the true preview worker has nothing left (tests).
+  void WaitForTruePreview();
 
  private:
   std::vector<LogoEntry> logos_;
@@ -37,6 +45,9 @@ class EnginePreview : public PreviewPipeline {
   WorkImages work_;
   RenderContext context_;
   std::string resolution_;
+  PhotoLook look_;
+  std::function<void(TruePreviewResult)> receiver_;
+  std::unique_ptr<TruePreviewWorker> worker_;  // made on the first request
 };
 
 }  // namespace ornalume

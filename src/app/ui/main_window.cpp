@@ -44,7 +44,8 @@ namespace {
 constexpr int kFolderColumnWidth = 135;
 constexpr int kListButtonPanelWidth = 142;
 constexpr int kLeftColumnWidth = 188;
-constexpr int kLogoPanelHeight = 158;
+// Room for the logo groups, the logo size row and the rotation rows.
+constexpr int kLogoPanelHeight = 200;
 constexpr int kPreviewButtonBarHeight = 28;
 constexpr int kStatusBarHeight = 27;
 
@@ -107,7 +108,10 @@ TFrmOrnalume_Main::TFrmOrnalume_Main(TZTRegistryControl& settings, FrameCatalogu
   setAcceptDrops(true);
 }
 
-TFrmOrnalume_Main::~TFrmOrnalume_Main() = default;
+TFrmOrnalume_Main::~TFrmOrnalume_Main() {
+  // The engine's true preview worker posts to this window: it is stopped while the window is whole.
+  pipeline_.reset();
+}
 
 void TFrmOrnalume_Main::BuildWindow() {
   splitter_ = new QSplitter(Qt::Vertical, this);
@@ -183,6 +187,8 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
     const FrameSkin* skin = catalogue_.Find(ref);
     return skin != nullptr && skin->Love;
   });
+  // The tree gives way first when the lower pane is at its smallest, so the controls below stay whole.
+  tree_->setMinimumHeight(24);
   stack->addWidget(tree_, 1);
 
   frame_menu_ = new QMenu(tree_);
@@ -246,6 +252,20 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   makeGroup("GroupBox_CurrentLogo", QStringLiteral("当前照片Logo设置"), "ComboBox_CurrentLogoName",
             "ComboBox_CurrentLogoPos", "CheckBox_CurrentLogoInPic", current_logo_name_, current_logo_pos_,
             current_logo_in_pic_);
+  // The logo size belongs to the default logo: one setting for every photo.
+  if (auto* defaultGrid = qobject_cast<QGridLayout*>(default_logo_name_->parentWidget()->layout())) {
+    QWidget* group = default_logo_name_->parentWidget();
+    auto* sizeLabel = new QLabel(QStringLiteral("大小:"), group);
+    sizeLabel->setFont(CjkFont(13));
+    logo_scale_ = MakeDropDown(group, "ComboBox_LogoScale");
+    logo_scale_->setToolTip(QStringLiteral("Logo的宽度占照片宽度的比例；原始大小即Logo文件本身的尺寸"));
+    logo_scale_->addItem(QStringLiteral("原始大小"), 0);
+    for (int percent : {5, 10, 15, 20, 25, 30}) {
+      logo_scale_->addItem(QStringLiteral("%1 %").arg(percent), percent);
+    }
+    defaultGrid->addWidget(sizeLabel, 2, 0);
+    defaultGrid->addWidget(logo_scale_, 2, 1, 1, 2);
+  }
 
   auto* rotateRow = new QHBoxLayout;
   rotateRow->setContentsMargins(2, 1, 0, 0);
@@ -263,6 +283,12 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   rotateRow->addWidget(rotate_index_, 1);
   rotateRow->addWidget(next_pic_);
   panelLayout->addLayout(rotateRow);
+  auto_orient_ = new QCheckBox(QStringLiteral("按拍摄方向摆正"), panel);
+  auto_orient_->setObjectName(QStringLiteral("CheckBox_AutoOrient"));
+  auto_orient_->setFont(CjkFont(13));
+  auto_orient_->setChecked(true);
+  auto_orient_->setToolTip(QStringLiteral("按相机记录的拍摄方向把照片摆正，再按\"旋转\"转动"));
+  panelLayout->addWidget(auto_orient_);
   stack->addWidget(panel);
   return column;
 }
@@ -303,6 +329,13 @@ QWidget* TFrmOrnalume_Main::BuildLowerPane() {
     buttons->addWidget(b);
   }
   buttons->addStretch(1);
+  true_preview_ = new QCheckBox(QStringLiteral("按输出效果预览"), bar);
+  true_preview_->setObjectName(QStringLiteral("CheckBox_TruePreview"));
+  true_preview_->setFont(CjkFont(13));
+  true_preview_->setChecked(true);
+  true_preview_->setToolTip(
+      QStringLiteral("先显示快速预览，随后换成按当前导出选项处理后的真实效果（边框与Logo的真实比例）"));
+  buttons->addWidget(true_preview_);
   stack->addWidget(bar);
   row->addWidget(right, 1);
   return pane;
@@ -347,7 +380,7 @@ void TFrmOrnalume_Main::ConnectHandlers() {
   splitter_->handle(1)->installEventFilter(this);
   // The picture is fitted again whenever its pane changes size (splitter, window); it is not
   // decoded again for that.
-  connect(preview_, &PreviewView::Resized, this, [this] { FitPreviewZoom(); });
+  connect(preview_, &PreviewView::Resized, this, [this] { Guarded([this] { PreviewResized(); }); });
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected) {
             // A deselection on its own is no news; only a newly selected row is.
@@ -412,6 +445,19 @@ void TFrmOrnalume_Main::ConnectHandlers() {
           [this] { Guarded([this] { CheckBox_CurrentLogoInPicClick(); }); });
   connect(default_logo_in_pic_, &QCheckBox::toggled, this,
           [this] { Guarded([this] { CheckBox_DefaultLogoInPicClick(); }); });
+  onPick(logo_scale_, &TFrmOrnalume_Main::ComboBox_LogoScaleChange);
+  connect(auto_orient_, &QCheckBox::toggled, this,
+          [this] { Guarded([this] { CheckBox_AutoOrientClick(); }); });
+  connect(true_preview_, &QCheckBox::toggled, this,
+          [this] { Guarded([this] { CheckBox_TruePreviewClick(); }); });
+  if (pipeline_) {
+    // The result arrives on the engine's worker thread; the window takes it on its own.
+    pipeline_->SetTruePreviewReceiver([this](TruePreviewResult result) {
+      auto shared = std::make_shared<TruePreviewResult>(std::move(result));
+      QMetaObject::invokeMethod(
+          this, [this, shared] { ShowTruePreview(*shared); }, Qt::QueuedConnection);
+    });
+  }
 }
 
 void TFrmOrnalume_Main::FormCreate(const std::vector<std::string>& logoNames) {
@@ -422,6 +468,10 @@ void TFrmOrnalume_Main::FormCreate(const std::vector<std::string>& logoNames) {
       std::chrono::high_resolution_clock::now().time_since_epoch().count()));
   // A stored value of the wrong type is reported; start-up goes on with what was filled.
   Guarded([&] { FillLogoControls(logoNames); });
+  Guarded([this] { FillLookControls(); });
+  if (pipeline_) {
+    pipeline_->SetLook(Look());
+  }
   skin_folder_ = SkinFolderOf(library_folder_);
   current_frame_ref_ = kFrameUnassigned;
   preview_->setCursor(Qt::ArrowCursor);
@@ -520,6 +570,7 @@ void TFrmOrnalume_Main::EnableLogoPositionControls(bool on) {
 }
 
 void TFrmOrnalume_Main::BlankPreview() {
+  DropTruePreview();
   if (pipeline_) {
     pipeline_->BlankCanvas();
   }

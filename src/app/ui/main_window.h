@@ -11,6 +11,7 @@
 #include "app/photo_list.h"
 #include "app/settings_store.h"
 #include "app/ui/preview_pipeline.h"
+#include "compose/photo_look.h"
 #include "export/random_assignment.h"
 #include "library/frame_catalogue.h"
 #include "library/frame_skin.h"
@@ -96,6 +97,9 @@ class TFrmOrnalume_Main : public QMainWindow {
   void ComboBox_DefaultLogoPosChange();
   void CheckBox_DefaultLogoInPicClick();
   void ComboBox_RotateIndexChange();
+  void CheckBox_AutoOrientClick();
+  void ComboBox_LogoScaleChange();
+  void CheckBox_TruePreviewClick();
   void Button_AboutClick();
   void Button_RandomClick();
   void Button_StartOperateClick();
@@ -110,6 +114,8 @@ class TFrmOrnalume_Main : public QMainWindow {
   void ShowListRows();        // all rows' texts again from the photo list, as one update
   void ShowListRow(int row);  // one row's frame and result texts again
   void SetPreviewResampleFilter(int reFilter);
+  // Camera orientation and logo size as the window's controls show them.
+  PhotoLook Look() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -138,6 +144,12 @@ class TFrmOrnalume_Main : public QMainWindow {
   void RenderPreview(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto);
   void RenderWithCurrentControls();
   ShownPhotoSettings ShownSettings() const;
+  void FillLookControls();
+  // Asks the engine for the exact output of the photo just rendered; any older request is dropped.
+  void RequestTruePreview(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto);
+  void DropTruePreview();
+  void PreviewResized();
+  void ShowTruePreview(const TruePreviewResult& result);
   void BlankPreview();
   void RebuildListRows();
   QString FrameNodeText(const FrameSkin& skin) const;
@@ -160,6 +172,8 @@ class TFrmOrnalume_Main : public QMainWindow {
   bool shown_once_ = false;
   FrameRef current_frame_ref_ = kFrameUnassigned;
   std::function<void()> start_operate_handler_;
+  uint64_t true_preview_generation_ = 0;  // of the request whose result may still be shown
+  bool true_preview_zoom_ = false;        // the view shows a fitted true preview at 100 %
 
   QSplitter* splitter_ = nullptr;
   PhotoListWidget* list_ = nullptr;
@@ -172,6 +186,9 @@ class TFrmOrnalume_Main : public QMainWindow {
   QComboBox* current_logo_pos_ = nullptr;
   QCheckBox* current_logo_in_pic_ = nullptr;
   QComboBox* rotate_index_ = nullptr;
+  QCheckBox* auto_orient_ = nullptr;
+  QComboBox* logo_scale_ = nullptr;
+  QCheckBox* true_preview_ = nullptr;
   QPushButton* next_pic_ = nullptr;
   QMenu* frame_menu_ = nullptr;
   QAction* menu_next_pic_ = nullptr;

@@ -34,6 +34,9 @@ void TFrmOrnalume_Main::SetPreviewShown(bool shown) {
   policy.setRetainSizeWhenHidden(true);
   preview_->setSizePolicy(policy);
   preview_->setVisible(shown);
+  if (!shown) {
+    DropTruePreview();  // the run needs the processor more than a hidden preview does
+  }
 }
 
 void TFrmOrnalume_Main::ShowListRows() {

@@ -262,6 +262,7 @@ void TFrmOrnalume_Main::RenderPreview(FrameRef frame, int32_t logoIndex, int32_t
   }
   pipeline_->RenderPhoto(frame, logoIndex, logoPos, onPhoto);
   preview_->SetPicture(pipeline_->Canvas());
+  RequestTruePreview(frame, logoIndex, logoPos, onPhoto);
 }
 
 ShownPhotoSettings TFrmOrnalume_Main::ShownSettings() const {

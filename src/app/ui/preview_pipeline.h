@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "compose/photo_loader.h"
+#include "compose/photo_look.h"
 #include "compose/raster.h"
+#include "export/true_preview.h"
 #include "library/frame_skin.h"
 
 namespace ornalume {
@@ -27,6 +30,27 @@ class PreviewPipeline {
   virtual void BlankCanvas() = 0;
   // The export options' filter choice, which also governs resampling stretched overlays here.
   virtual void SetResampleFilter(int /*reFilter*/) {}
+
+  // Camera orientation and logo size for the loads and renders to come.
+  virtual void SetLook(const PhotoLook& /*look*/) {}
+
+  // What the window asks of a true preview; the engine adds its library.
+  struct TruePreviewAsk {
+    uint64_t generation = 0;
+    std::string path;
+    PhotoEntry entry;
+    ExportOptions options;
+    int viewWidth = 0;
+    int viewHeight = 0;
+  };
+  // Where finished true previews go. Called on a worker thread, so the receiver must hand the
+  // result over to its own thread. Set once, before the first request.
+  virtual void SetTruePreviewReceiver(std::function<void(TruePreviewResult)> /*receiver*/) {}
+  // Starts working out the exact output for the photo in the background; a newer request
+  // replaces one not yet finished.
+  virtual void RequestTruePreview(TruePreviewAsk /*ask*/) {}
+  // Drops whatever is waiting or under way.
+  virtual void CancelTruePreview() {}
 };
 
 }  // namespace ornalume
