@@ -49,7 +49,8 @@ const std::string& PhotoPath() {
 
 void BM_DecodeOnly(benchmark::State& state) {
   RasterImage image;
-  if (!DecodeImage(PhotoPath(), image).ok()) state.SkipWithError("decode failed");
+  if (!DecodeImage(PhotoPath(), image).ok())
+    state.SkipWithError("decode failed");
   for (auto _ : state) {
     if (!DecodeImage(PhotoPath(), image).ok())
       state.SkipWithError("decode failed");

@@ -16,7 +16,8 @@ namespace {
 constexpr int64_t kFuzzPixelLimit = int64_t{1} << 22;
 
 // With the EXIF hand-over, as the photo loader asks for it.
-[[maybe_unused]] ornalume::CodecResult DecodeHeifWithInfo(std::span<const uint8_t> bytes, ornalume::RasterImage& out) {
+[[maybe_unused]] ornalume::CodecResult DecodeHeifWithInfo(std::span<const uint8_t> bytes,
+                                                          ornalume::RasterImage& out) {
   ornalume::SourceInfo info;
   return ornalume::DecodeHeifMemory(bytes, out, &info);
 }
