@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <numbers>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -495,12 +499,12 @@ bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads,
 
 // The streaming resampler runs the very passes of the whole-picture resamplers, in the same
 // order and with the same taps, on rows held in rings; integer sums do not depend on where their
-// rows live, so the bytes are the same.
+// rows live or on which thread makes them, so the bytes are the same.
 struct StreamingResampler::State {
   enum class Mode { kNearest, kHorizontalOnly, kVerticalOnly, kVerticalFirst, kHorizontalFirst };
   Mode mode = Mode::kNearest;
   int inW = 0, inH = 0, outW = 0, outH = 0;
-  RasterImage* dst = nullptr;
+  RowTarget dst;
   TapTable hTaps, vTaps;
   std::vector<int32_t> keepFrom;  // per output row: the lowest input row it or any later one reads
   // Rows as they arrive: the filter window (vertical modes) or a short batch ring.
@@ -519,11 +523,25 @@ struct StreamingResampler::State {
   int previousSource = -1;
   bool avx2 = false;
 
+  // The worker, when there is one. The writer and the worker share only what the lock guards:
+  // how many rows arrived and from which row on the worker still reads the input ring.
+  std::thread worker;
+  std::mutex lock;
+  std::condition_variable rowsArrived;
+  std::condition_variable slotsFreed;
+  int arrived = 0;
+  int taken = 0;  // rows the worker has seen arrive
+  int readsFrom = 0;
+  bool closed = false;
+  int writerFreeBelow = 0;  // the writer's own copy of readsFrom, so most rows need no lock
+
   uint8_t* InputSlot(int y) { return input.data() + static_cast<size_t>(y % inputRows) * inputStride; }
   uint8_t* MiddleSlot(int y) { return middle.data() + static_cast<size_t>(y % middleRows) * middleStride; }
   bool Ready(int y, int end) const {
     return vTaps.first[static_cast<size_t>(y)] + vTaps.count[static_cast<size_t>(y)] <= end;
   }
+  int SourceRow(int y) const { return static_cast<int>((2 * int64_t{y} + 1) * inH / (2 * int64_t{outH})); }
+  int KeepFrom() const { return nextOut < outH ? keepFrom[static_cast<size_t>(nextOut)] : inH; }
   // The vertical sum of output row y from rows held in a ring.
   template <class Slot>
   void Vertical(int y, Slot slot, uint8_t* out, int rowBytes) {
@@ -534,24 +552,136 @@ struct StreamingResampler::State {
     VerticalRowOn(avx2, rowPointers.data(), vTaps.weights.data() + vTaps.offset[static_cast<size_t>(y)],
                   count, out, rowBytes);
   }
+  // The lowest input row still to be read.
+  int ReadsFrom() const {
+    switch (mode) {
+      case Mode::kNearest:
+        return nextOut < outH ? SourceRow(nextOut) : inH;
+      case Mode::kHorizontalOnly:
+        return nextOut;
+      case Mode::kVerticalOnly:
+      case Mode::kVerticalFirst:
+        return KeepFrom();
+      case Mode::kHorizontalFirst:
+        return passed;
+    }
+    return inH;
+  }
+  void Produce(int end);
+  void Work();
+  void Stop();
 };
 
-StreamingResampler::StreamingResampler() = default;
-StreamingResampler::~StreamingResampler() = default;
+// Makes every output row that input rows [0, end) complete.
+void StreamingResampler::State::Produce(int end) {
+  const int outBytes = outW * 3;
+  switch (mode) {
+    case Mode::kNearest:
+      for (; nextOut < outH; ++nextOut) {
+        const int sy = SourceRow(nextOut);
+        if (sy >= end)
+          break;
+        uint8_t* d = dst.Row(nextOut);
+        if (sy == previousSource) {
+          std::memcpy(d, dst.Row(nextOut - 1), static_cast<size_t>(outBytes));
+          continue;
+        }
+        previousSource = sy;
+        const uint8_t* src = InputSlot(sy);
+        for (int x = 0; x < outW; ++x, d += 3) {
+          const uint8_t* p = src + columns[static_cast<size_t>(x)];
+          d[0] = p[0];
+          d[1] = p[1];
+          d[2] = p[2];
+        }
+      }
+      break;
+    case Mode::kHorizontalOnly:
+      for (; nextOut < end; ++nextOut)
+        HorizontalRow<3>(InputSlot(nextOut), inW, dst.Row(nextOut), hTaps, outW, true, avx2);
+      break;
+    case Mode::kVerticalOnly:
+      for (; nextOut < outH && Ready(nextOut, end); ++nextOut)
+        Vertical(
+            nextOut, [this](int y) { return InputSlot(y); }, dst.Row(nextOut), outBytes);
+      break;
+    case Mode::kVerticalFirst:
+      for (; nextOut < outH && Ready(nextOut, end); ++nextOut) {
+        Vertical(
+            nextOut, [this](int y) { return InputSlot(y); }, middleRow.data(), inW * 3);
+        HorizontalRow<3>(middleRow.data(), inW, dst.Row(nextOut), hTaps, outW, true, avx2);
+      }
+      break;
+    case Mode::kHorizontalFirst:
+      // The middle ring holds middleRows rows from the lowest one the vertical pass still reads;
+      // rows that arrived further ahead wait in the input ring until output rows free space.
+      while (passed < end) {
+        const int limit = std::min(end, KeepFrom() + middleRows);
+        for (; passed < limit; ++passed)
+          HorizontalRow<3>(InputSlot(passed), inW, MiddleSlot(passed), hTaps, outW, true, avx2);
+        for (; nextOut < outH && Ready(nextOut, passed); ++nextOut)
+          Vertical(
+              nextOut, [this](int y) { return MiddleSlot(y); }, dst.Row(nextOut), outBytes);
+        if (passed < end && KeepFrom() + middleRows <= passed)
+          break;  // cannot happen with the ring sizes of Start; never loop without progress
+      }
+      break;
+  }
+}
 
-bool StreamingResampler::Start(int inWidth, int inHeight, bool lanczos, RasterImage& dst, VectorPath path) {
+void StreamingResampler::State::Work() {
+  for (;;) {
+    int end = 0;
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      rowsArrived.wait(hold, [this] { return arrived > taken || closed; });
+      if (arrived == taken)
+        return;  // closed, and every row that came is used
+      end = taken = arrived;
+    }
+    Produce(end);
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      readsFrom = ReadsFrom();
+    }
+    slotsFreed.notify_one();
+  }
+}
+
+void StreamingResampler::State::Stop() {
+  if (!worker.joinable())
+    return;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    closed = true;
+  }
+  rowsArrived.notify_one();
+  worker.join();
+}
+
+StreamingResampler::StreamingResampler() = default;
+StreamingResampler::~StreamingResampler() {
+  if (state_)
+    state_->Stop();
+}
+
+bool StreamingResampler::Start(int inWidth, int inHeight, bool lanczos, RowTarget dst, VectorPath path,
+                               int threads) {
+  if (state_)
+    state_->Stop();
   try {
     state_ = std::make_unique<State>();
     State& s = *state_;
     s.avx2 = TakeAvx2(path);
     s.inW = inWidth;
     s.inH = inHeight;
-    s.outW = dst.Width();
-    s.outH = dst.Height();
-    s.dst = &dst;
+    s.outW = dst.width;
+    s.outH = dst.height;
+    s.dst = dst;
     // Row buffers carry 4 spare bytes, so the vector path may load every pixel 4 bytes at a time.
     s.inputStride = static_cast<size_t>(inWidth) * 3 + 4;
-    const int batchRows = 2 * kAhead;
+    // A worker gets a longer input ring, so the writer seldom waits for it.
+    const int batchRows = threads >= 2 ? 8 * kAhead : 2 * kAhead;
     if (!lanczos) {
       s.mode = State::Mode::kNearest;
       s.columns.resize(static_cast<size_t>(s.outW));
@@ -560,121 +690,104 @@ bool StreamingResampler::Start(int inWidth, int inHeight, bool lanczos, RasterIm
             static_cast<int32_t>((2 * int64_t{x} + 1) * inWidth / (2 * int64_t{s.outW}) * 3);
       }
       s.inputRows = batchRows;
-      s.input.resize(s.inputStride * static_cast<size_t>(s.inputRows));
-      return true;
-    }
-    const bool horizontal = inWidth != s.outW;
-    const bool vertical = inHeight != s.outH;
-    if (horizontal)
-      s.hTaps = BuildTaps(inWidth, s.outW);
-    if (vertical)
-      s.vTaps = BuildTaps(inHeight, s.outH);
-    if (!vertical) {
-      s.mode = State::Mode::kHorizontalOnly;
-    } else if (!horizontal) {
-      s.mode = State::Mode::kVerticalOnly;
     } else {
-      s.mode = VerticalFirst(s.hTaps, s.vTaps, inWidth, inHeight, s.outW, s.outH)
-                   ? State::Mode::kVerticalFirst
-                   : State::Mode::kHorizontalFirst;
-    }
-    int window = 0;
-    if (vertical) {
-      s.keepFrom.resize(static_cast<size_t>(s.outH));
-      int32_t lowest = inHeight;
-      for (int y = s.outH - 1; y >= 0; --y) {
-        lowest = std::min(lowest, s.vTaps.first[static_cast<size_t>(y)]);
-        s.keepFrom[static_cast<size_t>(y)] = lowest;
-        window = std::max(
-            window, s.vTaps.first[static_cast<size_t>(y)] + s.vTaps.count[static_cast<size_t>(y)] - lowest);
+      const bool horizontal = inWidth != s.outW;
+      const bool vertical = inHeight != s.outH;
+      if (horizontal)
+        s.hTaps = BuildTaps(inWidth, s.outW);
+      if (vertical)
+        s.vTaps = BuildTaps(inHeight, s.outH);
+      if (!vertical) {
+        s.mode = State::Mode::kHorizontalOnly;
+      } else if (!horizontal) {
+        s.mode = State::Mode::kVerticalOnly;
+      } else {
+        s.mode = VerticalFirst(s.hTaps, s.vTaps, inWidth, inHeight, s.outW, s.outH)
+                     ? State::Mode::kVerticalFirst
+                     : State::Mode::kHorizontalFirst;
       }
-      s.rowPointers.resize(static_cast<size_t>(MaxTaps(s.vTaps)));
-    }
-    switch (s.mode) {
-      case State::Mode::kHorizontalOnly:
-        s.inputRows = batchRows;
-        break;
-      case State::Mode::kVerticalOnly:
-        s.inputRows = window + batchRows;
-        break;
-      case State::Mode::kVerticalFirst:
-        s.inputRows = window + batchRows;
-        s.middleRow.resize(s.inputStride);
-        break;
-      case State::Mode::kHorizontalFirst:
-        s.inputRows = batchRows;
-        s.middleRows = window + batchRows;
-        s.middleStride = static_cast<size_t>(s.outW) * 3 + 4;
-        s.middle.resize(s.middleStride * static_cast<size_t>(s.middleRows));
-        break;
-      case State::Mode::kNearest:
-        break;
+      int window = 0;
+      if (vertical) {
+        s.keepFrom.resize(static_cast<size_t>(s.outH));
+        int32_t lowest = inHeight;
+        for (int y = s.outH - 1; y >= 0; --y) {
+          lowest = std::min(lowest, s.vTaps.first[static_cast<size_t>(y)]);
+          s.keepFrom[static_cast<size_t>(y)] = lowest;
+          window = std::max(
+              window, s.vTaps.first[static_cast<size_t>(y)] + s.vTaps.count[static_cast<size_t>(y)] - lowest);
+        }
+        s.rowPointers.resize(static_cast<size_t>(MaxTaps(s.vTaps)));
+      }
+      switch (s.mode) {
+        case State::Mode::kHorizontalOnly:
+          s.inputRows = batchRows;
+          break;
+        case State::Mode::kVerticalOnly:
+          s.inputRows = window + batchRows;
+          break;
+        case State::Mode::kVerticalFirst:
+          s.inputRows = window + batchRows;
+          s.middleRow.resize(s.inputStride);
+          break;
+        case State::Mode::kHorizontalFirst:
+          s.inputRows = batchRows;
+          s.middleRows = window + 2 * kAhead;
+          s.middleStride = static_cast<size_t>(s.outW) * 3 + 4;
+          s.middle.resize(s.middleStride * static_cast<size_t>(s.middleRows));
+          break;
+        case State::Mode::kNearest:
+          break;
+      }
     }
     s.input.resize(s.inputStride * static_cast<size_t>(s.inputRows));
-    return true;
   } catch (const std::bad_alloc&) {
     state_.reset();
     return false;
   }
+  if (threads >= 2) {
+    try {
+      state_->worker = std::thread([s = state_.get()] { s->Work(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the rows are resampled inside RowsDone instead. The input ring is
+      // larger than that needs, which does no harm.
+    }
+  }
+  return true;
 }
 
 uint8_t* StreamingResampler::InputRow(int y) {
-  return state_->InputSlot(y);
+  State& s = *state_;
+  const int previous = y - s.inputRows;  // the row whose slot this is
+  if (s.worker.joinable() && previous >= s.writerFreeBelow) {
+    std::unique_lock<std::mutex> hold(s.lock);
+    s.slotsFreed.wait(hold, [&s, previous] { return s.readsFrom > previous; });
+    s.writerFreeBelow = s.readsFrom;
+  }
+  return s.InputSlot(y);
 }
 
 void StreamingResampler::RowsDone(int end) {
   State& s = *state_;
-  RasterImage& dst = *s.dst;
-  const int outBytes = s.outW * 3;
-  switch (s.mode) {
-    case State::Mode::kNearest:
-      for (; s.nextOut < s.outH; ++s.nextOut) {
-        const int sy = static_cast<int>((2 * int64_t{s.nextOut} + 1) * s.inH / (2 * int64_t{s.outH}));
-        if (sy >= end)
-          break;
-        uint8_t* d = dst.Row(s.nextOut);
-        if (sy == s.previousSource) {
-          std::memcpy(d, dst.Row(s.nextOut - 1), static_cast<size_t>(outBytes));
-          continue;
-        }
-        s.previousSource = sy;
-        const uint8_t* src = s.InputSlot(sy);
-        for (int x = 0; x < s.outW; ++x, d += 3) {
-          const uint8_t* p = src + s.columns[static_cast<size_t>(x)];
-          d[0] = p[0];
-          d[1] = p[1];
-          d[2] = p[2];
-        }
-      }
-      break;
-    case State::Mode::kHorizontalOnly:
-      for (; s.nextOut < end; ++s.nextOut)
-        HorizontalRow<3>(s.InputSlot(s.nextOut), s.inW, dst.Row(s.nextOut), s.hTaps, s.outW, true, s.avx2);
-      break;
-    case State::Mode::kVerticalOnly:
-      for (; s.nextOut < s.outH && s.Ready(s.nextOut, end); ++s.nextOut)
-        s.Vertical(
-            s.nextOut, [&s](int y) { return s.InputSlot(y); }, dst.Row(s.nextOut), outBytes);
-      break;
-    case State::Mode::kVerticalFirst:
-      for (; s.nextOut < s.outH && s.Ready(s.nextOut, end); ++s.nextOut) {
-        s.Vertical(
-            s.nextOut, [&s](int y) { return s.InputSlot(y); }, s.middleRow.data(), s.inW * 3);
-        HorizontalRow<3>(s.middleRow.data(), s.inW, dst.Row(s.nextOut), s.hTaps, s.outW, true, s.avx2);
-      }
-      break;
-    case State::Mode::kHorizontalFirst:
-      for (; s.passed < end; ++s.passed)
-        HorizontalRow<3>(s.InputSlot(s.passed), s.inW, s.MiddleSlot(s.passed), s.hTaps, s.outW, true, s.avx2);
-      for (; s.nextOut < s.outH && s.Ready(s.nextOut, end); ++s.nextOut)
-        s.Vertical(
-            s.nextOut, [&s](int y) { return s.MiddleSlot(y); }, dst.Row(s.nextOut), outBytes);
-      break;
+  if (!s.worker.joinable()) {
+    s.Produce(end);
+    return;
   }
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.arrived = end;
+    // Waking the worker for every row or two would cost more than the rows' work.
+    wake = end - s.taken >= 8 || end == s.inH;
+  }
+  if (wake)
+    s.rowsArrived.notify_one();
 }
 
-bool StreamingResampler::Complete() const {
-  return state_ != nullptr && state_->nextOut == state_->outH;
+bool StreamingResampler::Finish() {
+  if (!state_)
+    return false;
+  state_->Stop();
+  return state_->nextOut == state_->outH;
 }
 
 template void ResampleNearest<1>(const PixelPlane<1>&, PixelPlane<1>&, int);

@@ -27,29 +27,55 @@ template <int C>
 [[nodiscard]] bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads,
                                     PixelPlane<C>* middle = nullptr, VectorPath path = VectorPath::kBest);
 
-// Resamples a colour picture whose rows arrive top to bottom into dst, whose size the caller has
-// set, with the same bytes as ResampleNearest or ResampleLanczos3 give for the same sizes. Only
-// the rows the filter window still needs are held, so the whole source never exists in memory.
-// Runs on the calling thread.
+// Rows a resampler writes: a whole picture or a window of a larger one (the photo's place on a
+// canvas), width * 3 bytes per row.
+struct RowTarget {
+  uint8_t* data = nullptr;
+  std::ptrdiff_t stride = 0;
+  int width = 0;
+  int height = 0;
+  uint8_t* Row(int y) const { return data + static_cast<std::ptrdiff_t>(y) * stride; }
+  static RowTarget Whole(RasterImage& image) {
+    return {image.Data(), image.Stride(), image.Width(), image.Height()};
+  }
+  // rect must lie within the image.
+  static RowTarget Window(RasterImage& image, Rect rect) {
+    return {image.Row(rect.top) + 3 * static_cast<std::ptrdiff_t>(rect.left), image.Stride(), rect.Width(),
+            rect.Height()};
+  }
+};
+
+// Resamples a colour picture whose rows arrive top to bottom into dst, with the same bytes as
+// ResampleNearest or ResampleLanczos3 give for the same sizes. Only the rows the filter window
+// still needs are held, so the whole source never exists in memory.
+// With threads >= 2 the resampling runs on a worker thread of its own while the caller goes on
+// writing rows (a decoder, say): InputRow then waits while the worker still reads the slot it
+// would hand out. With one thread everything runs inside RowsDone.
 class StreamingResampler {
  public:
   // How many rows past the last RowsDone the writer may fill before calling it again.
   static constexpr int kAhead = 16;
 
   StreamingResampler();
-  ~StreamingResampler();
+  ~StreamingResampler();  // waits for the worker, if any
   StreamingResampler(const StreamingResampler&) = delete;
   StreamingResampler& operator=(const StreamingResampler&) = delete;
 
-  // lanczos false takes the plain stretch. False when its memory cannot be allocated.
+  // lanczos false takes the plain stretch. False when its memory cannot be allocated. dst must
+  // stay valid and untouched by others until Finish returns.
+  [[nodiscard]] bool Start(int inWidth, int inHeight, bool lanczos, RowTarget dst,
+                           VectorPath path = VectorPath::kBest, int threads = 1);
   [[nodiscard]] bool Start(int inWidth, int inHeight, bool lanczos, RasterImage& dst,
-                           VectorPath path = VectorPath::kBest);
+                           VectorPath path = VectorPath::kBest, int threads = 1) {
+    return Start(inWidth, inHeight, lanczos, RowTarget::Whole(dst), path, threads);
+  }
   // Where input row y is to be written: inWidth * 3 bytes.
   uint8_t* InputRow(int y);
-  // Input rows [0, end) are written: makes every output row they complete.
+  // Input rows [0, end) are written: makes (or lets the worker make) the output rows they complete.
   void RowsDone(int end);
-  // Every output row was made.
-  bool Complete() const;
+  // No more rows will come (all of them, or the writer gave up): waits for the worker to use the
+  // rows it has and says whether every output row was made.
+  [[nodiscard]] bool Finish();
 
  private:
   struct State;

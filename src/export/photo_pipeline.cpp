@@ -151,19 +151,37 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
     return StreamOutcome::kLoadFailed;
   std::unique_ptr<CheckedSink> sink;
   const PhotoSize size{plan.width, plan.height};
+  // Where the photo ends up: straight on the canvas when the frame has a place for it there,
+  // else in the work image.
+  const PhotoSize placed =
+      plan.road == StreamPlan::Road::kIntoCanvas ? size : PhotoSize{plan.target.width, plan.target.height};
+  const std::optional<Rect> place = PlacedPhotoRect(library_, frame, placed);
+  if (place && !SizeCanvasForPlacedPhoto(context_, library_, frame, placed))
+    return plan.road == StreamPlan::Road::kIntoCanvas ? StreamOutcome::kLoadFailed
+                                                      : StreamOutcome::kShrinkFailed;
   if (plan.road == StreamPlan::Road::kIntoCanvas) {
-    if (!SizeCanvasForPlacedPhoto(context_, library_, frame, size))
+    if (!place)
       return StreamOutcome::kLoadFailed;
-    sink = std::make_unique<PlacingSink>(context_.CompositionCanvas, *PlacedPhotoRect(library_, frame, size));
+    sink = std::make_unique<PlacingSink>(context_.CompositionCanvas, *place);
   } else {
-    RasterImage& photo = work_.Bitmap_Image;
-    if (!photo.Resize(plan.target.width, plan.target.height) ||
-        !resampler_.Start(plan.width, plan.height, plan.lanczos, photo)) {
+    RowTarget target;
+    if (place) {
+      target = RowTarget::Window(context_.CompositionCanvas, *place);
+    } else {
+      RasterImage& photo = work_.Bitmap_Image;
+      if (!photo.Resize(plan.target.width, plan.target.height))
+        return StreamOutcome::kShrinkFailed;
+      target = RowTarget::Whole(photo);
+    }
+    if (!resampler_.Start(plan.width, plan.height, plan.lanczos, target, VectorPath::kBest,
+                          context_.Resample.Threads)) {
       return StreamOutcome::kShrinkFailed;
     }
     sink = std::make_unique<ResamplingSink>(resampler_, plan.width, plan.height);
   }
   const CodecResult decoded = DecodeJpegRows(file.get(), *sink, &source_);
+  // The worker is done with the canvas or work image before anything else touches them.
+  const bool resampled = plan.road == StreamPlan::Road::kShrink && resampler_.Finish();
   if (sink->SizeMismatch(plan.width, plan.height)) {
     // The decoder saw another size than the header reader: take the usual road.
     file.reset();
@@ -173,11 +191,11 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
   }
   if (!decoded.ok())
     return StreamOutcome::kLoadFailed;
-  if (plan.road == StreamPlan::Road::kIntoCanvas) {
-    placed_ = true;
-    placedSize_ = size;
-  } else if (!resampler_.Complete()) {
+  if (plan.road == StreamPlan::Road::kShrink && !resampled)
     return StreamOutcome::kLoadFailed;
+  if (place) {
+    placed_ = true;
+    placedSize_ = placed;
   }
   return StreamOutcome::kDone;
 }

@@ -223,21 +223,32 @@ TEST(StreamingResampler, GivesTheWholePictureResamplersBytesRowBatchByRowBatch) 
     } else {
       ResampleNearest(src, whole, 2);
     }
-    for (const int batch : {1, 7, StreamingResampler::kAhead}) {
-      RasterImage streamed;
-      ASSERT_TRUE(streamed.Resize(c.outW, c.outH));
-      StreamingResampler resampler;
-      ASSERT_TRUE(resampler.Start(c.inW, c.inH, c.lanczos, streamed));
-      for (int y = 0; y < c.inH; y += batch) {
-        const int end = std::min(c.inH, y + batch);
-        for (int r = y; r < end; ++r)
-          std::copy(src.Row(r), src.Row(r) + 3 * c.inW, resampler.InputRow(r));
-        resampler.RowsDone(end);
+    // With a worker thread the output goes into a window of a larger picture, as onto a canvas:
+    // the margin around the window must stay as it was.
+    for (const int threads : {1, 2}) {
+      for (const int batch : {1, 7, StreamingResampler::kAhead}) {
+        const Rect window{3, 2, 3 + c.outW, 2 + c.outH};
+        RasterImage canvas;
+        ASSERT_TRUE(canvas.Resize(c.outW + 5, c.outH + 3));
+        canvas.FillAll({1, 2, 3});
+        StreamingResampler resampler;
+        ASSERT_TRUE(resampler.Start(c.inW, c.inH, c.lanczos, RowTarget::Window(canvas, window),
+                                    VectorPath::kBest, threads));
+        for (int y = 0; y < c.inH; y += batch) {
+          const int end = std::min(c.inH, y + batch);
+          for (int r = y; r < end; ++r)
+            std::copy(src.Row(r), src.Row(r) + 3 * c.inW, resampler.InputRow(r));
+          resampler.RowsDone(end);
+        }
+        EXPECT_TRUE(resampler.Finish());
+        RasterImage expectedCanvas;
+        ASSERT_TRUE(expectedCanvas.Resize(canvas.Width(), canvas.Height()));
+        expectedCanvas.FillAll({1, 2, 3});
+        expectedCanvas.Draw(whole, window.left, window.top);
+        EXPECT_TRUE(std::equal(canvas.Data(), canvas.Data() + canvas.ByteSize(), expectedCanvas.Data()))
+            << c.inW << "x" << c.inH << " -> " << c.outW << "x" << c.outH << " lanczos " << c.lanczos
+            << " batch " << batch << " threads " << threads;
       }
-      EXPECT_TRUE(resampler.Complete());
-      EXPECT_TRUE(std::equal(streamed.Data(), streamed.Data() + streamed.ByteSize(), whole.Data()))
-          << c.inW << "x" << c.inH << " -> " << c.outW << "x" << c.outH << " lanczos " << c.lanczos
-          << " batch " << batch;
     }
   }
 }
@@ -290,7 +301,7 @@ TEST(VectorPaths, GiveTheSameBytes) {
         std::copy(src.Row(r), src.Row(r) + 3 * c.inW, resampler.InputRow(r));
         resampler.RowsDone(r + 1);
       }
-      EXPECT_TRUE(resampler.Complete());
+      EXPECT_TRUE(resampler.Finish());
       EXPECT_TRUE(std::equal(streamed.Data(), streamed.Data() + streamed.ByteSize(), portable.Data()))
           << "streamed " << what << " portable " << (path == VectorPath::kPortable);
     }
