@@ -34,11 +34,30 @@ uint8_t* Allocate(size_t bytes) {
 #else
   void* block = std::aligned_alloc(kHugePage, rounded);
 #if defined(MADV_HUGEPAGE)
-  // Only advice: where the system has no huge pages to give, the block stays as it is.
+  // Only advice: where the system has no huge pages to give, the block stays as it is. The
+  // part past the last whole huge page of what was asked for keeps small pages: a touch there
+  // would otherwise make up to 2 MiB resident that nobody uses.
+  const size_t whole = bytes / kHugePage * kHugePage;
   if (block != nullptr)
-    (void)madvise(block, rounded, MADV_HUGEPAGE);
+    (void)madvise(block, whole, MADV_HUGEPAGE);
 #endif
   return static_cast<uint8_t*>(block);
+#endif
+}
+
+void Discard(uint8_t* block, size_t blockBytes, size_t begin, size_t bytes) {
+#if defined(MADV_DONTNEED)
+  if (blockBytes < kHugePage || block == nullptr)
+    return;
+  const size_t first = (begin + kHugePage - 1) / kHugePage * kHugePage;
+  const size_t last = std::min(begin + bytes, blockBytes) / kHugePage * kHugePage;
+  if (first < last)
+    (void)madvise(block + first, last - first, MADV_DONTNEED);
+#else
+  (void)block;
+  (void)blockBytes;
+  (void)begin;
+  (void)bytes;
 #endif
 }
 
@@ -100,6 +119,14 @@ PixelPlane<Channels>& PixelPlane<Channels>::operator=(PixelPlane&& other) noexce
   capacity_ = std::exchange(other.capacity_, 0);
   data_ = std::move(other.data_);
   return *this;
+}
+
+template <int Channels>
+void PixelPlane<Channels>::DiscardRows(int begin, int end) {
+  begin = std::clamp(begin, 0, height_);
+  end = std::clamp(end, begin, height_);
+  plane_memory::Discard(data_.get(), capacity_, static_cast<size_t>(stride_) * static_cast<size_t>(begin),
+                        static_cast<size_t>(stride_) * static_cast<size_t>(end - begin));
 }
 
 template <int Channels>

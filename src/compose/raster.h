@@ -40,6 +40,10 @@ bool PixelCountAllowed(int64_t width, int64_t height);
 namespace plane_memory {
 uint8_t* Allocate(size_t bytes);  // nullptr when out of memory
 void Release(uint8_t* block);
+// Gives the whole huge pages within [begin, begin + bytes) of a block of `blockBytes` from
+// Allocate back to the system; what they held reads as undefined (zeros on this system). Blocks
+// too small for huge pages are left alone.
+void Discard(uint8_t* block, size_t blockBytes, size_t begin, size_t bytes);
 struct Deleter {
   void operator()(uint8_t* block) const { Release(block); }
 };
@@ -74,6 +78,10 @@ class PixelPlane {
   const uint8_t* Row(int y) const { return data_.get() + static_cast<std::ptrdiff_t>(y) * stride_; }
   uint8_t* Data() { return data_.get(); }
   const uint8_t* Data() const { return data_.get(); }
+
+  // Rows [begin, end) are no longer wanted: their memory goes back to the system where whole
+  // huge pages allow it, and their pixels are undefined until written. The plane keeps its size.
+  void DiscardRows(int begin, int end);
 
   // Copies src's pixels in srcRect opaquely to (dx, dy); clipped to both images.
   void CopyRectFrom(const PixelPlane& src, Rect srcRect, int dx, int dy);

@@ -787,7 +787,9 @@ bool StreamingResampler::Finish() {
   if (!state_)
     return false;
   state_->Stop();
-  return state_->nextOut == state_->outH;
+  const bool complete = state_->nextOut == state_->outH;
+  state_.reset();  // the rings are not wanted while the picture is encoded
+  return complete;
 }
 
 template void ResampleNearest<1>(const PixelPlane<1>&, PixelPlane<1>&, int);

@@ -74,7 +74,7 @@ class StreamingResampler {
   // Input rows [0, end) are written: makes (or lets the worker make) the output rows they complete.
   void RowsDone(int end);
   // No more rows will come (all of them, or the writer gave up): waits for the worker to use the
-  // rows it has and says whether every output row was made.
+  // rows it has, frees its rings and says whether every output row was made.
   [[nodiscard]] bool Finish();
 
  private:

@@ -208,8 +208,13 @@ int PhotoPipeline::Compose(FrameRef frame, LogoRef logo, LogoPosition position, 
 
 CodecResult PhotoPipeline::Encode() {
   const RasterImage& canvas = context_.CompositionCanvas;
-  if (IsJpegOutput(outputExt_))
-    return EncodeJpegMemory(canvas, JpegParamsFromSource(source_, quality_), encoded_);
+  if (IsJpegOutput(outputExt_)) {
+    // The encoder holds the picture again as coefficients; the canvas rows it has taken in go
+    // back to the system as it goes, so a photo is not held twice over at full size.
+    RasterImage& rows = context_.CompositionCanvas;
+    return EncodeJpegMemory(canvas, JpegParamsFromSource(source_, quality_), encoded_,
+                            [&rows](int end) { rows.DiscardRows(0, end); });
+  }
   return EncodeBmpMemory(canvas, source_.density.value_or(kDefaultDensity), encoded_);
 }
 

@@ -59,7 +59,8 @@ class PhotoPipeline {
   enum class StreamOutcome { kDone, kLoadFailed, kShrinkFailed };
   [[nodiscard]] StreamOutcome StreamedLoad(const StreamPlan& plan, FrameRef frame);
 
-  // The canvas as the run's output type, into memory.
+  // The canvas as the run's output type, into memory. A JPEG encode uses the canvas up: its
+  // pixels are undefined afterwards.
   [[nodiscard]] CodecResult Encode();
   // The encoded bytes at path, placed by the placement's rules (see compose/codec/image_writer.h).
   [[nodiscard]] CodecResult Write(const std::string& path, const OutputPlacement& placement = {}) const;

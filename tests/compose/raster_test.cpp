@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "compose/raster.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace ornalume {
@@ -66,6 +69,36 @@ TEST(RasterImage, LargePlanesStartOnAHugePageBoundaryAndKeepTheirBlockWhenShrunk
   EXPECT_EQ(image.Data(), block);
   ASSERT_TRUE(image.Resize(1024, 1024));
   EXPECT_EQ(image.Data(), block);
+}
+
+// Discarding works in whole huge pages inside the rows given: rows outside them, including the
+// ones that share a huge page with a discarded row's neighbour, keep their pixels, and the plane
+// stays usable at its size. Odd row lengths put the row edges off the page edges.
+TEST(RasterImage, DiscardedRowsLeaveEveryOtherRowIntact) {
+  struct Case {
+    int width, height, begin, end;
+  };
+  const Case cases[] = {{1001, 3000, 700, 2100}, {1001, 3000, 0, 3000}, {1001, 3000, 0, 1}, {333, 77, 5, 60}};
+  for (const Case& c : cases) {
+    RasterImage image;
+    ASSERT_TRUE(image.Resize(c.width, c.height));
+    for (int y = 0; y < c.height; ++y)
+      std::memset(image.Row(y), (y * 7 + 1) & 255, image.Stride());
+    image.DiscardRows(c.begin, c.end);
+    EXPECT_EQ(image.Width(), c.width);
+    EXPECT_EQ(image.Height(), c.height);
+    for (int y = 0; y < c.height; ++y) {
+      if (y >= c.begin && y < c.end)
+        continue;
+      const uint8_t want = static_cast<uint8_t>((y * 7 + 1) & 255);
+      const uint8_t* row = image.Row(y);
+      ASSERT_TRUE(std::all_of(row, row + image.Stride(), [want](uint8_t v) { return v == want; }))
+          << "row " << y << " of " << c.width << "x" << c.height << " after discarding " << c.begin << ".."
+          << c.end;
+    }
+    image.SetPixel(c.width - 1, c.height - 1, {9, 8, 7});
+    EXPECT_EQ(image.Pixel(c.width - 1, c.height - 1), (Bgr{9, 8, 7}));
+  }
 }
 
 }  // namespace

@@ -367,6 +367,7 @@ struct EncodeJob {
   const RasterImage* image;
   const JpegWriteParams* params;
   const std::vector<uint8_t>* const* segment_data;  // per segment, possibly a rewritten copy
+  const RowsEncodedFn* rows_encoded;                // may be null
 };
 
 void DestroyEncodeJob(EncodeJob* job) {
@@ -426,6 +427,8 @@ int RunEncode(EncodeJob* job) {
     for (JDIMENSION i = 0; i < n; ++i)
       rows[i] = const_cast<JSAMPROW>(job->image->Row(static_cast<int>(y + i)));
     jpeg_write_scanlines(cinfo, rows, n);
+    if (job->rows_encoded != nullptr && *job->rows_encoded)
+      (*job->rows_encoded)(static_cast<int>(cinfo->next_scanline));
   }
   jpeg_finish_compress(cinfo);
   return 0;
@@ -457,7 +460,7 @@ CodecResult DecodeJpegMemory(std::span<const uint8_t> data, int scale_denominato
 namespace {
 
 CodecResult Encode(std::FILE* file, MemoryDestination* memory, const RasterImage& image,
-                   const JpegWriteParams& params) {
+                   const JpegWriteParams& params, const RowsEncodedFn* rowsEncoded) {
   // Segments are written as given, except two facts that our output makes untrue, rewritten on
   // a copy: an EXIF Orientation (the pixels are already turned) and the colour transform of an
   // Adobe segment from a CMYK or RGB source (the output is always YCbCr); and a colour profile
@@ -490,6 +493,7 @@ CodecResult Encode(std::FILE* file, MemoryDestination* memory, const RasterImage
   job.image = &image;
   job.params = &params;
   job.segment_data = data.data();
+  job.rows_encoded = rowsEncoded;
   const int rc = RunEncode(&job);
   DestroyEncodeJob(&job);
   if (rc != 0)
@@ -500,10 +504,11 @@ CodecResult Encode(std::FILE* file, MemoryDestination* memory, const RasterImage
 }  // namespace
 
 CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const JpegWriteParams& params) {
-  return Encode(file, nullptr, image, params);
+  return Encode(file, nullptr, image, params, nullptr);
 }
 
-CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& params, EncodedBytes& out) {
+CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& params, EncodedBytes& out,
+                             const RowsEncodedFn& rowsEncoded) {
   MemoryDestination dest{};
   dest.out = &out;
   try {
@@ -520,7 +525,7 @@ CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& pa
   dest.pub.term_destination = MemoryTermDestination;
   dest.pub.next_output_byte = out.data();
   dest.pub.free_in_buffer = out.size();
-  const CodecResult result = Encode(nullptr, &dest, image, params);
+  const CodecResult result = Encode(nullptr, &dest, image, params, &rowsEncoded);
   out.resize(result.ok() ? out.size() - dest.pub.free_in_buffer : 0);
   return result;
 }

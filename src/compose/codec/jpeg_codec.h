@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -47,7 +48,10 @@ struct JpegWriteParams {
 // integer DCT, no smoothing. A carried EXIF Orientation is written as 1, since the pixels are
 // already turned the way the user saw them.
 CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const JpegWriteParams& params);
+// Told how many rows from the top the encoder has taken in; it never reads them again.
+using RowsEncodedFn = std::function<void(int rows)>;
 // The same bytes into memory; out is replaced.
-CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& params, EncodedBytes& out);
+CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& params, EncodedBytes& out,
+                             const RowsEncodedFn& rowsEncoded = {});
 
 }  // namespace ornalume
