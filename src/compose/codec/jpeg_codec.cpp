@@ -194,6 +194,71 @@ void CmykRowToBgr(const JSAMPLE* cmyk, uint8_t* bgr, JDIMENSION width, bool inve
   }
 }
 
+// libjpeg's own file source reads 4 KiB per call, which for a photo of several megabytes is
+// thousands of system calls; this one reads 64 KiB at a time and otherwise behaves the same: the
+// same bytes, a missing file end read as an end-of-image marker with a warning, an empty file an
+// error.
+struct FileSource {
+  jpeg_source_mgr pub;
+  std::FILE* file;
+  JOCTET* buffer;
+  bool atStart;
+};
+constexpr size_t kFileSourceBuffer = size_t{64} << 10;
+
+void FileSourceInit(j_decompress_ptr cinfo) {
+  reinterpret_cast<FileSource*>(cinfo->src)->atStart = true;
+}
+
+boolean FileSourceFill(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+  size_t n = std::fread(src->buffer, 1, kFileSourceBuffer, src->file);
+  if (n == 0) {
+    if (src->atStart)
+      ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->buffer[0] = 0xFF;
+    src->buffer[1] = JPEG_EOI;
+    n = 2;
+  }
+  src->pub.next_input_byte = src->buffer;
+  src->pub.bytes_in_buffer = n;
+  src->atStart = false;
+  return TRUE;
+}
+
+void FileSourceSkip(j_decompress_ptr cinfo, long count) {
+  if (count <= 0)
+    return;
+  jpeg_source_mgr* src = cinfo->src;
+  auto left = static_cast<size_t>(count);
+  while (left > src->bytes_in_buffer) {
+    left -= src->bytes_in_buffer;
+    (void)FileSourceFill(cinfo);  // never suspends: at the end it supplies a marker
+  }
+  src->next_input_byte += left;
+  src->bytes_in_buffer -= left;
+}
+
+void FileSourceTerm(j_decompress_ptr) {}
+
+void UseFileSource(j_decompress_ptr cinfo, std::FILE* file) {
+  auto* src = static_cast<FileSource*>(
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(FileSource)));
+  src->buffer = static_cast<JOCTET*>(
+      (*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kFileSourceBuffer));
+  src->file = file;
+  src->atStart = true;
+  src->pub.init_source = FileSourceInit;
+  src->pub.fill_input_buffer = FileSourceFill;
+  src->pub.skip_input_data = FileSourceSkip;
+  src->pub.resync_to_restart = jpeg_resync_to_restart;
+  src->pub.term_source = FileSourceTerm;
+  src->pub.bytes_in_buffer = 0;
+  src->pub.next_input_byte = nullptr;
+  cinfo->src = &src->pub;
+}
+
 // The fence: returns 0 on success, 1 after a libjpeg error, 2 after a refusal of ours.
 int RunDecode(DecodeJob* job) {
   jpeg_decompress_struct* cinfo = &job->cinfo;
@@ -205,7 +270,7 @@ int RunDecode(DecodeJob* job) {
   job->created = true;
   InstallLimits(cinfo, &job->progress);
   if (job->file != nullptr) {
-    jpeg_stdio_src(cinfo, job->file);
+    UseFileSource(cinfo, job->file);
   } else {
     jpeg_mem_src(cinfo, job->data, job->size);
   }
