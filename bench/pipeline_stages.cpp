@@ -61,12 +61,14 @@ int main(int argc, char** argv) {
   options.AspectType = 0;
   options.ReFilter = 1;
   PhotoPipeline pipeline(library, options, 2);
+  pipeline.SetEncodeAhead(!classic);  // as a batch run does
+  const LogoRef logo = logos.size() > 1 ? 1 : 0;
 
   const auto total = Clock::now();
   auto at = Clock::now();
   const auto plan = classic ? std::nullopt : pipeline.PlanStreamedLoad(photo, 0, frame);
   if (plan) {
-    if (pipeline.StreamedLoad(*plan, frame) != PhotoPipeline::StreamOutcome::kDone)
+    if (pipeline.StreamedLoad(*plan, frame, logo, 7, false) != PhotoPipeline::StreamOutcome::kDone)
       return 1;
     std::printf("%-8s %8.1f ms  (%s)\n", "load", Ms(at),
                 plan->road == PhotoPipeline::StreamPlan::Road::kShrink ? "decoded into the resampler"
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
     std::printf("%-8s %8.1f ms\n", "shrink", Ms(at));
   }
   at = Clock::now();
-  const int code = pipeline.Compose(frame, logos.size() > 1 ? 1 : 0, 7, false);
+  const int code = pipeline.Compose(frame, logo, 7, false);
   std::printf("%-8s %8.1f ms  (code %d)\n", "compose", Ms(at), code);
   at = Clock::now();
   if (!pipeline.Encode().ok())

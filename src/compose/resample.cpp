@@ -535,6 +535,7 @@ struct StreamingResampler::State {
   int readsFrom = 0;
   bool closed = false;
   int writerFreeBelow = 0;  // the writer's own copy of readsFrom, so most rows need no lock
+  std::function<void(int)> rowsMade;
 
   uint8_t* InputSlot(int y) { return input.data() + static_cast<size_t>(y % inputRows) * inputStride; }
   uint8_t* MiddleSlot(int y) { return middle.data() + static_cast<size_t>(y % middleRows) * middleStride; }
@@ -640,12 +641,15 @@ void StreamingResampler::State::Work() {
         return;  // closed, and every row that came is used
       end = taken = arrived;
     }
+    const int before = nextOut;
     Produce(end);
     {
       std::lock_guard<std::mutex> hold(lock);
       readsFrom = ReadsFrom();
     }
     slotsFreed.notify_one();
+    if (rowsMade && nextOut != before)
+      rowsMade(nextOut);
   }
 }
 
@@ -756,6 +760,14 @@ bool StreamingResampler::Start(int inWidth, int inHeight, bool lanczos, RowTarge
   return true;
 }
 
+void StreamingResampler::OnRowsMade(std::function<void(int rows)> hook) {
+  if (!state_)
+    return;
+  // The worker reads the hook only under the lock's ordering: it is set before any row arrives.
+  std::lock_guard<std::mutex> hold(state_->lock);
+  state_->rowsMade = std::move(hook);
+}
+
 uint8_t* StreamingResampler::InputRow(int y) {
   State& s = *state_;
   const int previous = y - s.inputRows;  // the row whose slot this is
@@ -770,7 +782,10 @@ uint8_t* StreamingResampler::InputRow(int y) {
 void StreamingResampler::RowsDone(int end) {
   State& s = *state_;
   if (!s.worker.joinable()) {
+    const int before = s.nextOut;
     s.Produce(end);
+    if (s.rowsMade && s.nextOut != before)
+      s.rowsMade(s.nextOut);
     return;
   }
   bool wake = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "compose/raster.h"
@@ -69,6 +70,9 @@ class StreamingResampler {
                            VectorPath path = VectorPath::kBest, int threads = 1) {
     return Start(inWidth, inHeight, lanczos, RowTarget::Whole(dst), path, threads);
   }
+  // Called with the number of output rows made so far, each time more are made, on the thread that
+  // makes them (the worker, or the caller of RowsDone); it must not throw. Set after Start.
+  void OnRowsMade(std::function<void(int rows)> hook);
   // Where input row y is to be written: inWidth * 3 bytes.
   uint8_t* InputRow(int y);
   // Input rows [0, end) are written: makes (or lets the worker make) the output rows they complete.

@@ -110,7 +110,8 @@ int BatchRun::ProcessPhotoUnguarded(int index, bool& loaded) {
                                                     knownFrame)) {
       const PhotoRow before = row;
       const FrameRef frame = GiveSettings(row);
-      const PhotoPipeline::StreamOutcome streamed = pipeline.StreamedLoad(*plan, frame);
+      const PhotoPipeline::StreamOutcome streamed =
+          pipeline.StreamedLoad(*plan, frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
       loaded = streamed != PhotoPipeline::StreamOutcome::kLoadFailed;
       switch (streamed) {
         case PhotoPipeline::StreamOutcome::kLoadFailed:
@@ -218,6 +219,9 @@ RunSummary BatchRun::Run(const RunCallbacks& callbacks) {
   // goes ahead only once photo i passed its cancel check, so a cancel leaves the next row as it
   // was. The rows touched on the two threads are different rows.
   const int count = list_.Count();
+  // Every composed photo of a run is encoded, so its encode may start while it still loads.
+  for (PhotoPipeline& pipeline : pipelines_)
+    pipeline.SetEncodeAhead(true);
   std::future<int> ahead;
   for (int i = 0; i < count; ++i) {
     if (callbacks.progress)

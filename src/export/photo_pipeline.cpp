@@ -31,6 +31,7 @@ void PhotoPipeline::SetLook(const PhotoLook& look) {
 CodecResult PhotoPipeline::Load(const std::string& path) {
   encoded_.clear();
   placed_ = false;
+  ahead_ = Ahead{};
   // The TIFF reader does its part of the orientation itself; Turn does the rest.
   orientation_ = OrientationAfterDecode(DecoderForName(path), UprightOrientation(path, look_.AutoOrient));
   return LoadPhotoFull(path, work_.Bitmap_Image, &source_);
@@ -143,9 +144,72 @@ std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanStreamedLoad(const s
   return plan;
 }
 
-PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan, FrameRef frame) {
+bool PhotoPipeline::StartAhead(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto, Rect hole) {
+  ahead_ = Ahead{};
+  const PhotoSize photo{hole.Width(), hole.Height()};
+  RasterImage& canvas = context_.CompositionCanvas;
+  if (!ComposeAroundPlacedPhoto(work_, context_, library_, frame, photo))
+    return false;
+  const PreparedLogo prepared =
+      PrepareLogo(work_, library_, frame, logo, position, onPhoto, photo, {canvas.Width(), canvas.Height()},
+                  context_.LogoScale, context_.Resample.Threads);
+  // A logo that fails fails the photo: nothing of it will be saved, so nothing is encoded.
+  if (prepared.code != kRenderComposed)
+    return false;
+  ahead_.on = true;
+  ahead_.code = prepared.code;
+  ahead_.logo = prepared.place;
+  ahead_.holeTop = hole.top;
+  ahead_.result = CodecResult::Ok();
+  return true;
+}
+
+// Canvas rows [0, end) are final: into the encoder, then back to the system.
+void PhotoPipeline::EncodeReadyRows(int end) {
+  RasterImage& canvas = context_.CompositionCanvas;
+  if (ahead_.logo)
+    end = std::min(end, ahead_.logo->top);
+  if (!ahead_.result.ok() || end <= encoder_.Taken())
+    return;
+  try {
+    if (!encoder_.Running())
+      ahead_.result =
+          encoder_.Start(canvas.Width(), canvas.Height(), JpegParamsFromSource(source_, quality_), encoded_);
+  } catch (const std::bad_alloc&) {
+    ahead_.result = CodecResult::Fail(CodecError::kWriteFailed, "JPEG: out of memory");
+  }
+  if (ahead_.result.ok())
+    ahead_.result = encoder_.Take(canvas, end);
+  if (ahead_.result.ok())
+    canvas.DiscardRows(0, end);
+}
+
+void PhotoPipeline::FinishAhead(bool photoComplete) {
+  if (!ahead_.on)
+    return;
+  if (!photoComplete) {
+    encoder_.Abandon();
+    ahead_ = Ahead{};
+    return;
+  }
+  if (ahead_.logo) {
+    PlaceLogo(work_, context_.CompositionCanvas, *ahead_.logo);
+    ahead_.logo.reset();
+  }
+  EncodeReadyRows(context_.CompositionCanvas.Height());
+  if (ahead_.result.ok())
+    ahead_.result = encoder_.Finish();
+  else
+    encoder_.Abandon();
+  if (!ahead_.result.ok())
+    encoded_.clear();
+}
+
+PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan, FrameRef frame, LogoRef logo,
+                                                         LogoPosition position, bool onPhoto) {
   encoded_.clear();
   placed_ = false;
+  ahead_ = Ahead{};
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(plan.path.c_str(), "rb"));
   if (!file)
     return StreamOutcome::kLoadFailed;
@@ -177,11 +241,16 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
                           context_.Resample.Threads)) {
       return StreamOutcome::kShrinkFailed;
     }
+    if (place && encodeAhead_ && IsJpegOutput(outputExt_) &&
+        StartAhead(frame, logo, position, onPhoto, *place)) {
+      resampler_.OnRowsMade([this](int rows) { EncodeReadyRows(ahead_.holeTop + rows); });
+    }
     sink = std::make_unique<ResamplingSink>(resampler_, plan.width, plan.height);
   }
   const CodecResult decoded = DecodeJpegRows(file.get(), *sink, &source_);
   // The worker is done with the canvas or work image before anything else touches them.
   const bool resampled = plan.road == StreamPlan::Road::kShrink && resampler_.Finish();
+  FinishAhead(decoded.ok() && resampled && !sink->SizeMismatch(plan.width, plan.height));
   if (sink->SizeMismatch(plan.width, plan.height)) {
     // The decoder saw another size than the header reader: take the usual road.
     file.reset();
@@ -201,12 +270,16 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
 }
 
 int PhotoPipeline::Compose(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto) {
+  if (ahead_.on)
+    return ahead_.code;
   if (placed_)
     return RenderPlacedPhoto(work_, context_, library_, frame, placedSize_, logo, position, onPhoto);
   return RenderPhoto(work_, context_, library_, frame, logo, position, onPhoto);
 }
 
 CodecResult PhotoPipeline::Encode() {
+  if (ahead_.on)
+    return ahead_.result;
   const RasterImage& canvas = context_.CompositionCanvas;
   if (IsJpegOutput(outputExt_)) {
     // The encoder holds the picture again as coefficients; the canvas rows it has taken in go

@@ -8,6 +8,7 @@
 
 #include "compose/codec/image_types.h"
 #include "compose/codec/image_writer.h"
+#include "compose/codec/jpeg_codec.h"
 #include "compose/photo_look.h"
 #include "compose/render_pipeline.h"
 #include "compose/resample.h"
@@ -27,6 +28,9 @@ class PhotoPipeline {
 
   // Camera orientation and logo size for the photos to come (the plain behaviour until set).
   void SetLook(const PhotoLook& look);
+  // Whether a streamed load may also compose and encode the photo as its rows arrive (see
+  // StreamedLoad). Only for a run that encodes every composed photo: the encode uses the canvas up.
+  void SetEncodeAhead(bool on) { encodeAhead_ = on; }
 
   // Decodes the photo into the work image and keeps what its output carries over from it
   // (JPEG segments, density, progressive flag), and, with AutoOrient, the camera orientation it
@@ -57,7 +61,12 @@ class PhotoPipeline {
   };
   std::optional<StreamPlan> PlanStreamedLoad(const std::string& path, int rotation, FrameRef frame) const;
   enum class StreamOutcome { kDone, kLoadFailed, kShrinkFailed };
-  [[nodiscard]] StreamOutcome StreamedLoad(const StreamPlan& plan, FrameRef frame);
+  // With SetEncodeAhead, JPEG output and a photo shrunk into its place on a canvas whose frame
+  // does not depend on it (none, or bordered), the frame is drawn first and the resampler's
+  // worker hands each canvas row to the encoder as soon as it is final (the logo's rows once the
+  // photo is complete and the logo is on): Compose and Encode then only give the results.
+  [[nodiscard]] StreamOutcome StreamedLoad(const StreamPlan& plan, FrameRef frame, LogoRef logo,
+                                           LogoPosition position, bool onPhoto);
 
   // The canvas as the run's output type, into memory. A JPEG encode uses the canvas up: its
   // pixels are undefined afterwards.
@@ -80,6 +89,21 @@ class PhotoPipeline {
   RenderContext context_;
   RasterImage turnScratch_;
   StreamingResampler resampler_;
+  // Composition and encode during the load (see StreamedLoad). Between StartAhead and
+  // FinishAhead the resampler's worker owns encoder_, ahead_.result and the canvas rows.
+  struct Ahead {
+    bool on = false;           // this photo is composed and encoded during its load
+    int code = 0;              // the composition's render code
+    std::optional<Rect> logo;  // where the logo goes once the rows under it are final
+    int holeTop = 0;           // the canvas row of the photo's first row
+    CodecResult result;        // the encode's, once it failed or finished
+  };
+  bool StartAhead(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto, Rect hole);
+  void EncodeReadyRows(int end);
+  void FinishAhead(bool photoComplete);
+  bool encodeAhead_ = false;
+  JpegRowEncoder encoder_;
+  Ahead ahead_;
   bool placed_ = false;  // the photo was decoded into the canvas, not into Bitmap_Image
   PhotoSize placedSize_;
   SourceInfo source_;
