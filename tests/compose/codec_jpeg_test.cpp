@@ -258,6 +258,39 @@ TEST(JpegWrite, EncodingIntoMemoryGivesTheFileBytesAlsoWhenTheBufferHasToGrow) {
   }
 }
 
+// Rows handed over a few at a time, in any batching, give the bytes of the whole-picture encode;
+// a picture finished with rows missing is refused and leaves no bytes.
+TEST(JpegWrite, RowFedEncoderGivesTheWholePictureBytes) {
+  testing::TempDir dir;
+  const RasterImage image = testing::PatternImage(203, 77);
+  for (const bool progressive : {false, true}) {
+    JpegWriteParams params;
+    params.quality = 92;
+    params.progressive = progressive;
+    params.segments = {{kCom, {'r', 'o', 'w'}}};
+    const std::string path = dir.File("whole.jpg");
+    ASSERT_TRUE(WriteJpeg(path, image, params).ok());
+    const Bytes whole = testing::ReadBytes(path);
+    for (const int batch : {1, 5, 17, 77}) {
+      EncodedBytes out;
+      JpegRowEncoder encoder;
+      ASSERT_TRUE(encoder.Start(image.Width(), image.Height(), params, out).ok());
+      for (int end = batch; encoder.Taken() < image.Height(); end += batch)
+        ASSERT_TRUE(encoder.Take(image, end).ok());
+      ASSERT_TRUE(encoder.Finish().ok());
+      EXPECT_EQ(Bytes(out.begin(), out.end()), whole) << "progressive " << progressive << " batch " << batch;
+    }
+  }
+  EncodedBytes out;
+  JpegRowEncoder encoder;
+  EXPECT_FALSE(encoder.Take(image, 10).ok());  // not started
+  ASSERT_TRUE(encoder.Start(image.Width(), image.Height(), JpegWriteParams{}, out).ok());
+  ASSERT_TRUE(encoder.Take(image, 40).ok());
+  EXPECT_FALSE(encoder.Finish().ok());
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(encoder.Running());
+}
+
 TEST(JpegDecode, DamagedAndOversizedFilesFailCleanly) {
   const Bytes good = testing::MakeJpeg(RgbFixture(testing::SmoothImage(32, 32)));
   RasterImage out;

@@ -179,20 +179,23 @@ TEST_F(BatchRunTest, APhotoThatBreaksOffMidwayLeavesItsRowAsAFailedLoadDoesWhile
   bytes.resize(bytes.size() * 2 / 3);
   WriteBytes(path, bytes);
   Photo("whole.jpg", 300, 200);
-  ExportOptions o = Options(".BMP");
-  o.ReSize = true;
-  o.NWidth = 100;
-  for (const int reFilter : {0, 1}) {
-    o.ReFilter = reFilter;
-    list_.Row(0).Entry = PhotoEntry{};
-    list_.Row(0).FrameText.clear();
-    list_.Row(1).Entry = PhotoEntry{};
-    const RunSummary summary = Run(o);
-    EXPECT_EQ(list_.Row(0).ResultText, "载入图片失败") << reFilter;
-    EXPECT_FALSE(list_.Row(0).Entry.HasSettings);
-    EXPECT_EQ(list_.Row(0).FrameText, "");
-    EXPECT_EQ(list_.Row(1).ResultText, "v");
-    EXPECT_EQ(summary.failed, 1);
+  // A JPEG output is composed and encoded during the load: the broken photo's encode is dropped.
+  for (const char* ext : {".BMP", ".JPG"}) {
+    ExportOptions o = Options(ext);
+    o.ReSize = true;
+    o.NWidth = 100;
+    for (const int reFilter : {0, 1}) {
+      o.ReFilter = reFilter;
+      list_.Row(0).Entry = PhotoEntry{};
+      list_.Row(0).FrameText.clear();
+      list_.Row(1).Entry = PhotoEntry{};
+      const RunSummary summary = Run(o);
+      EXPECT_EQ(list_.Row(0).ResultText, "载入图片失败") << ext << reFilter;
+      EXPECT_FALSE(list_.Row(0).Entry.HasSettings);
+      EXPECT_EQ(list_.Row(0).FrameText, "");
+      EXPECT_EQ(list_.Row(1).ResultText, "v");
+      EXPECT_EQ(summary.failed, 1);
+    }
   }
 }
 
