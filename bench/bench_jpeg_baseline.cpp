@@ -92,7 +92,41 @@ bool DecodeInto(const unsigned char* data, unsigned long size, uint8_t* pixels, 
   return true;
 }
 
+bool DecodeScaled(std::FILE* file, int denominator) {
+  jpeg_decompress_struct cinfo;
+  ErrorTrap trap;
+  cinfo.err = jpeg_std_error(&trap.base);
+  trap.base.error_exit = TrapError;
+  if (setjmp(trap.jump) != 0) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, file);
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(denominator);
+  jpeg_start_decompress(&cinfo);
+  JSAMPARRAY row =
+      (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                 cinfo.output_width * static_cast<JDIMENSION>(cinfo.output_components), 1);
+  while (cinfo.output_scanline < cinfo.output_height)
+    jpeg_read_scanlines(&cinfo, row, 1);
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
 }  // namespace
+
+bool DecodeJpegFileScaled(const std::string& path, int denominator) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr)
+    return false;
+  const bool ok = DecodeScaled(file, denominator);
+  std::fclose(file);
+  return ok;
+}
 
 bool EncodeJpeg(const RasterImage& image, int quality, std::vector<uint8_t>& out) {
   unsigned char* buffer = nullptr;

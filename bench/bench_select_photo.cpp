@@ -8,10 +8,13 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/settings_store.h"
 #include "app/ui/engine_preview.h"
 #include "app/ui/main_window.h"
+#include "bench_jpeg_baseline.h"
 #include "compose/codec/image_writer.h"
 #include "library/frame_catalogue.h"
 #include "platform/collation.h"
@@ -40,12 +43,29 @@ bool WritePhoto(const std::string& path, int width, int height, int seed) {
   return WriteJpeg(path, image, params).ok();
 }
 
+// The photos to select: every .jpg in $ORNALUME_BENCH_PHOTOS (the 24 MP set of make-photos.sh,
+// say), else two drawn ones of 6000 x 4000 in dir.
+std::vector<std::string> BenchPhotos(const QTemporaryDir& dir) {
+  std::vector<std::string> photos;
+  if (const char* folder = std::getenv("ORNALUME_BENCH_PHOTOS")) {
+    for (const QString& name : QDir(folder).entryList({"*.jpg", "*.JPG"}, QDir::Files, QDir::Name))
+      photos.push_back(QDir(folder).filePath(name).toStdString());
+    return photos;
+  }
+  for (int seed : {1, 2}) {
+    const std::string path = QDir(dir.path()).filePath(QString("%1.jpg").arg(seed)).toStdString();
+    if (!WritePhoto(path, 6000, 4000, seed))
+      return {};
+    photos.push_back(path);
+  }
+  return photos;
+}
+
 void BM_SelectPhoto24MP(benchmark::State& state) {
   QTemporaryDir dir;
-  const std::string a = QDir(dir.path()).filePath("a.jpg").toStdString();
-  const std::string b = QDir(dir.path()).filePath("b.jpg").toStdString();
-  if (!WritePhoto(a, 6000, 4000, 1) || !WritePhoto(b, 6000, 4000, 2)) {
-    state.SkipWithError("could not write the test photos");
+  const std::vector<std::string> photos = BenchPhotos(dir);
+  if (photos.size() < 2) {
+    state.SkipWithError("needs two photos or more");
     return;
   }
   // The sample library beside the binaries gives the frames and logos.
@@ -67,12 +87,13 @@ void BM_SelectPhoto24MP(benchmark::State& state) {
   window.FillFrameTree();
   window.resize(1600, 1000);
   window.show();
-  window.AddPhotoRow(a);
-  window.AddPhotoRow(b);
+  for (const std::string& photo : photos)
+    window.AddPhotoRow(photo);
+  const int count = static_cast<int>(photos.size());
   int row = 0;
   for (auto _ : state) {
-    window.SelectRow(row);  // the other file each time, so every selection decodes
-    row = 1 - row;
+    window.SelectRow(row);  // another file each time, so every selection decodes
+    row = (row + 1) % count;
   }
   if (!window.PhotoLoaded()) {
     state.SkipWithError("the photo did not load");
@@ -80,6 +101,25 @@ void BM_SelectPhoto24MP(benchmark::State& state) {
   state.counters["frames"] = static_cast<double>(engine.Catalogue().Count());
 }
 BENCHMARK(BM_SelectPhoto24MP)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The yardstick for the selection: djpeg -scale 1/8 of the same photos, in turn.
+void BM_Djpeg8SamePhotos(benchmark::State& state) {
+  QTemporaryDir dir;
+  const std::vector<std::string> photos = BenchPhotos(dir);
+  if (photos.empty()) {
+    state.SkipWithError("no photos");
+    return;
+  }
+  size_t next = 0;
+  for (auto _ : state) {
+    if (!bench::DecodeJpegFileScaled(photos[next], 8)) {
+      state.SkipWithError("libjpeg failed");
+      return;
+    }
+    next = (next + 1) % photos.size();
+  }
+}
+BENCHMARK(BM_Djpeg8SamePhotos)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

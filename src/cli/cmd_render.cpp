@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include <future>
 #include <iostream>
+#include <memory>
 
 #include "app/settings_store.h"
 #include "cli/args.h"
@@ -22,6 +24,19 @@ namespace ornalume::cli {
 namespace {
 
 constexpr int kExitPhotoNotLoaded = 3;
+
+struct LoadedLibrary {
+  FrameCatalogue catalogue;
+  std::vector<LogoEntry> logos;
+};
+
+std::unique_ptr<LoadedLibrary> LoadLibrary(const std::string& folder) {
+  const Collation collation;
+  auto library = std::make_unique<LoadedLibrary>();
+  (void)LoadFrameCatalogue(library->catalogue, SkinFolderOf(folder), collation);
+  library->logos = ListLogos(LogoFolderOf(folder), collation);
+  return library;
+}
 
 std::optional<long long> RangedNumber(const ArgParser& parser, std::string_view name, long long low,
                                       long long high, long long fallback, bool& bad) {
@@ -134,18 +149,26 @@ int RunRender(std::span<const std::string> args) {
     return kExitUsage;
 
   const std::string libraryFolder = LibraryFolder(parser.Value("--library"));
-  Collation collation;
-  FrameCatalogue catalogue;
-  (void)LoadFrameCatalogue(catalogue, SkinFolderOf(libraryFolder), collation);
-  const std::vector<LogoEntry> logos = ListLogos(LogoFolderOf(libraryFolder), collation);
-  if (*frame > static_cast<long long>(catalogue.Count())) {
-    std::cerr << "ornalume-cli render: --frame " << *frame << " is past the catalogue's " << catalogue.Count()
-              << " frames\n";
-    return kExitUsage;
-  }
+  // The library is read on a second thread while the photo decodes: neither needs the other
+  // before the composition.
+  std::future<std::unique_ptr<LoadedLibrary>> libraryLoad =
+      std::async(std::launch::async, [&libraryFolder] { return LoadLibrary(libraryFolder); });
+  const auto libraryUsable = [&frame](const LoadedLibrary& library) {
+    if (*frame > static_cast<long long>(library.catalogue.Count())) {
+      std::cerr << "ornalume-cli render: --frame " << *frame << " is past the catalogue's "
+                << library.catalogue.Count() << " frames\n";
+      return false;
+    }
+    return true;
+  };
 
   const std::string& photo = parser.Positionals()[0];
   if (viewWidth > 0) {
+    const std::unique_ptr<LoadedLibrary> library = libraryLoad.get();
+    if (!libraryUsable(*library))
+      return kExitUsage;
+    const FrameCatalogue& catalogue = library->catalogue;
+    const std::vector<LogoEntry>& logos = library->logos;
     TruePreviewRequest request;
     request.photoPath = photo;
     request.entry = {true,
@@ -202,6 +225,8 @@ int RunRender(std::span<const std::string> args) {
     const PreviewLoadOutcome load =
         LoadPreviewPhoto(state, work, {photo, 0, 1, static_cast<int>(*rotate), look->AutoOrient});
     if (load.code != kPreviewLoaded) {
+      if (!libraryUsable(*libraryLoad.get()))
+        return kExitUsage;
       std::cout << JsonObject().Add("load_result", load.code).Str() << "\n";
       std::cerr << "ornalume-cli render: " << photo << ": " << kLoadFailedStatus << "\n";
       return kExitPhotoNotLoaded;
@@ -210,6 +235,8 @@ int RunRender(std::span<const std::string> args) {
   } else {
     const CodecResult load = LoadPhotoFull(photo, work.Bitmap_Image, &source, look->AutoOrient);
     if (!load.ok() || !RotateQuarterTurns(work.Bitmap_Image, static_cast<int>(*rotate))) {
+      if (!libraryUsable(*libraryLoad.get()))
+        return kExitUsage;
       std::cout << JsonObject().Add("load_result", kPreviewDecodeFailed).Str() << "\n";
       std::cerr << "ornalume-cli render: " << (load.ok() ? photo + ": cannot turn the photo" : load.message)
                 << "\n";
@@ -217,7 +244,11 @@ int RunRender(std::span<const std::string> args) {
     }
   }
 
-  const LibraryView library{&catalogue, SkinFolderOf(libraryFolder), LogoFolderOf(libraryFolder), &logos};
+  const std::unique_ptr<LoadedLibrary> loaded = libraryLoad.get();
+  if (!libraryUsable(*loaded))
+    return kExitUsage;
+  const LibraryView library{&loaded->catalogue, SkinFolderOf(libraryFolder), LogoFolderOf(libraryFolder),
+                            &loaded->logos};
   const int result =
       RenderPhoto(work, context, library, static_cast<FrameRef>(*frame), static_cast<LogoRef>(*logo),
                   static_cast<LogoPosition>(*pos), !parser.Has("--on-border"));

@@ -18,15 +18,33 @@ namespace plane_memory {
 
 namespace {
 constexpr size_t kHugePage = size_t{2} << 20;
+
+// A plane is written whole right after it is made. Fresh small pages handed out one fault at a
+// time cost far more than their zeroing (several microseconds each on a virtual machine), so
+// they are asked for in one call; a system without the call faults them in as usual.
+void Prefault([[maybe_unused]] uint8_t* begin, [[maybe_unused]] size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(kPage - 1);
+  if (first < last)
+    (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
 }
+constexpr size_t kPrefaultFrom = size_t{64} << 10;
+}  // namespace
 
 uint8_t* Allocate(size_t bytes) {
 #if defined(_WIN32)
   if (bytes < kHugePage)
     return static_cast<uint8_t*>(_aligned_malloc(bytes, 16));
 #else
-  if (bytes < kHugePage)
-    return static_cast<uint8_t*>(std::malloc(bytes));
+  if (bytes < kHugePage) {
+    auto* block = static_cast<uint8_t*>(std::malloc(bytes));
+    if (block != nullptr && bytes >= kPrefaultFrom)
+      Prefault(block, bytes);
+    return block;
+  }
 #endif
   const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
 #if defined(_WIN32)
@@ -38,8 +56,10 @@ uint8_t* Allocate(size_t bytes) {
   // part past the last whole huge page of what was asked for keeps small pages: a touch there
   // would otherwise make up to 2 MiB resident that nobody uses.
   const size_t whole = bytes / kHugePage * kHugePage;
-  if (block != nullptr)
+  if (block != nullptr) {
     (void)madvise(block, whole, MADV_HUGEPAGE);
+    Prefault(static_cast<uint8_t*>(block) + whole, bytes - whole);
+  }
 #endif
   return static_cast<uint8_t*>(block);
 #endif

@@ -44,20 +44,23 @@ int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, 
                   {work.Bitmap_Image.Width(), work.Bitmap_Image.Height()}, logoScale, threads);
 }
 
-int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
-             LogoPosition position, bool onPhoto, PhotoSize photo, int logoScale, int threads) {
+PreparedLogo PrepareLogo(WorkImages& work, const LibraryView& library, FrameRef frame, LogoRef logo,
+                         LogoPosition position, bool onPhoto, PhotoSize photo, PhotoSize canvas,
+                         int logoScale, int threads) {
+  PreparedLogo prepared;
   if (logo <= 0 || position < 0)
-    return kRenderComposed;
+    return prepared;
+  prepared.code = kRenderLogoFailed;
   if (library.logos == nullptr || static_cast<size_t>(logo) >= library.logos->size())
-    return kRenderLogoFailed;
+    return prepared;
   // Found again by name, so a logo file that went away since the list was made is noticed here.
   const auto path =
       FindInFolderIgnoreCase(library.logoFolder, (*library.logos)[static_cast<size_t>(logo)].name + ".PNG");
   if (!path)
-    return kRenderLogoFailed;
+    return prepared;
   const PngPictureResult png = LoadPngPicture(*path, work.Bitmap_Logo, work.Mask_Logo);
   if (!png.result.ok())
-    return kRenderLogoFailed;
+    return prepared;
   work.LogoHasAlpha = png.has_alpha;
 
   const LogoSize size =
@@ -66,27 +69,38 @@ int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, 
   const int h = size.height;
   // Tested before resampling, so a logo that cannot be drawn costs no resampling.
   if (!LogoFitsPhoto(photo.width, photo.height, w, h))
-    return kRenderLogoFailed;
+    return prepared;
   if (!ScaleLogo(work.Bitmap_Logo, work.Mask_Logo, work.LogoHasAlpha, size, threads))
-    return kRenderLogoFailed;
+    return prepared;
 
+  prepared.code = kRenderComposed;
   IntPair picDrawPt;
   if (const FrameSkin* skin = library.catalogue ? library.catalogue->Find(frame) : nullptr)
     picDrawPt = skin->PicDrawPt;
-  const PlacementArea area = LogoReferenceArea(frame, onPhoto, picDrawPt, photo.width, photo.height,
-                                               canvas.Width(), canvas.Height());
+  const PlacementArea area =
+      LogoReferenceArea(frame, onPhoto, picDrawPt, photo.width, photo.height, canvas.width, canvas.height);
   // The position lists hold eight items, so a larger code can only come from outside data:
   // it places nothing, like no selection.
-  const auto corner = LogoTopLeft(position, area, w, h);
-  if (!corner)
-    return kRenderComposed;
+  if (const auto corner = LogoTopLeft(position, area, w, h))
+    prepared.place = Rect{corner->x, corner->y, corner->x + w, corner->y + h};
+  return prepared;
+}
+
+void PlaceLogo(const WorkImages& work, RasterImage& canvas, Rect place) {
   if (work.LogoHasAlpha) {
-    BlendWithMask(canvas, {corner->x, corner->y, corner->x + w, corner->y + h}, work.Bitmap_Logo,
-                  {0, 0, w, h}, work.Mask_Logo);
+    BlendWithMask(canvas, place, work.Bitmap_Logo, {0, 0, place.Width(), place.Height()}, work.Mask_Logo);
   } else {
-    canvas.Draw(work.Bitmap_Logo, corner->x, corner->y);
+    canvas.Draw(work.Bitmap_Logo, place.left, place.top);
   }
-  return kRenderComposed;
+}
+
+int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
+             LogoPosition position, bool onPhoto, PhotoSize photo, int logoScale, int threads) {
+  const PreparedLogo prepared = PrepareLogo(work, library, frame, logo, position, onPhoto, photo,
+                                            {canvas.Width(), canvas.Height()}, logoScale, threads);
+  if (prepared.place)
+    PlaceLogo(work, canvas, *prepared.place);
+  return prepared.code;
 }
 
 int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
@@ -200,6 +214,24 @@ void CopyOutside(RasterImage& canvas, const RasterImage& src, const PieceCopy& p
 
 }  // namespace
 
+bool ComposeAroundPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryView& library,
+                              FrameRef frame, PhotoSize photo) {
+  if (frame <= 0)
+    return true;
+  const FrameSkin* skin = library.catalogue != nullptr ? library.catalogue->Find(frame) : nullptr;
+  if (skin == nullptr || skin->Direction != 0 || skin->SkinType != kSkinBordered)
+    return false;
+  const std::optional<Rect> hole = PlacedPhotoRect(library, frame, photo);
+  if (!hole || LoadFramePicture(work, *skin, library.skinFolder))
+    return false;
+  RasterImage& canvas = context.CompositionCanvas;
+  FillAround(canvas, *hole);
+  ForEachBorderPiece(*skin, work.Bitmap_Frame.Width(), work.Bitmap_Frame.Height(), canvas.Width(),
+                     canvas.Height(),
+                     [&](const PieceCopy& piece) { CopyOutside(canvas, work.Bitmap_Frame, piece, *hole); });
+  return true;
+}
+
 int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
                       PhotoSize photo, LogoRef logo, LogoPosition position, bool onPhoto) {
   RasterImage& canvas = context.CompositionCanvas;
@@ -211,6 +243,14 @@ int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryVie
   }
   const FrameSkin& skin = *library.catalogue->Find(frame);
   const Rect hole = *PlacedPhotoRect(library, frame, photo);
+  if (skin.Direction == 0 && skin.SkinType == kSkinBordered) {
+    if (!ComposeAroundPlacedPhoto(work, context, library, frame, photo)) {
+      canvas.FillAll(kWhite);
+      return kRenderFrameFailed;
+    }
+    return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, photo, context.LogoScale,
+                    context.Resample.Threads);
+  }
   FillAround(canvas, hole);
   if (LoadFramePicture(work, skin, library.skinFolder)) {
     canvas.FillAll(kWhite);
@@ -219,12 +259,6 @@ int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryVie
   bool photoShown = false;
   if (skin.Direction == 0) {
     switch (skin.SkinType) {
-      case kSkinBordered:
-        ForEachBorderPiece(
-            skin, work.Bitmap_Frame.Width(), work.Bitmap_Frame.Height(), canvas.Width(), canvas.Height(),
-            [&](const PieceCopy& piece) { CopyOutside(canvas, work.Bitmap_Frame, piece, hole); });
-        photoShown = true;
-        break;
       case kSkinTransparent:
         if (work.FrameHasAlpha) {
           ComposeTransparentOverPlacedPhoto(canvas, work.Bitmap_Frame, work.Mask_Frame, skin);

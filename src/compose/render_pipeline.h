@@ -45,6 +45,18 @@ int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, 
 int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
              LogoPosition position, bool onPhoto, PhotoSize photo, int logoScale = 0, int threads = 1);
 
+// DrawLogo in two steps, for a canvas whose rows are not all there yet: PrepareLogo loads and
+// scales the logo and finds its place on a canvas of the given size (the code is DrawLogo's; no
+// place when nothing is to be drawn), PlaceLogo draws it there once the rows under it are final.
+struct PreparedLogo {
+  int code = kRenderComposed;
+  std::optional<Rect> place;
+};
+PreparedLogo PrepareLogo(WorkImages& work, const LibraryView& library, FrameRef frame, LogoRef logo,
+                         LogoPosition position, bool onPhoto, PhotoSize photo, PhotoSize canvas,
+                         int logoScale, int threads);
+void PlaceLogo(const WorkImages& work, RasterImage& canvas, Rect place);
+
 // Turns Bitmap_Image into the finished picture in context.CompositionCanvas: sized for the frame,
 // filled white, frame composed by its kind, logo placed. Frame -1 gives the bare photo without a
 // logo; frame 0 the photo with its logo.
@@ -62,5 +74,11 @@ std::optional<Rect> PlacedPhotoRect(const LibraryView& library, FrameRef frame, 
                                             FrameRef frame, PhotoSize photo);
 int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
                       PhotoSize photo, LogoRef logo, LogoPosition position, bool onPhoto);
+// For a frame whose drawing does not depend on the photo (none, or a bordered one), draws on the
+// sized canvas everything RenderPlacedPhoto draws but the photo's place and the logo, before the
+// photo is there; the logo then follows with PrepareLogo and PlaceLogo. False for other frames,
+// or when the frame picture cannot be loaded (RenderPlacedPhoto then does the whole).
+[[nodiscard]] bool ComposeAroundPlacedPhoto(WorkImages& work, RenderContext& context,
+                                            const LibraryView& library, FrameRef frame, PhotoSize photo);
 
 }  // namespace ornalume

@@ -374,7 +374,8 @@ void HorizontalPass(ConstRows src, int inWidth, Rows dst, const TapTable& taps, 
 }
 
 // Both axes change: do first the pass that leaves less work for the second. The horizontal
-// pass does not vectorise, so its taps count double.
+// pass works one pixel at a time and costs about twice the vertical one per tap, so its taps
+// count double. The order decides the bytes (each pass rounds), so this rule must stay as it is.
 bool VerticalFirst(const TapTable& hTaps, const TapTable& vTaps, int inW, int inH, int outW, int outH) {
   const double verticalFirst =
       static_cast<double>(vTaps.total) * inW + 2.0 * static_cast<double>(hTaps.total) * outH;

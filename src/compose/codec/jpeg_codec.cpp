@@ -194,6 +194,71 @@ void CmykRowToBgr(const JSAMPLE* cmyk, uint8_t* bgr, JDIMENSION width, bool inve
   }
 }
 
+// libjpeg's own file source reads 4 KiB per call, which for a photo of several megabytes is
+// thousands of system calls; this one reads 64 KiB at a time and otherwise behaves the same: the
+// same bytes, a missing file end read as an end-of-image marker with a warning, an empty file an
+// error.
+struct FileSource {
+  jpeg_source_mgr pub;
+  std::FILE* file;
+  JOCTET* buffer;
+  bool atStart;
+};
+constexpr size_t kFileSourceBuffer = size_t{64} << 10;
+
+void FileSourceInit(j_decompress_ptr cinfo) {
+  reinterpret_cast<FileSource*>(cinfo->src)->atStart = true;
+}
+
+boolean FileSourceFill(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+  size_t n = std::fread(src->buffer, 1, kFileSourceBuffer, src->file);
+  if (n == 0) {
+    if (src->atStart)
+      ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->buffer[0] = 0xFF;
+    src->buffer[1] = JPEG_EOI;
+    n = 2;
+  }
+  src->pub.next_input_byte = src->buffer;
+  src->pub.bytes_in_buffer = n;
+  src->atStart = false;
+  return TRUE;
+}
+
+void FileSourceSkip(j_decompress_ptr cinfo, long count) {
+  if (count <= 0)
+    return;
+  jpeg_source_mgr* src = cinfo->src;
+  auto left = static_cast<size_t>(count);
+  while (left > src->bytes_in_buffer) {
+    left -= src->bytes_in_buffer;
+    (void)FileSourceFill(cinfo);  // never suspends: at the end it supplies a marker
+  }
+  src->next_input_byte += left;
+  src->bytes_in_buffer -= left;
+}
+
+void FileSourceTerm(j_decompress_ptr) {}
+
+void UseFileSource(j_decompress_ptr cinfo, std::FILE* file) {
+  auto* src = static_cast<FileSource*>(
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(FileSource)));
+  src->buffer = static_cast<JOCTET*>(
+      (*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kFileSourceBuffer));
+  src->file = file;
+  src->atStart = true;
+  src->pub.init_source = FileSourceInit;
+  src->pub.fill_input_buffer = FileSourceFill;
+  src->pub.skip_input_data = FileSourceSkip;
+  src->pub.resync_to_restart = jpeg_resync_to_restart;
+  src->pub.term_source = FileSourceTerm;
+  src->pub.bytes_in_buffer = 0;
+  src->pub.next_input_byte = nullptr;
+  cinfo->src = &src->pub;
+}
+
 // The fence: returns 0 on success, 1 after a libjpeg error, 2 after a refusal of ours.
 int RunDecode(DecodeJob* job) {
   jpeg_decompress_struct* cinfo = &job->cinfo;
@@ -205,7 +270,7 @@ int RunDecode(DecodeJob* job) {
   job->created = true;
   InstallLimits(cinfo, &job->progress);
   if (job->file != nullptr) {
-    jpeg_stdio_src(cinfo, job->file);
+    UseFileSource(cinfo, job->file);
   } else {
     jpeg_mem_src(cinfo, job->data, job->size);
   }
@@ -363,11 +428,9 @@ struct EncodeJob {
   JpegErrorHandler err;
   bool created;
   std::FILE* file;
-  MemoryDestination* memory;  // used when file is null
   const RasterImage* image;
   const JpegWriteParams* params;
   const std::vector<uint8_t>* const* segment_data;  // per segment, possibly a rewritten copy
-  const RowsEncodedFn* rows_encoded;                // may be null
 };
 
 void DestroyEncodeJob(EncodeJob* job) {
@@ -380,22 +443,12 @@ JDIMENSION ClampDensity(int v) {
   return static_cast<JDIMENSION>(std::clamp(v, 1, 65535));
 }
 
-int RunEncode(EncodeJob* job) {
-  jpeg_compress_struct* cinfo = &job->cinfo;
-  InstallErrorHandler(job->err);
-  cinfo->err = &job->err.pub;
-  if (setjmp(job->err.jump))
-    return 1;
-  jpeg_create_compress(cinfo);
-  job->created = true;
-  if (job->file != nullptr) {
-    jpeg_stdio_dest(cinfo, job->file);
-  } else {
-    cinfo->dest = &job->memory->pub;
-  }
-  const JpegWriteParams& p = *job->params;
-  cinfo->image_width = static_cast<JDIMENSION>(job->image->Width());
-  cinfo->image_height = static_cast<JDIMENSION>(job->image->Height());
+// Everything between creating the compressor and its first row: the output's parameters and
+// the carried segments (null data leaves a segment out on purpose).
+void SetUpCompress(jpeg_compress_struct* cinfo, int width, int height, const JpegWriteParams& p,
+                   const std::vector<uint8_t>* const* segmentData) {
+  cinfo->image_width = static_cast<JDIMENSION>(width);
+  cinfo->image_height = static_cast<JDIMENSION>(height);
   cinfo->input_components = 3;
   cinfo->in_color_space = JCS_EXT_BGR;
   jpeg_set_defaults(cinfo);
@@ -412,24 +465,39 @@ int RunEncode(EncodeJob* job) {
   cinfo->Y_density = static_cast<UINT16>(ClampDensity(p.density.y));
   jpeg_start_compress(cinfo, TRUE);
   for (size_t i = 0; i < p.segments.size(); ++i) {
-    if (job->segment_data[i] == nullptr)
+    if (segmentData[i] == nullptr)
       continue;  // left out on purpose
-    const std::vector<uint8_t>& data = *job->segment_data[i];
+    const std::vector<uint8_t>& data = *segmentData[i];
     if (data.size() > 65533)
       continue;  // cannot be a marker segment; never written by a decoder
     jpeg_write_marker(cinfo, p.segments[i].marker, data.data(), static_cast<unsigned>(data.size()));
   }
+}
+
+// Rows [next_scanline, end) of image into the compressor.
+void TakeRows(jpeg_compress_struct* cinfo, const RasterImage& image, JDIMENSION end) {
   JSAMPROW rows[8];
-  while (cinfo->next_scanline < cinfo->image_height) {
+  while (cinfo->next_scanline < end) {
     const JDIMENSION y = cinfo->next_scanline;
-    const JDIMENSION n = std::min<JDIMENSION>(8, cinfo->image_height - y);
+    const JDIMENSION n = std::min<JDIMENSION>(8, end - y);
     // libjpeg's row type is not const, but the encoder only reads the rows.
     for (JDIMENSION i = 0; i < n; ++i)
-      rows[i] = const_cast<JSAMPROW>(job->image->Row(static_cast<int>(y + i)));
+      rows[i] = const_cast<JSAMPROW>(image.Row(static_cast<int>(y + i)));
     jpeg_write_scanlines(cinfo, rows, n);
-    if (job->rows_encoded != nullptr && *job->rows_encoded)
-      (*job->rows_encoded)(static_cast<int>(cinfo->next_scanline));
   }
+}
+
+int RunEncode(EncodeJob* job) {
+  jpeg_compress_struct* cinfo = &job->cinfo;
+  InstallErrorHandler(job->err);
+  cinfo->err = &job->err.pub;
+  if (setjmp(job->err.jump))
+    return 1;
+  jpeg_create_compress(cinfo);
+  job->created = true;
+  jpeg_stdio_dest(cinfo, job->file);
+  SetUpCompress(cinfo, job->image->Width(), job->image->Height(), *job->params, job->segment_data);
+  TakeRows(cinfo, *job->image, cinfo->image_height);
   jpeg_finish_compress(cinfo);
   return 0;
 }
@@ -459,41 +527,48 @@ CodecResult DecodeJpegMemory(std::span<const uint8_t> data, int scale_denominato
 
 namespace {
 
-CodecResult Encode(std::FILE* file, MemoryDestination* memory, const RasterImage& image,
-                   const JpegWriteParams& params, const RowsEncodedFn* rowsEncoded) {
-  // Segments are written as given, except two facts that our output makes untrue, rewritten on
-  // a copy: an EXIF Orientation (the pixels are already turned) and the colour transform of an
-  // Adobe segment from a CMYK or RGB source (the output is always YCbCr); and a colour profile
-  // that is not an RGB one is left out.
+// Segments are written as given, except two facts that our output makes untrue, rewritten on a
+// copy: an EXIF Orientation (the pixels are already turned) and the colour transform of an Adobe
+// segment from a CMYK or RGB source (the output is always YCbCr); and a colour profile that is
+// not an RGB one is left out.
+struct CarriedSegments {
   std::vector<std::vector<uint8_t>> rewritten;
-  rewritten.reserve(params.segments.size());
-  std::vector<const std::vector<uint8_t>*> data(params.segments.size());
+  std::vector<const std::vector<uint8_t>*> data;  // per segment; null leaves it out
+};
+
+void PrepareSegments(const JpegWriteParams& params, CarriedSegments& carried) {
+  carried.rewritten.clear();
+  carried.rewritten.reserve(params.segments.size());  // the pointers below stay valid
+  carried.data.assign(params.segments.size(), nullptr);
   const bool drop_icc = CarriesForeignIccProfile(params.segments);
   for (size_t i = 0; i < params.segments.size(); ++i) {
     const JpegSegment& s = params.segments[i];
-    data[i] = &s.data;
+    carried.data[i] = &s.data;
     if (drop_icc && IsIccSegment(s)) {
-      data[i] = nullptr;
+      carried.data[i] = nullptr;
       continue;
     }
     const bool exif = s.marker == JPEG_APP0 + 1 && ExifOrientation(s.data).value_or(1) != 1;
     const bool adobe = s.marker == JPEG_APP0 + 14 && IsAdobeSegment(s.data) && s.data[kAdobeTransform] != 1;
     if (!exif && !adobe)
       continue;
-    rewritten.push_back(s.data);
+    carried.rewritten.push_back(s.data);
     if (exif)
-      SetExifOrientationToNormal(rewritten.back());
+      SetExifOrientationToNormal(carried.rewritten.back());
     if (adobe)
-      rewritten.back()[kAdobeTransform] = 1;
-    data[i] = &rewritten.back();
+      carried.rewritten.back()[kAdobeTransform] = 1;
+    carried.data[i] = &carried.rewritten.back();
   }
+}
+
+CodecResult Encode(std::FILE* file, const RasterImage& image, const JpegWriteParams& params) {
+  CarriedSegments carried;
+  PrepareSegments(params, carried);
   EncodeJob job{};
   job.file = file;
-  job.memory = memory;
   job.image = &image;
   job.params = &params;
-  job.segment_data = data.data();
-  job.rows_encoded = rowsEncoded;
+  job.segment_data = carried.data.data();
   const int rc = RunEncode(&job);
   DestroyEncodeJob(&job);
   if (rc != 0)
@@ -504,29 +579,119 @@ CodecResult Encode(std::FILE* file, MemoryDestination* memory, const RasterImage
 }  // namespace
 
 CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const JpegWriteParams& params) {
-  return Encode(file, nullptr, image, params, nullptr);
+  return Encode(file, image, params);
+}
+
+// Each call that enters libjpeg sets its own return point, so an error inside any of them
+// unwinds to that call only; after one the encoder stays failed.
+struct JpegRowEncoder::Job {
+  jpeg_compress_struct cinfo{};
+  JpegErrorHandler err{};
+  MemoryDestination dest{};
+  bool created = false;
+  bool failed = false;
+  JpegWriteParams params;
+  CarriedSegments carried;
+
+  ~Job() {
+    if (created)
+      jpeg_destroy_compress(&cinfo);
+  }
+  CodecResult Failure() {
+    failed = true;
+    return CodecResult::Fail(CodecError::kWriteFailed, std::string("JPEG: ") + err.message);
+  }
+};
+
+JpegRowEncoder::JpegRowEncoder() = default;
+JpegRowEncoder::~JpegRowEncoder() = default;
+
+CodecResult JpegRowEncoder::Start(int width, int height, const JpegWriteParams& params, EncodedBytes& out) {
+  job_.reset();
+  try {
+    job_ = std::make_unique<Job>();
+    job_->params = params;
+    PrepareSegments(job_->params, job_->carried);
+    // A start near what a photo at high quality takes, so that few regrowths copy the output.
+    out.resize(std::clamp<size_t>(static_cast<size_t>(width) * static_cast<size_t>(height) / 2,
+                                  size_t{1} << 16, size_t{1} << 26));
+  } catch (const std::bad_alloc&) {
+    job_.reset();
+    out.clear();
+    return CodecResult::Fail(CodecError::kWriteFailed, "JPEG: out of memory");
+  }
+  Job& job = *job_;
+  job.dest.out = &out;
+  job.dest.pub.init_destination = MemoryInitDestination;
+  job.dest.pub.empty_output_buffer = MemoryEmptyBuffer;
+  job.dest.pub.term_destination = MemoryTermDestination;
+  job.dest.pub.next_output_byte = out.data();
+  job.dest.pub.free_in_buffer = out.size();
+  InstallErrorHandler(job.err);
+  job.cinfo.err = &job.err.pub;
+  if (setjmp(job.err.jump))
+    return job.Failure();
+  jpeg_create_compress(&job.cinfo);
+  job.created = true;
+  job.cinfo.dest = &job.dest.pub;
+  SetUpCompress(&job.cinfo, width, height, job.params, job.carried.data.data());
+  return CodecResult::Ok();
+}
+
+CodecResult JpegRowEncoder::Take(const RasterImage& picture, int end) {
+  if (!job_ || job_->failed)
+    return CodecResult::Fail(CodecError::kWriteFailed, "JPEG: the encoder is not running");
+  Job& job = *job_;
+  if (setjmp(job.err.jump))
+    return job.Failure();
+  TakeRows(&job.cinfo, picture, std::min(static_cast<JDIMENSION>(std::max(end, 0)), job.cinfo.image_height));
+  return CodecResult::Ok();
+}
+
+int JpegRowEncoder::Taken() const {
+  return job_ ? static_cast<int>(job_->cinfo.next_scanline) : 0;
+}
+
+CodecResult JpegRowEncoder::Finish() {
+  if (!job_ || job_->failed)
+    return CodecResult::Fail(CodecError::kWriteFailed, "JPEG: the encoder is not running");
+  Job& job = *job_;
+  EncodedBytes& out = *job.dest.out;
+  if (job.cinfo.next_scanline != job.cinfo.image_height) {
+    job_.reset();
+    out.clear();
+    return CodecResult::Fail(CodecError::kWriteFailed, "JPEG: rows missing at the end");
+  }
+  if (setjmp(job.err.jump)) {
+    CodecResult failure = job.Failure();
+    job_.reset();
+    out.clear();
+    return failure;
+  }
+  jpeg_finish_compress(&job.cinfo);
+  out.resize(out.size() - job.dest.pub.free_in_buffer);
+  job_.reset();
+  return CodecResult::Ok();
+}
+
+void JpegRowEncoder::Abandon() {
+  job_.reset();
 }
 
 CodecResult EncodeJpegMemory(const RasterImage& image, const JpegWriteParams& params, EncodedBytes& out,
                              const RowsEncodedFn& rowsEncoded) {
-  MemoryDestination dest{};
-  dest.out = &out;
-  try {
-    // A start near what a photo at high quality takes, so that few regrowths copy the output.
-    out.resize(
-        std::clamp<size_t>(static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) / 2,
-                           size_t{1} << 16, size_t{1} << 26));
-  } catch (const std::bad_alloc&) {
-    out.clear();
-    return CodecResult::Fail(CodecError::kWriteFailed, "JPEG: out of memory");
+  JpegRowEncoder encoder;
+  CodecResult result = encoder.Start(image.Width(), image.Height(), params, out);
+  for (int y = 0; result.ok() && y < image.Height();) {
+    y = std::min(y + 8, image.Height());
+    result = encoder.Take(image, y);
+    if (result.ok() && rowsEncoded)
+      rowsEncoded(y);
   }
-  dest.pub.init_destination = MemoryInitDestination;
-  dest.pub.empty_output_buffer = MemoryEmptyBuffer;
-  dest.pub.term_destination = MemoryTermDestination;
-  dest.pub.next_output_byte = out.data();
-  dest.pub.free_in_buffer = out.size();
-  const CodecResult result = Encode(nullptr, &dest, image, params, &rowsEncoded);
-  out.resize(result.ok() ? out.size() - dest.pub.free_in_buffer : 0);
+  if (result.ok())
+    result = encoder.Finish();
+  if (!result.ok())
+    out.clear();
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -48,6 +49,31 @@ struct JpegWriteParams {
 // integer DCT, no smoothing. A carried EXIF Orientation is written as 1, since the pixels are
 // already turned the way the user saw them.
 CodecResult EncodeJpegFile(std::FILE* file, const RasterImage& image, const JpegWriteParams& params);
+// The encode into memory fed a few rows at a time, for a picture whose rows become final one
+// after another: the bytes are those of EncodeJpegMemory. Start, Take rows in order, Finish.
+// A failed call leaves the encoder failed; Abandon (or a new Start, or destruction) drops it.
+class JpegRowEncoder {
+ public:
+  JpegRowEncoder();
+  ~JpegRowEncoder();
+  JpegRowEncoder(const JpegRowEncoder&) = delete;
+  JpegRowEncoder& operator=(const JpegRowEncoder&) = delete;
+
+  // out is replaced; it must live until Finish or Abandon.
+  CodecResult Start(int width, int height, const JpegWriteParams& params, EncodedBytes& out);
+  // Rows [Taken(), end) of picture, which has the width given to Start.
+  CodecResult Take(const RasterImage& picture, int end);
+  int Taken() const;
+  bool Running() const { return job_ != nullptr; }
+  // Every row taken: completes out (cleared on failure).
+  CodecResult Finish();
+  void Abandon();
+
+ private:
+  struct Job;
+  std::unique_ptr<Job> job_;
+};
+
 // Told how many rows from the top the encoder has taken in; it never reads them again.
 using RowsEncodedFn = std::function<void(int rows)>;
 // The same bytes into memory; out is replaced.
