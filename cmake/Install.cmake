@@ -27,10 +27,13 @@ add_custom_target(ornalume_install_data ALL
   DEPENDS ${ORNALUME_GENERATED}/${ORNALUME_APP_ID}.desktop ${ORNALUME_MAN_PAGES})
 
 install(TARGETS ornalume ornalume-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The metafile renderer module, where the engine looks for it: beside the programs.
-if(TARGET ornalume_metafile)
-  install(TARGETS ornalume_metafile LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+# The modules the engine loads on demand (metafile renderer, HEIF reader), where it looks for
+# them: beside the programs.
+foreach(module ornalume_metafile ornalume_heif)
+  if(TARGET ${module})
+    install(TARGETS ${module} LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/Skin ${CMAKE_SOURCE_DIR}/data/Logo
   DESTINATION ${CMAKE_INSTALL_DATADIR}/veltornalume PATTERN ".gitkeep" EXCLUDE)
 install(FILES ${ORNALUME_GENERATED}/${ORNALUME_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // One harness for each photo decoder that hands the file to a library of its own: HEIF/HEIC
-// (libheif), WebP (libwebp) and enhanced metafiles (libemf2svg and librsvg, through the renderer
-// module exactly as the engine loads it). The build picks one with ORNALUME_FUZZ_DECODER.
+// (libheif, through the reader module), WebP (libwebp) and enhanced metafiles (libemf2svg and
+// librsvg, through the renderer module); the modules are loaded exactly as the engine loads
+// them. The build picks one with ORNALUME_FUZZ_DECODER.
 #include <cstddef>
 #include <cstdint>
 #include <span>

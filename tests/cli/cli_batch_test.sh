@@ -75,6 +75,10 @@ done
 # The headless front end starts without the window system: no Qt GUI or Widgets library is
 # linked (and so none is loaded at start-up).
 check "no window libraries" "" "$(ldd "$cli" | grep -o 'libQt6\(Gui\|Widgets\|OpenGL\)[^ ]*' | tr '\n' ' ')"
+# Nor are the readers that live in modules loaded on demand: libheif and its codecs, the metafile
+# libraries.
+check "no module libraries" "" \
+  "$(ldd "$cli" | grep -o 'lib\(heif\|x265\|de265\|dav1d\|aom\|wmf\|rsvg\|emf2svg\|cairo\)[^ ]*' | tr '\n' ' ')"
 
 echo "$((failures == 0 ? 1 : 0)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -92,5 +92,16 @@ check "without the renderer other pictures still convert" test $? -eq 0
 "$alone" convert "$dir/box.emf" "$dir/never.png" >"$dir/stdout" 2>"$dir/stderr"
 check "without the renderer a metafile exits 1" test $? -eq 1
 check "without the renderer the message names the module" grep -q "libornalume_metafile.so" "$dir/stderr"
+if [ -n "$samples" ]; then
+  # Without the HEIF reader a HEIC photo is still recognised, so the windows can say why it
+  # does not open, and opening it fails with a message that names the missing module.
+  check "without the HEIF reader probe still recognises a HEIC photo" \
+    test "$("$alone" probe "$dir/photo.heic")" = '{"type":"heif","width":0,"height":0,"bits_per_sample":8,"samples_per_pixel":3}'
+  "$alone" convert "$dir/photo.heic" "$dir/never.jpg" >"$dir/stdout" 2>"$dir/stderr"
+  check "without the HEIF reader a HEIC photo exits 1" test $? -eq 1
+  check "without the HEIF reader the message names the module and where it looked" \
+    grep -qF "HEIF: the HEIF reader libornalume_heif.so is missing (looked for $dir/alone/libornalume_heif.so" "$dir/stderr"
+  check "without the HEIF reader nothing is written" test ! -e "$dir/never.jpg"
+fi
 
 exit $((failures > 0))

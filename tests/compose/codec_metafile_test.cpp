@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Enhanced metafiles through the renderer module.
+// Enhanced metafiles through the renderer module; where the reader modules are looked for.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
+#include "compose/codec/heif_codec.h"
 #include "compose/codec/image_header.h"
 #include "compose/codec/image_reader.h"
 #include "compose/codec/metafile_codec.h"
@@ -134,13 +136,19 @@ TEST(EmfDecode, DamagedAndHostileFilesFailCleanly) {
   (void)DecodeEmfMemory(Bytes(good.begin(), good.end() - 30), out);
 }
 
-TEST(MetafileModule, IsLookedForBesideTheEngineAndTheExecutable) {
-  const std::vector<std::filesystem::path> places = MetafileModuleLocations();
-  ASSERT_FALSE(places.empty());
-  for (const std::filesystem::path& p : places)
-    EXPECT_EQ(p.filename(), kMetafileModuleName);
-  // This test program is built beside the module, as every program of ours is.
-  EXPECT_TRUE(std::filesystem::exists(places.front())) << places.front();
+TEST(ReaderModules, AreLookedForBesideTheEngineAndTheExecutable) {
+  struct Case {
+    const char* name;
+    std::vector<std::filesystem::path> places;
+  };
+  for (const Case& c :
+       {Case{kMetafileModuleName, MetafileModuleLocations()}, Case{kHeifModuleName, HeifModuleLocations()}}) {
+    ASSERT_FALSE(c.places.empty()) << c.name;
+    for (const std::filesystem::path& p : c.places)
+      EXPECT_EQ(p.filename(), c.name);
+    // This test program is built beside the modules, as every program of ours is.
+    EXPECT_TRUE(std::filesystem::exists(c.places.front())) << c.places.front();
+  }
 }
 
 }  // namespace

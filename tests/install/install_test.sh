@@ -28,6 +28,9 @@ for f in share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml 
   [ -f "$prefix/$f" ] || { echo "FAIL missing $f"; failures=$((failures + 1)); }
 done
 # A module the engine loads at run time travels with the programs.
+for module in libornalume_metafile.so libornalume_heif.so; do
+  [ -f "$prefix/bin/$module" ] || { echo "FAIL module $module not installed"; failures=$((failures + 1)); }
+done
 for module in "$build"/bin/*.so; do
   [ -e "$module" ] || continue
   [ -f "$prefix/bin/$(basename "$module")" ] || { echo "FAIL module $(basename "$module") not installed"; failures=$((failures + 1)); }
@@ -83,6 +86,17 @@ check "batch exit" 0 $?
 check "batch summary" '{"done":1,"failed":0}' "$(printf '%s\n' "$out" | tail -n 1)"
 check "output size" '{"type":"jpeg","width":388,"height":288,"bits_per_sample":8,"samples_per_pixel":3}' \
   "$("$cli" probe "$work/out/a.JPG")"
+
+# The installed engine finds its HEIF reader where it was installed.
+mkdir -p "$work/phone"
+if "$build/bin/make_phone_samples" "$work/phone" && [ -f "$work/phone/turned.heic" ]; then
+  "$cli" convert "$work/phone/turned.heic" "$work/turned.jpg" >/dev/null
+  check "HEIC convert exit" 0 $?
+  check "HEIC converted as shown" '{"type":"jpeg","width":32,"height":48,"bits_per_sample":8,"samples_per_pixel":3}' \
+    "$("$cli" probe "$work/turned.jpg")"
+else
+  echo "FAIL no HEIC sample from $build/bin/make_phone_samples"; failures=$((failures + 1))
+fi
 
 # --library still wins over the user's library.
 err=$("$cli" frames --library "$work/elsewhere" 2>&1 >/dev/null)

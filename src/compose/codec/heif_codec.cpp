@@ -1,74 +1,61 @@
 // SPDX-License-Identifier: MIT
 #include "compose/codec/heif_codec.h"
 
-#include <libheif/heif.h>
-
 #include <algorithm>
-#include <memory>
+#include <new>
 #include <string>
 #include <vector>
+
+#include "compose/codec/heif_abi.h"
+#include "compose/codec/own_module.h"
 
 namespace ornalume {
 
 namespace {
 
-struct ContextFree {
-  void operator()(heif_context* c) const { heif_context_free(c); }
-};
-struct HandleRelease {
-  void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
-};
-struct ImageRelease {
-  void operator()(heif_image* i) const { heif_image_release(i); }
-};
-struct OptionsFree {
-  void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
-};
+constexpr const char* kEntryPoints[] = {ORNALUME_HEIF_DECODE_SYMBOL, ORNALUME_HEIF_HEADER_SYMBOL};
+constexpr OwnModuleSpec kSpec{kHeifModuleName, "the HEIF reader", ORNALUME_HEIF_ABI_SYMBOL, ORNALUME_HEIF_ABI,
+                              kEntryPoints};
 
-using Context = std::unique_ptr<heif_context, ContextFree>;
-using Handle = std::unique_ptr<heif_image_handle, HandleRelease>;
-
-CodecResult Fail(CodecError e, const std::string& why) {
-  return CodecResult::Fail(e, "HEIF: " + why);
+// Loaded on the first HEIF file, once for the process.
+const OwnModule& Module() {
+  static const OwnModule module = LoadOwnModule(kSpec);
+  return module;
 }
 
-CodecResult FromError(const heif_error& error, const char* fallback) {
-  const CodecError e =
-      error.code == heif_error_Unsupported_feature || error.code == heif_error_Unsupported_filetype
-          ? CodecError::kUnsupported
-      : error.code == heif_error_Memory_allocation_error ? CodecError::kTooLarge
-                                                         : CodecError::kCorrupt;
-  return Fail(e, error.message != nullptr && error.message[0] != '\0' ? error.message : fallback);
+// What the reader fills: the picture, and the EXIF block when the caller wants it.
+struct Target {
+  RasterImage* out;
+  std::vector<uint8_t> exif;
+};
+
+int Allowed(void*, int width, int height) {
+  return PixelCountAllowed(width, height) ? 1 : 0;
 }
 
-// Opens the file's primary image; the data must outlive the context.
-CodecResult OpenPrimary(std::span<const uint8_t> data, Context& context, Handle& handle) {
-  context.reset(heif_context_alloc());
-  if (!context)
-    return Fail(CodecError::kTooLarge, "out of memory");
-  heif_error error =
-      heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr);
-  if (error.code != heif_error_Ok)
-    return FromError(error, "not a readable HEIF file");
-  heif_image_handle* primary = nullptr;
-  error = heif_context_get_primary_image_handle(context.get(), &primary);
-  if (error.code != heif_error_Ok)
-    return FromError(error, "no primary image");
-  handle.reset(primary);
-  return CodecResult::Ok();
+int Resize(void* context, int width, int height) {
+  return PixelCountAllowed(width, height) && static_cast<Target*>(context)->out->Resize(width, height) ? 1
+                                                                                                       : 0;
+}
+
+uint8_t* Row(void* context, int y) {
+  return static_cast<Target*>(context)->out->Row(y);
+}
+
+int KeepExif(void* context, const uint8_t* data, size_t size) {
+  try {
+    static_cast<Target*>(context)->exif.assign(data, data + size);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
 }
 
 // HEIF keeps EXIF behind a 4-byte offset to its TIFF header; a JPEG keeps it in APP1 behind
 // "Exif\0\0". Files without readable EXIF, or with more than one segment can hold, carry none.
-void CollectExif(heif_image_handle* handle, SourceInfo& info) {
-  heif_item_id id = 0;
-  if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1)
-    return;
-  const size_t size = heif_image_handle_get_metadata_size(handle, id);
+void CollectExif(const std::vector<uint8_t>& block, SourceInfo& info) {
+  const size_t size = block.size();
   if (size < 4 || size > 1 << 20)
-    return;
-  std::vector<uint8_t> block(size);
-  if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok)
     return;
   const uint32_t offset =
       uint32_t{block[0]} << 24 | uint32_t{block[1]} << 16 | uint32_t{block[2]} << 8 | block[3];
@@ -87,83 +74,43 @@ void CollectExif(heif_image_handle* handle, SourceInfo& info) {
   info.segments.push_back(std::move(app1));
 }
 
-uint8_t Unpremultiply(uint8_t c, uint8_t a) {
-  if (a == 0)
-    return 0;
-  return static_cast<uint8_t>(std::min(255u, (c * 255u + a / 2u) / a));
-}
-
 }  // namespace
 
+std::vector<std::filesystem::path> HeifModuleLocations() {
+  return OwnModuleLocations(kHeifModuleName);
+}
+
 bool ReadHeifHeader(std::span<const uint8_t> data, ImageHeader& header) {
-  Context context;
-  Handle handle;
-  if (!OpenPrimary(data, context, handle).ok())
+  const OwnModule& module = Module();
+  if (!module.loaded())
+    return false;
+  OrnalumeHeifHeader read{};
+  if (module.Entry<OrnalumeReadHeifHeaderFn>(ORNALUME_HEIF_HEADER_SYMBOL)(data.data(), data.size(), &read) ==
+      0)
     return false;
   header.type = ImageFileType::Heif;
-  header.width = heif_image_handle_get_width(handle.get());
-  header.height = heif_image_handle_get_height(handle.get());
-  const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
-  header.bits_per_sample = bits > 0 ? bits : 8;
-  header.samples_per_pixel = heif_image_handle_has_alpha_channel(handle.get()) ? 4 : 3;
+  header.width = read.width;
+  header.height = read.height;
+  header.bits_per_sample = read.bits_per_sample;
+  header.samples_per_pixel = read.samples_per_pixel;
   return true;
 }
 
 CodecResult DecodeHeifMemory(std::span<const uint8_t> data, RasterImage& out, SourceInfo* info) {
   if (info != nullptr)
     *info = SourceInfo{};
-  Context context;
-  Handle handle;
-  CodecResult opened = OpenPrimary(data, context, handle);
-  if (!opened.ok())
-    return opened;
-  const int width = heif_image_handle_get_width(handle.get());
-  const int height = heif_image_handle_get_height(handle.get());
-  if (width <= 0 || height <= 0)
-    return Fail(CodecError::kCorrupt, "bad size");
-  if (!PixelCountAllowed(width, height))
-    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
-  const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
-  const bool premultiplied = alpha && heif_image_handle_is_premultiplied_alpha(handle.get()) != 0;
-  std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
-  if (!options)
-    return Fail(CodecError::kTooLarge, "out of memory");
-  options->ignore_transformations = 0;  // rotation and mirror are part of the picture
-  options->convert_hdr_to_8bit = 1;
-  heif_image* decoded = nullptr;
-  const heif_error error = heif_decode_image(
-      handle.get(), &decoded, heif_colorspace_RGB,
-      premultiplied ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
-  std::unique_ptr<heif_image, ImageRelease> image(decoded);
-  if (error.code != heif_error_Ok || !image)
-    return FromError(error, "cannot decode the picture");
-  int stride = 0;
-  const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-  const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
-  const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
-  if (pixels == nullptr || w <= 0 || h <= 0 || stride <= 0)
-    return Fail(CodecError::kCorrupt, "cannot decode the picture");
-  if (!PixelCountAllowed(w, h) || !out.Resize(w, h))
-    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
-  const int step = premultiplied ? 4 : 3;
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* s = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
-    uint8_t* d = out.Row(y);
-    for (int x = 0; x < w; ++x, s += step, d += 3) {
-      if (premultiplied) {
-        d[0] = Unpremultiply(s[2], s[3]);
-        d[1] = Unpremultiply(s[1], s[3]);
-        d[2] = Unpremultiply(s[0], s[3]);
-      } else {
-        d[0] = s[2];
-        d[1] = s[1];
-        d[2] = s[0];
-      }
-    }
-  }
-  if (info != nullptr)
-    CollectExif(handle.get(), *info);
-  return CodecResult::Ok();
+  const OwnModule& module = Module();
+  if (!module.loaded())
+    return CodecResult::Fail(CodecError::kUnsupported, "HEIF: " + module.failure);
+  Target target{&out, {}};
+  const OrnalumeHeifCanvas canvas{&target, &Allowed, &Resize, &Row, info != nullptr ? &KeepExif : nullptr};
+  char message[1024] = {};
+  CodecResult result = ModuleOutcome(module.Entry<OrnalumeDecodeHeifFn>(ORNALUME_HEIF_DECODE_SYMBOL)(
+                                         data.data(), data.size(), &canvas, message, sizeof message),
+                                     message);
+  if (result.ok() && info != nullptr)
+    CollectExif(target.exif, *info);
+  return result;
 }
 
 }  // namespace ornalume

@@ -1,22 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The entry points the engine looks up after loading this module.
-#include <algorithm>
-#include <cstring>
 #include <new>
 
+#include "compose/codec/module_message.h"
 #include "compose/metafile/renderers.h"
-
-namespace {
-
-void CopyMessage(const std::string& text, char* message, size_t message_size) {
-  if (message == nullptr || message_size == 0)
-    return;
-  const size_t n = std::min(text.size(), message_size - 1);
-  std::memcpy(message, text.data(), n);
-  message[n] = '\0';
-}
-
-}  // namespace
 
 namespace ornalume::metafile {
 
@@ -58,6 +45,6 @@ extern "C" __attribute__((visibility("default"))) int ornalume_render_metafile(
   } catch (const std::bad_alloc&) {
     outcome = {CodecError::kTooLarge, "metafile: out of memory"};
   }
-  CopyMessage(outcome.message, message, message_size);
+  ornalume::CopyModuleMessage(outcome.message, message, message_size);
   return static_cast<int>(outcome.error);
 }
