@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "export/output_cleanup.h"
 
-#include <QFile>
-#include <QString>
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
+#include "export/wastebasket.h"
 #include "platform/ascii_text.h"
 #include "platform/paths.h"
 
@@ -24,6 +23,11 @@ std::string CleanupPatternFor(std::string_view outputExt) {
 
 CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view outputExt, bool toTrash,
                                  const std::vector<std::string>& listedPhotos) {
+  return DeleteOutputFiles(folder, outputExt, toTrash ? &DesktopWastebasket() : nullptr, listedPhotos);
+}
+
+CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view outputExt,
+                                 const Wastebasket* trash, const std::vector<std::string>& listedPhotos) {
   CleanupOutcome outcome;
   const std::string wanted = CleanupPatternFor(outputExt).substr(1);  // ".BMP" or ".JPG"
   std::set<std::string> spare;
@@ -50,14 +54,19 @@ CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view out
     victims.push_back(entry.path());
   }
   for (const fs::path& victim : victims) {
-    bool ok = false;
-    if (toTrash) {
-      ok = QFile::moveToTrash(QString::fromStdString(victim.string()));
+    TrashOutcome gone;
+    if (trash != nullptr) {
+      gone = trash->Move(victim);
     } else {
       std::error_code removeError;
-      ok = fs::remove(victim, removeError) && !removeError;
+      gone.moved = fs::remove(victim, removeError) && !removeError;
+      if (!gone.moved)
+        gone.reason = victim.string() + ": " + (removeError ? removeError.message() : "already gone");
     }
-    ok ? ++outcome.removed : ++outcome.failed;
+    if (gone.moved)
+      ++outcome.removed;
+    else if (outcome.failed++ == 0)
+      outcome.failure = gone.reason;
   }
   return outcome;
 }

@@ -7,13 +7,16 @@
 
 namespace ornalume {
 
+class Wastebasket;
+
 // "*.BMP" for ".BMP"/".bmp", "*.JPG" for ".JPG"/".jpg" (matched regardless of case).
 std::string CleanupPatternFor(std::string_view outputExt);
 
 struct CleanupOutcome {
   int removed = 0;
   int failed = 0;
-  int spared = 0;  // files of the output type that are listed photos
+  int spared = 0;       // files of the output type that are listed photos
+  std::string failure;  // why the first file that failed was kept
 };
 
 // Deletes every file (not folder) directly in `folder` whose extension matches the output type,
@@ -21,5 +24,9 @@ struct CleanupOutcome {
 // inputs and are never deleted. Nothing is asked or shown; the outcome is only informative.
 CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view outputExt, bool toTrash,
                                  const std::vector<std::string>& listedPhotos);
+// The same into the given wastebasket, or permanently when there is none. A file the wastebasket
+// does not take is kept, never deleted instead, and counts as failed.
+CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view outputExt,
+                                 const Wastebasket* trash, const std::vector<std::string>& listedPhotos);
 
 }  // namespace ornalume

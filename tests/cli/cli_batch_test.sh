@@ -46,6 +46,25 @@ cp "$work/photos/b.bmp" "$work/photos/old.bmp"
 check "listed photo spared" yes "$([ -f "$work/photos/a.bmp" ] && echo yes)"
 check "old output removed" no "$([ -f "$work/photos/old.bmp" ] && echo yes || echo no)"
 
+# With --trash an old output goes to the user's wastebasket, through a helper module beside the
+# program; without that module it stays where it is and the run goes on.
+export XDG_DATA_HOME="$work/data"
+cp "$work/photos/a.bmp" "$work/photos/older.bmp"
+"$cli" batch "$work/photos/a.bmp" --out "$work/photos" --ext .BMP --frame 0 --clean --trash --overwrite yes >/dev/null
+check "trash run exit" 0 $?
+check "old output in the wastebasket" yes "$([ -f "$work/data/Trash/files/older.bmp" ] && echo yes)"
+check "old output moved, not copied" no "$([ -f "$work/photos/older.bmp" ] && echo yes || echo no)"
+mkdir "$work/alone"
+cp "$cli" "$work/alone/"
+cp "$work/photos/a.bmp" "$work/photos/kept.bmp"
+out=$("$work/alone/ornalume-cli" batch "$work/photos/a.bmp" --library "$1" --out "$work/photos" --ext .BMP --frame 0 \
+  --clean --trash --overwrite yes)
+check "trash run without the helper exit" 0 $?
+check "trash run without the helper summary" '{"done":1,"failed":0}' "$(printf '%s\n' "$out" | tail -n 1)"
+check "without the helper the old output stays" yes "$([ -f "$work/photos/kept.bmp" ] && echo yes)"
+check "without the helper nothing in the wastebasket" no "$([ -e "$work/data/Trash/files/kept.bmp" ] && echo yes || echo no)"
+unset XDG_DATA_HOME
+
 # A phone photo stored on its side (EXIF Orientation 6) comes out upright unless told otherwise.
 "$cli" convert "$work/photos/a.ppm" "$work/flat.jpg" >/dev/null
 { head -c 2 "$work/flat.jpg"
@@ -73,8 +92,10 @@ for bad in "--ext .png" "--resize 10" "--overwrite maybe" "--out x --beside" "--
 done
 
 # The headless front end starts without the window system: no Qt GUI or Widgets library is
-# linked (and so none is loaded at start-up).
+# linked (and so none is loaded at start-up). Nor Qt Core: the wastebasket helper that needs it
+# is a module loaded on demand.
 check "no window libraries" "" "$(ldd "$cli" | grep -o 'libQt6\(Gui\|Widgets\|OpenGL\)[^ ]*' | tr '\n' ' ')"
+check "no Qt at all" "" "$(ldd "$cli" | grep -o 'libQt6[^ ]*' | tr '\n' ' ')"
 # Nor are the readers that live in modules loaded on demand: libheif and its codecs, the metafile
 # libraries.
 check "no module libraries" "" \

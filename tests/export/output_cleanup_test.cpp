@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "export/wastebasket.h"
+
 namespace ornalume {
 namespace {
 
@@ -64,6 +66,54 @@ TEST_F(OutputCleanupTest, ListedPhotosAreNeverDeleted) {
 TEST_F(OutputCleanupTest, MissingFolderDoesNothing) {
   const CleanupOutcome outcome = DeleteOutputFiles((root_ / "nowhere/").string(), ".bmp", false, {});
   EXPECT_EQ(outcome.removed + outcome.failed + outcome.spared, 0);
+}
+
+TEST_F(OutputCleanupTest, WithoutAWorkingWastebasketNothingIsDeleted) {
+  struct Case {
+    const char* module;
+    const char* why;
+  };
+  // Not there at all, and there but built for something else (the HEIF reader beside it).
+  for (const Case& c : {Case{"libornalume_nothing.so",
+                             "the wastebasket helper libornalume_nothing.so is missing (looked for "},
+                        Case{"libornalume_heif.so", "does not belong to this program version"}}) {
+    const Wastebasket broken(c.module);
+    const CleanupOutcome outcome = DeleteOutputFiles(Out(), ".JPG", &broken, {Out() + "v.Jpg"});
+    EXPECT_EQ(outcome.removed, 0) << c.module;
+    EXPECT_EQ(outcome.failed, 1) << c.module;
+    EXPECT_EQ(outcome.spared, 1) << c.module;
+    EXPECT_NE(outcome.failure.find(c.why), std::string::npos) << outcome.failure;
+    EXPECT_TRUE(Exists("z.jpg")) << c.module;
+    EXPECT_FALSE(fs::exists(root_ / "data" / "Trash" / "files" / "z.jpg")) << c.module;
+  }
+}
+
+TEST_F(OutputCleanupTest, WastebasketSaysWhyAFileStayed) {
+  const TrashOutcome gone = DesktopWastebasket().Move(root_ / "out" / "never.jpg");
+  EXPECT_FALSE(gone.moved);
+  EXPECT_NE(gone.reason.find("never.jpg"), std::string::npos) << gone.reason;
+  const TrashOutcome moved = DesktopWastebasket().Move(root_ / "out" / "x.BMP");
+  EXPECT_TRUE(moved.moved) << moved.reason;
+  EXPECT_TRUE(fs::exists(root_ / "data" / "Trash" / "files" / "x.BMP"));
+  // A data folder that does not exist yet is made, and the file goes into its wastebasket rather
+  // than into a folder under the current one.
+  setenv("XDG_DATA_HOME", (root_ / "fresh" / "data").c_str(), 1);
+  const fs::path before = fs::current_path();
+  fs::current_path(root_);
+  const TrashOutcome fresh = DesktopWastebasket().Move(root_ / "out" / "y.bmp");
+  fs::current_path(before);
+  EXPECT_TRUE(fresh.moved) << fresh.reason;
+  EXPECT_TRUE(fs::exists(root_ / "fresh" / "data" / "Trash" / "files" / "y.bmp"));
+  EXPECT_FALSE(fs::exists(root_ / "files"));
+}
+
+TEST(WastebasketModule, IsLookedForBesideTheEngineAndTheExecutable) {
+  const std::vector<fs::path> places = TrashModuleLocations();
+  ASSERT_FALSE(places.empty());
+  for (const fs::path& p : places)
+    EXPECT_EQ(p.filename(), kTrashModuleName);
+  // This test program is built beside the module, as every program of ours is.
+  EXPECT_TRUE(fs::exists(places.front())) << places.front();
 }
 
 }  // namespace

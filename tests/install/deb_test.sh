@@ -23,7 +23,7 @@ for path in ./usr/bin/ornalume ./usr/bin/ornalume-cli ./usr/share/veltornalume/S
   ./usr/share/man/man1/ornalume.1.gz ./usr/share/man/man1/ornalume-cli.1.gz; do
   printf '%s\n' "$contents" | grep -qxF "$path" || fail "package lacks $path"
 done
-for module in libornalume_metafile.so libornalume_heif.so; do
+for module in libornalume_metafile.so libornalume_heif.so libornalume_trash.so; do
   printf '%s\n' "$contents" | grep -qxF "./usr/bin/$module" || fail "package lacks $module"
 done
 for module in "$build"/bin/*.so; do

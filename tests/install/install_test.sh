@@ -28,7 +28,7 @@ for f in share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml 
   [ -f "$prefix/$f" ] || { echo "FAIL missing $f"; failures=$((failures + 1)); }
 done
 # A module the engine loads at run time travels with the programs.
-for module in libornalume_metafile.so libornalume_heif.so; do
+for module in libornalume_metafile.so libornalume_heif.so libornalume_trash.so; do
   [ -f "$prefix/bin/$module" ] || { echo "FAIL module $module not installed"; failures=$((failures + 1)); }
 done
 for module in "$build"/bin/*.so; do
@@ -86,6 +86,16 @@ check "batch exit" 0 $?
 check "batch summary" '{"done":1,"failed":0}' "$(printf '%s\n' "$out" | tail -n 1)"
 check "output size" '{"type":"jpeg","width":388,"height":288,"bits_per_sample":8,"samples_per_pixel":3}' \
   "$("$cli" probe "$work/out/a.JPG")"
+
+# An old output goes to the wastebasket through the installed helper module, into a data folder
+# that does not exist yet; the program itself does not load Qt.
+cp "$work/out/a.JPG" "$work/out/old.JPG"
+out=$(XDG_DATA_HOME="$work/trash-data" "$cli" batch "$work/a.ppm" --out "$work/out" --ext .JPG --frame 2 \
+  --no-keep-size --overwrite yes --clean --trash)
+check "trash batch exit" 0 $?
+check "old output in the wastebasket" "a.JPG old.JPG" "$(ls "$work/trash-data/Trash/files" 2>&1 | tr '\n' ' ' | sed 's/ $//')"
+check "new output written" yes "$([ -f "$work/out/a.JPG" ] && echo yes)"
+check "no Qt in the installed ornalume-cli" "" "$(ldd "$cli" | grep -o 'libQt6[^ ]*' | tr '\n' ' ')"
 
 # The installed engine finds its HEIF reader where it was installed.
 mkdir -p "$work/phone"
