@@ -249,19 +249,22 @@ int RunRender(std::span<const std::string> args) {
     return kExitUsage;
   const LibraryView library{&loaded->catalogue, SkinFolderOf(libraryFolder), LogoFolderOf(libraryFolder),
                             &loaded->logos};
+  // Without a frame the picture is the photo itself, written from where it was decoded.
+  const bool bare = static_cast<FrameRef>(*frame) == kFrameUnassigned;
   const int result =
-      RenderPhoto(work, context, library, static_cast<FrameRef>(*frame), static_cast<LogoRef>(*logo),
-                  static_cast<LogoPosition>(*pos), !parser.Has("--on-border"));
-  const CodecResult written =
-      WriteOutputFile(*out, context.CompositionCanvas, source, static_cast<int>(*quality));
+      bare ? kRenderComposed
+           : RenderPhoto(work, context, library, static_cast<FrameRef>(*frame), static_cast<LogoRef>(*logo),
+                         static_cast<LogoPosition>(*pos), !parser.Has("--on-border"));
+  const RasterImage& picture = bare ? work.Bitmap_Image : context.CompositionCanvas;
+  const CodecResult written = WriteOutputFile(*out, picture, source, static_cast<int>(*quality));
   if (!written.ok()) {
     std::cerr << "ornalume-cli render: " << written.message << "\n";
     return kExitFailed;
   }
   std::cout << JsonObject()
                    .Add("result", result)
-                   .Add("width", context.CompositionCanvas.Width())
-                   .Add("height", context.CompositionCanvas.Height())
+                   .Add("width", picture.Width())
+                   .Add("height", picture.Height())
                    .Add("preview_scale", previewScale)
                    .Str()
             << "\n";

@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "export/photo_pipeline.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "compose/codec/bmp_codec.h"
 #include "compose/codec/image_header.h"
@@ -43,6 +49,84 @@ bool PhotoPipeline::Turn(int rotation) {
 }
 
 namespace {
+
+// The canvas rows an encoder has taken in go back to the system as it goes, so a photo is not
+// held twice over at full size (pixels and the encoder's coefficients). Memory goes back in
+// whole huge pages, so the system is asked again only once another one's worth is encoded.
+void ReleaseEncodedRows(RasterImage& canvas, int end, int& releasedTo) {
+  constexpr int64_t kHugePage = int64_t{2} << 20;
+  const int64_t step = std::max<int64_t>(1, kHugePage / std::max<std::ptrdiff_t>(canvas.Stride(), 1));
+  if (end - releasedTo < step && end < canvas.Height())
+    return;
+  canvas.DiscardRows(0, end);
+  releasedTo = end;
+}
+
+// Runs a hook on a worker thread with the number of rows the decoding thread has finished, so
+// that the rows are used (encoded) while the next ones decode. Without a thread to be had the
+// hook runs on the decoding thread.
+class RowRelay {
+ public:
+  explicit RowRelay(std::function<void(int)> hook) : hook_(std::move(hook)) {
+    try {
+      worker_ = std::thread([this] { Work(); });
+    } catch (const std::system_error&) {
+    }
+  }
+  ~RowRelay() { Finish(); }
+  RowRelay(const RowRelay&) = delete;
+  RowRelay& operator=(const RowRelay&) = delete;
+
+  void Done(int rows) {
+    if (!worker_.joinable()) {
+      hook_(rows);
+      return;
+    }
+    bool wake = false;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      done_ = rows;
+      // Waking the worker for every row or two would cost more than the rows' work.
+      wake = rows - taken_ >= 16;
+    }
+    if (wake)
+      arrived_.notify_one();
+  }
+  // No more rows: waits until the hook has seen every row done.
+  void Finish() {
+    if (!worker_.joinable())
+      return;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      closed_ = true;
+    }
+    arrived_.notify_one();
+    worker_.join();
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      int rows = 0;
+      {
+        std::unique_lock<std::mutex> hold(lock_);
+        arrived_.wait(hold, [this] { return done_ - taken_ >= 16 || closed_; });
+        if (done_ == taken_)
+          return;  // closed, and every row done was handed on
+        rows = taken_ = done_;
+      }
+      hook_(rows);
+    }
+  }
+
+  std::function<void(int)> hook_;
+  std::thread worker_;
+  std::mutex lock_;
+  std::condition_variable arrived_;
+  int done_ = 0;
+  int taken_ = 0;
+  bool closed_ = false;
+};
 
 std::optional<IntPair> ExtraSpaceOf(const LibraryView& library, FrameRef frame) {
   if (const FrameSkin* skin = library.catalogue ? library.catalogue->Find(frame) : nullptr)
@@ -88,11 +172,15 @@ class ResamplingSink final : public CheckedSink {
 // Decodes rows straight into the photo's place on the canvas.
 class PlacingSink final : public CheckedSink {
  public:
-  PlacingSink(RasterImage& canvas, Rect place) : canvas_(canvas), place_(place) {}
+  PlacingSink(RasterImage& canvas, Rect place, RowRelay* relay)
+      : canvas_(canvas), place_(place), relay_(relay) {}
   uint8_t* Row(int y) override {
     return canvas_.Row(place_.top + y) + 3 * static_cast<std::ptrdiff_t>(place_.left);
   }
-  void RowsDone(int) override {}
+  void RowsDone(int end) override {
+    if (relay_ != nullptr)
+      relay_->Done(end);
+  }
 
  private:
   bool Expected(int width, int height) const override {
@@ -100,6 +188,7 @@ class PlacingSink final : public CheckedSink {
   }
   RasterImage& canvas_;
   Rect place_;
+  RowRelay* relay_;  // told of finished rows when the photo is encoded during its load
 };
 
 struct FileCloser {
@@ -178,10 +267,15 @@ void PhotoPipeline::EncodeReadyRows(int end) {
   } catch (const std::bad_alloc&) {
     ahead_.result = CodecResult::Fail(CodecError::kWriteFailed, "JPEG: out of memory");
   }
-  if (ahead_.result.ok())
-    ahead_.result = encoder_.Take(canvas, end);
-  if (ahead_.result.ok())
-    canvas.DiscardRows(0, end);
+  // A few rows at a time, so that what is encoded goes back to the system while the rest of a
+  // long run of rows is still being encoded.
+  constexpr int kRowsAtATime = 64;
+  while (ahead_.result.ok() && encoder_.Taken() < end) {
+    const int next = std::min(end, encoder_.Taken() + kRowsAtATime);
+    ahead_.result = encoder_.Take(canvas, next);
+    if (ahead_.result.ok())
+      ReleaseEncodedRows(canvas, next, ahead_.releasedTo);
+  }
 }
 
 void PhotoPipeline::FinishAhead(bool photoComplete) {
@@ -223,10 +317,13 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
   if (place && !SizeCanvasForPlacedPhoto(context_, library_, frame, placed))
     return plan.road == StreamPlan::Road::kIntoCanvas ? StreamOutcome::kLoadFailed
                                                       : StreamOutcome::kShrinkFailed;
+  std::unique_ptr<RowRelay> relay;
   if (plan.road == StreamPlan::Road::kIntoCanvas) {
     if (!place)
       return StreamOutcome::kLoadFailed;
-    sink = std::make_unique<PlacingSink>(context_.CompositionCanvas, *place);
+    if (encodeAhead_ && IsJpegOutput(outputExt_) && StartAhead(frame, logo, position, onPhoto, *place))
+      relay = std::make_unique<RowRelay>([this](int rows) { EncodeReadyRows(ahead_.holeTop + rows); });
+    sink = std::make_unique<PlacingSink>(context_.CompositionCanvas, *place, relay.get());
   } else {
     RowTarget target;
     if (place) {
@@ -250,7 +347,10 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
   const CodecResult decoded = DecodeJpegRows(file.get(), *sink, &source_);
   // The worker is done with the canvas or work image before anything else touches them.
   const bool resampled = plan.road == StreamPlan::Road::kShrink && resampler_.Finish();
-  FinishAhead(decoded.ok() && resampled && !sink->SizeMismatch(plan.width, plan.height));
+  if (relay)
+    relay->Finish();
+  FinishAhead(decoded.ok() && (resampled || plan.road == StreamPlan::Road::kIntoCanvas) &&
+              !sink->SizeMismatch(plan.width, plan.height));
   if (sink->SizeMismatch(plan.width, plan.height)) {
     // The decoder saw another size than the header reader: take the usual road.
     file.reset();
@@ -285,8 +385,9 @@ CodecResult PhotoPipeline::Encode() {
     // The encoder holds the picture again as coefficients; the canvas rows it has taken in go
     // back to the system as it goes, so a photo is not held twice over at full size.
     RasterImage& rows = context_.CompositionCanvas;
+    int releasedTo = 0;
     return EncodeJpegMemory(canvas, JpegParamsFromSource(source_, quality_), encoded_,
-                            [&rows](int end) { rows.DiscardRows(0, end); });
+                            [&rows, &releasedTo](int end) { ReleaseEncodedRows(rows, end, releasedTo); });
   }
   return EncodeBmpMemory(canvas, source_.density.value_or(kDefaultDensity), encoded_);
 }
