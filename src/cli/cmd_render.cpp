@@ -151,8 +151,11 @@ int RunRender(std::span<const std::string> args) {
   const std::string libraryFolder = LibraryFolder(parser.Value("--library"));
   // The library is read on a second thread while the photo decodes: neither needs the other
   // before the composition.
+  // A photo without a frame (and so without a logo) needs nothing of the library.
+  const bool needsLibrary = viewWidth > 0 || static_cast<FrameRef>(*frame) != kFrameUnassigned;
   std::future<std::unique_ptr<LoadedLibrary>> libraryLoad =
-      std::async(std::launch::async, [&libraryFolder] { return LoadLibrary(libraryFolder); });
+      needsLibrary ? std::async(std::launch::async, [&libraryFolder] { return LoadLibrary(libraryFolder); })
+                   : std::async(std::launch::deferred, [] { return std::make_unique<LoadedLibrary>(); });
   const auto libraryUsable = [&frame](const LoadedLibrary& library) {
     if (*frame > static_cast<long long>(library.catalogue.Count())) {
       std::cerr << "ornalume-cli render: --frame " << *frame << " is past the catalogue's "
