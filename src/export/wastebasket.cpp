@@ -16,8 +16,8 @@ std::vector<std::filesystem::path> TrashModuleLocations() {
 }
 
 Wastebasket::Wastebasket(const char* module_file_name)
-    : module_(LoadOwnModule(OwnModuleSpec{module_file_name, "the wastebasket helper",
-                                          ORNALUME_TRASH_ABI_SYMBOL, ORNALUME_TRASH_ABI, kEntryPoints})) {}
+    : module_(LoadOwnModule(OwnModuleWanted{module_file_name, "the wastebasket helper",
+                                            ORNALUME_TRASH_ABI_SYMBOL, ORNALUME_TRASH_ABI, kEntryPoints})) {}
 
 TrashOutcome Wastebasket::Move(const std::filesystem::path& file) const {
   if (!module_.loaded())

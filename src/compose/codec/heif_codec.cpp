@@ -14,12 +14,12 @@ namespace ornalume {
 namespace {
 
 constexpr const char* kEntryPoints[] = {ORNALUME_HEIF_DECODE_SYMBOL, ORNALUME_HEIF_HEADER_SYMBOL};
-constexpr OwnModuleSpec kSpec{kHeifModuleName, "the HEIF reader", ORNALUME_HEIF_ABI_SYMBOL, ORNALUME_HEIF_ABI,
-                              kEntryPoints};
+constexpr OwnModuleWanted kWanted{kHeifModuleName, "the HEIF reader", ORNALUME_HEIF_ABI_SYMBOL,
+                                  ORNALUME_HEIF_ABI, kEntryPoints};
 
 // Loaded on the first HEIF file, once for the process.
 const OwnModule& Module() {
-  static const OwnModule module = LoadOwnModule(kSpec);
+  static const OwnModule module = LoadOwnModule(kWanted);
   return module;
 }
 

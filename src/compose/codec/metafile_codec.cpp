@@ -11,13 +11,13 @@ namespace ornalume {
 namespace {
 
 constexpr const char* kEntryPoints[] = {ORNALUME_METAFILE_RENDER_SYMBOL};
-constexpr OwnModuleSpec kSpec{kMetafileModuleName, "the metafile renderer", ORNALUME_METAFILE_ABI_SYMBOL,
-                              ORNALUME_METAFILE_ABI, kEntryPoints};
+constexpr OwnModuleWanted kWanted{kMetafileModuleName, "the metafile renderer", ORNALUME_METAFILE_ABI_SYMBOL,
+                                  ORNALUME_METAFILE_ABI, kEntryPoints};
 
 // Loaded on the first metafile, once for the process: a module that pulls in glib is never
 // unloaded.
 const OwnModule& Module() {
-  static const OwnModule module = LoadOwnModule(kSpec);
+  static const OwnModule module = LoadOwnModule(kWanted);
   return module;
 }
 

@@ -31,11 +31,11 @@ std::vector<std::filesystem::path> OwnModuleLocations(const char* file_name) {
   return places;
 }
 
-OwnModule LoadOwnModule(const OwnModuleSpec& spec) {
+OwnModule LoadOwnModule(const OwnModuleWanted& wanted) {
   OwnModule module;
-  const std::string name = std::string(spec.description) + " ";
+  const std::string name = std::string(wanted.description) + " ";
   std::string tried;
-  for (const std::filesystem::path& path : OwnModuleLocations(spec.file_name)) {
+  for (const std::filesystem::path& path : OwnModuleLocations(wanted.file_name)) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
       tried += (tried.empty() ? "" : ", ") + path.string();
@@ -47,9 +47,9 @@ OwnModule LoadOwnModule(const OwnModuleSpec& spec) {
       module.failure = name + path.string() + " cannot be loaded: " + (why ? why : "unknown");
       return module;
     }
-    auto abi = reinterpret_cast<int (*)()>(dlsym(handle, spec.abi_symbol));
-    bool complete = abi != nullptr && abi() == spec.abi;
-    for (const char* entry : spec.entry_points)
+    auto abi = reinterpret_cast<int (*)()>(dlsym(handle, wanted.abi_symbol));
+    bool complete = abi != nullptr && abi() == wanted.abi;
+    for (const char* entry : wanted.entry_points)
       complete = complete && dlsym(handle, entry) != nullptr;
     if (!complete) {
       module.failure = name + path.string() + " does not belong to this program version";
@@ -58,7 +58,7 @@ OwnModule LoadOwnModule(const OwnModuleSpec& spec) {
     module.handle = handle;
     return module;
   }
-  module.failure = name + spec.file_name + " is missing (looked for " + tried + ")";
+  module.failure = name + wanted.file_name + " is missing (looked for " + tried + ")";
   return module;
 }
 

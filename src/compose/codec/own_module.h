@@ -13,7 +13,7 @@ namespace ornalume {
 // A reader that pulls in heavy libraries (codecs, glib, cairo) is built as a module of its own
 // beside the programs, so that a program that never reads such a file never loads them. This
 // finds and loads one of those modules and checks that it was built for this program version.
-struct OwnModuleSpec {
+struct OwnModuleWanted {
   const char* file_name;                      // "libornalume_….so"
   const char* description;                    // how messages name it: "the metafile renderer"
   const char* abi_symbol;                     // a function returning the module's ABI version
@@ -26,7 +26,7 @@ struct OwnModule {
   std::string failure;     // why it could not be loaded, naming the file or the places looked in
 
   bool loaded() const { return handle != nullptr; }
-  // An entry point named in the spec; only valid when loaded.
+  // An entry point named in the description; only valid when loaded.
   template <typename Fn>
   Fn Entry(const char* name) const {
     return reinterpret_cast<Fn>(Symbol(name));
@@ -44,7 +44,7 @@ std::vector<std::filesystem::path> OwnModuleLocations(const char* file_name);
 // Loads the module from the first of its locations that holds it. Callers keep the result in a
 // function-local static, so that the module is looked for once per process, whichever thread
 // asks first.
-OwnModule LoadOwnModule(const OwnModuleSpec& spec);
+OwnModule LoadOwnModule(const OwnModuleWanted& wanted);
 
 // What a module's entry point returned: 0 for success, else a CodecError value with message.
 CodecResult ModuleOutcome(int code, const char* message);
