@@ -317,12 +317,15 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
   if (place && !SizeCanvasForPlacedPhoto(context_, library_, frame, placed))
     return plan.road == StreamPlan::Road::kIntoCanvas ? StreamOutcome::kLoadFailed
                                                       : StreamOutcome::kShrinkFailed;
+  const bool ahead =
+      place && encodeAhead_ && IsJpegOutput(outputExt_) && StartAhead(frame, logo, position, onPhoto, *place);
+  const auto encodeMadeRows = [this](int rows) { EncodeReadyRows(ahead_.holeTop + rows); };
   std::unique_ptr<RowRelay> relay;
   if (plan.road == StreamPlan::Road::kIntoCanvas) {
     if (!place)
       return StreamOutcome::kLoadFailed;
-    if (encodeAhead_ && IsJpegOutput(outputExt_) && StartAhead(frame, logo, position, onPhoto, *place))
-      relay = std::make_unique<RowRelay>([this](int rows) { EncodeReadyRows(ahead_.holeTop + rows); });
+    if (ahead)
+      relay = std::make_unique<RowRelay>(encodeMadeRows);
     sink = std::make_unique<PlacingSink>(context_.CompositionCanvas, *place, relay.get());
   } else {
     RowTarget target;
@@ -338,10 +341,8 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
                           context_.Resample.Threads)) {
       return StreamOutcome::kShrinkFailed;
     }
-    if (place && encodeAhead_ && IsJpegOutput(outputExt_) &&
-        StartAhead(frame, logo, position, onPhoto, *place)) {
-      resampler_.OnRowsMade([this](int rows) { EncodeReadyRows(ahead_.holeTop + rows); });
-    }
+    if (ahead)
+      resampler_.OnRowsMade(encodeMadeRows);
     sink = std::make_unique<ResamplingSink>(resampler_, plan.width, plan.height);
   }
   const CodecResult decoded = DecodeJpegRows(file.get(), *sink, &source_);
