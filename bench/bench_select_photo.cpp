@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "app/settings_store.h"
-#include "app/ui/engine_preview.h"
-#include "app/ui/main_window.h"
 #include "bench_jpeg_baseline.h"
 #include "compose/codec/image_writer.h"
+#include "export/engine_preview.h"
 #include "library/frame_catalogue.h"
 #include "platform/collation.h"
 #include "platform/paths.h"
+#include "ui/main_window.h"
 
 namespace {
 

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#include "export/engine_preview.h"
+
+namespace ornalume {
+
+EnginePreview::EnginePreview(std::string exeFolder, std::vector<LogoEntry> logos,
+                             const FrameCatalogue& catalogue)
+    : logos_(std::move(logos)) {
+  library_.catalogue = &catalogue;
+  library_.skinFolder = SkinFolderOf(exeFolder);
+  library_.logoFolder = LogoFolderOf(exeFolder);
+  library_.logos = &logos_;
+}
+
+EnginePreview::~EnginePreview() = default;  // the worker finishes and joins first
+
+int EnginePreview::LoadPreviewPhoto(const std::string& path, int32_t rotation, bool photoLoaded) {
+  // The window may have invalidated the photo (another rotation); the loader's cache test must
+  // see that.
+  state_.PhotoLoaded = photoLoaded;
+  PreviewRequest request;
+  request.path = path;
+  request.selectedIndex = 0;
+  request.rowCount = 1;
+  request.rotation = rotation;
+  request.autoOrient = look_.AutoOrient;
+  const PreviewLoadOutcome outcome = ornalume::LoadPreviewPhoto(state_, work_, request);
+  resolution_ = outcome.resolutionText;
+  return outcome.code;
+}
+
+int EnginePreview::RenderPhoto(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto) {
+  return ornalume::RenderPhoto(work_, context_, library_, frame, logoIndex, logoPos, onPhoto);
+}
+
+void EnginePreview::BlankCanvas() {
+  (void)context_.CompositionCanvas.Resize(1, 1);
+}
+
+}  // namespace ornalume
+
+namespace ornalume {
+
+void EnginePreview::SetLook(const PhotoLook& look) {
+  look_ = look;
+  context_.LogoScale = look.LogoScale;
+}
+
+void EnginePreview::SetTruePreviewReceiver(std::function<void(TruePreviewResult)> receiver) {
+  receiver_ = std::move(receiver);
+}
+
+void EnginePreview::RequestTruePreview(TruePreviewAsk ask) {
+  if (!receiver_)
+    return;
+  if (!worker_) {
+    worker_ = std::make_unique<TruePreviewWorker>(
+        [this](TruePreviewResult result) { receiver_(std::move(result)); });
+  }
+  TruePreviewRequest request;
+  request.generation = ask.generation;
+  request.photoPath = std::move(ask.path);
+  request.entry = ask.entry;
+  request.options = std::move(ask.options);
+  request.look = look_;
+  // Copies: the worker must not read what the window renames meanwhile.
+  request.catalogue = *library_.catalogue;
+  request.logos = logos_;
+  request.skinFolder = library_.skinFolder;
+  request.logoFolder = library_.logoFolder;
+  request.viewWidth = ask.viewWidth;
+  request.viewHeight = ask.viewHeight;
+  worker_->Submit(std::move(request));
+}
+
+void EnginePreview::CancelTruePreview() {
+  if (worker_)
+    worker_->Cancel();
+}
+
+void EnginePreview::WaitForTruePreview() {
+  if (worker_)
+    worker_->WaitIdle();
+}
+
+}  // namespace ornalume

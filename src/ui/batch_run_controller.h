@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <string>
+#include <vector>
+
+#include "export/export_options.h"
+#include "library/logo_library.h"
+#include "ui/hint_message.h"
+
+namespace ornalume {
+
+class ConfimOverwriteDlg;
+class EnginePreview;
+class ProcessHintDialog;
+class TFrmOrnalume_Main;
+class TFrmSelectPathForm;
+class TZTRegistryControl;
+
+// The batch run as the main window starts it: preconditions, the options dialog, the run itself
+// on a worker thread behind the progress dialog, the overwrite question on the window's thread,
+// the summary, and the preview shown again. It keeps the window's folder picker and the run's
+// dialogs for the window's whole life, and it is a child of the window.
+class BatchRunController : public QObject {
+  Q_OBJECT
+ public:
+  // logos: the logo list the window's logo drop-downs were filled from ("无" first).
+  BatchRunController(TFrmOrnalume_Main& window, TZTRegistryControl& store, std::string exeFolder,
+                     std::vector<LogoEntry> logos);
+  ~BatchRunController() override;
+
+  void Button_StartOperateClick();
+
+  void SetMessageFn(HintMessageFn message) { message_ = std::move(message); }
+  // Worker threads of the resampler during a run.
+  void SetThreads(int threads) { threads_ = threads; }
+  bool Running() const { return running_; }
+  // Fields 6 to 12 of the last confirmed options (the defaults before the first run).
+  const ExportOptions& LastOptions() const { return last_options_; }
+
+  TFrmSelectPathForm& PathPicker() { return *picker_; }
+  ProcessHintDialog& Progress() { return *progress_; }
+  ConfimOverwriteDlg& OverwriteQuestion() { return *question_; }
+
+ private:
+  void RunOnWorker(const ExportOptions& options);
+  void FinishRun(int rememberedRow);
+
+  TFrmOrnalume_Main& window_;
+  TZTRegistryControl& store_;
+  std::string exe_folder_;
+  std::vector<LogoEntry> logos_;
+  HintMessageFn message_;
+  int threads_ = 2;
+  bool running_ = false;
+  ExportOptions last_options_;
+  TFrmSelectPathForm* picker_ = nullptr;
+  ProcessHintDialog* progress_ = nullptr;
+  ConfimOverwriteDlg* question_ = nullptr;
+};
+
+// Joins the batch run to a window over the real engine; the window owns what this makes.
+BatchRunController& AttachBatchRun(TFrmOrnalume_Main& window, const EnginePreview& engine,
+                                   TZTRegistryControl& store, const std::string& exeFolder);
+
+}  // namespace ornalume

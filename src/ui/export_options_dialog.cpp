@@ -1,0 +1,341 @@
+// SPDX-License-Identifier: MIT
+#include "ui/export_options_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <climits>
+
+#include "export/output_cleanup.h"
+#include "platform/paths.h"
+#include "ui/choice_box.h"
+#include "ui/select_path_dialog.h"
+#include "ui/ui_style.h"
+#include "ui/wait_cursor.h"
+
+namespace ornalume {
+
+namespace {
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption) {
+  auto* box = new QCheckBox(caption, parent);
+  box->setObjectName(QString::fromLatin1(name));
+  return box;
+}
+
+void MakeRed(QWidget* control) {
+  QPalette palette = control->palette();
+  palette.setColor(QPalette::WindowText, Qt::red);
+  palette.setColor(QPalette::ButtonText, Qt::red);
+  control->setPalette(palette);
+}
+
+void SetCheckedQuietly(QCheckBox* box, bool on) {
+  const QSignalBlocker block(box);
+  box->setChecked(on);
+}
+
+void SetIndexQuietly(QComboBox* box, int index) {
+  const QSignalBlocker block(box);
+  box->setCurrentIndex(index);
+}
+
+}  // namespace
+
+TFrmOrnalume_ProcOptions::TFrmOrnalume_ProcOptions(TZTRegistryControl& store, TFrmSelectPathForm* picker,
+                                                   std::vector<std::string> listedPhotos,
+                                                   HintMessageFn message, QWidget* parent)
+    : QDialog(parent),
+      form_(store),
+      picker_(picker),
+      listed_photos_(std::move(listedPhotos)),
+      message_(message ? std::move(message) : HintMessageFn(ShowHintMessage)) {
+  setObjectName(QStringLiteral("TFrmOrnalume_ProcOptions"));
+  setWindowTitle(QStringLiteral("图片导出处理"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFont(CjkFont(13));
+  BuildControls();
+  ShowState();
+  ConnectControls();
+}
+
+void TFrmOrnalume_ProcOptions::BuildControls() {
+  auto* files = new QGroupBox(QStringLiteral("文件保存选项"), this);
+  files->setObjectName(QStringLiteral("GroupBox_FileSave"));
+  MakeCaptionedGroup(files);
+  auto* fileGrid = new QGridLayout(files);
+  fileGrid->setHorizontalSpacing(8);
+
+  auto* typeColumn = new QVBoxLayout;
+  typeColumn->addWidget(new QLabel(QStringLiteral("保存文件类型:"), files));
+  ext_ = new ChoiceBox(files);
+  ext_->setObjectName(QStringLiteral("ComboBox_NewFileExt"));
+  for (std::string_view item : kOutputExtensions) {
+    ext_->addItem(Q(item));
+  }
+  ext_->setMinimumWidth(90);
+  typeColumn->addWidget(ext_);
+  typeColumn->addStretch(1);
+  fileGrid->addLayout(typeColumn, 0, 0);
+
+  quality_group_ = new QGroupBox(QStringLiteral("JPEG文件保存质量"), files);
+  quality_group_->setObjectName(QStringLiteral("GroupBox_JPEGQuality"));
+  auto* qualityRow = new QHBoxLayout(quality_group_);
+  quality_ = new QScrollBar(Qt::Horizontal, quality_group_);
+  quality_->setObjectName(QStringLiteral("ScrollBar_JPEGFileSaveQuality"));
+  quality_->setRange(1, 100);
+  quality_->setSingleStep(1);
+  quality_->setPageStep(10);
+  quality_label_ = new QLabel(quality_group_);
+  quality_label_->setObjectName(QStringLiteral("Label_JPEGFileSaveQuality"));
+  quality_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  quality_label_->setMinimumWidth(28);
+  // Hidden for BMP, the number keeps its room, so the rest of the dialog does not move.
+  QSizePolicy keepRoom = quality_label_->sizePolicy();
+  keepRoom.setRetainSizeWhenHidden(true);
+  quality_label_->setSizePolicy(keepRoom);
+  QPalette blue = quality_label_->palette();
+  blue.setColor(QPalette::WindowText, Qt::blue);
+  quality_label_->setPalette(blue);
+  qualityRow->addWidget(quality_, 1);
+  qualityRow->addWidget(quality_label_);
+  fileGrid->addWidget(quality_group_, 0, 1);
+
+  delete_all_ = MakeCheck(files, "CheckBox_DelAllSameTypeFile", QString());
+  MakeRed(delete_all_);
+  fileGrid->addWidget(delete_all_, 1, 0, 1, 2);
+  move_to_recy_ = MakeCheck(files, "CheckBox_MoveToRecy", QStringLiteral("将文件移除到回收站"));
+  MakeRed(move_to_recy_);
+  auto* recyRow = new QHBoxLayout;
+  recyRow->addSpacing(20);
+  recyRow->addWidget(move_to_recy_, 1);
+  fileGrid->addLayout(recyRow, 2, 0, 1, 2);
+  append_str_ = MakeCheck(files, "CheckBox_AppendStr", QStringLiteral("在新文件名后面添加\"_Frame\"后缀:"));
+  fileGrid->addWidget(append_str_, 3, 0, 1, 2);
+  use_new_path_ = MakeCheck(files, "CheckBox_UseNewPath", QStringLiteral("新文件保存路径:"));
+  use_new_path_->setToolTip(QStringLiteral("选择导出后文件存放的路径"));
+  fileGrid->addWidget(use_new_path_, 4, 0, 1, 2);
+
+  auto* pathRow = new QHBoxLayout;
+  pathRow->setSpacing(2);
+  path_ = new QComboBox(files);
+  path_->setObjectName(QStringLiteral("ComboBox_NewFileSavePath"));
+  path_->setEditable(true);
+  path_->setInsertPolicy(QComboBox::NoInsert);
+  path_->setMinimumWidth(300);
+  select_path_ = new QPushButton(files);
+  select_path_->setObjectName(QStringLiteral("Button_SelectPath"));
+  select_path_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+  select_path_->setFixedWidth(28);
+  select_path_->setAutoDefault(false);
+  select_path_->setVisible(picker_ != nullptr);
+  pathRow->addWidget(path_, 1);
+  pathRow->addWidget(select_path_);
+  fileGrid->addLayout(pathRow, 5, 0, 1, 2);
+
+  auto* sizes = new QGroupBox(QStringLiteral("调整大小"), this);
+  sizes->setObjectName(QStringLiteral("GroupBox_Resize"));
+  MakeCaptionedGroup(sizes);
+  auto* sizeGrid = new QGridLayout(sizes);
+  keep_size_ =
+      MakeCheck(sizes, "CheckBox_ForceKeepSize", QStringLiteral("强制使添加了边框后的尺寸不超出原尺寸"));
+  sizeGrid->addWidget(keep_size_, 0, 0, 1, 2);
+  auto* resizeRow = new QHBoxLayout;
+  resize_ = MakeCheck(sizes, "CheckBox_Resize", QStringLiteral("改变图像尺寸为(不含边框):"));
+  width_ = new QSpinBox(sizes);
+  width_->setObjectName(QStringLiteral("SpinEdit_NewWidth"));
+  height_ = new QSpinBox(sizes);
+  height_->setObjectName(QStringLiteral("SpinEdit_NewHeight"));
+  for (QSpinBox* spin : {width_, height_}) {
+    spin->setRange(1, INT_MAX);
+    spin->setMinimumWidth(76);
+  }
+  resizeRow->addWidget(resize_);
+  resizeRow->addWidget(width_);
+  resizeRow->addWidget(new QLabel(QStringLiteral("x"), sizes));
+  resizeRow->addWidget(height_);
+  resizeRow->addStretch(1);
+  sizeGrid->addLayout(resizeRow, 1, 0, 1, 2);
+  sizeGrid->addWidget(new QLabel(QStringLiteral("宽高比:"), sizes), 2, 0);
+  aspect_ = new ChoiceBox(sizes);
+  aspect_->setObjectName(QStringLiteral("ComboBox_KeepAspectType"));
+  aspect_->addItems({QStringLiteral("按宽度保持宽高比"), QStringLiteral("按高度保持宽高比"),
+                     QStringLiteral("不再保持宽高比")});
+  sizeGrid->addWidget(aspect_, 2, 1, Qt::AlignLeft);
+  sizeGrid->addWidget(new QLabel(QStringLiteral("缩放算法:"), sizes), 3, 0);
+  filter_ = new ChoiceBox(sizes);
+  filter_->setObjectName(QStringLiteral("ComboBox_ResampleFilter"));
+  filter_->addItems({QStringLiteral("无"), QStringLiteral("Lanczos3")});
+  filter_->setMinimumWidth(aspect_->sizeHint().width());
+  sizeGrid->addWidget(filter_, 3, 1, Qt::AlignLeft);
+  only_zoom_out_ = MakeCheck(sizes, "CheckBox_OnlyZoomOut", QStringLiteral("只缩小图片，不放大图片"));
+  sizeGrid->addWidget(only_zoom_out_, 4, 0, 1, 2);
+  sizeGrid->setColumnStretch(1, 1);
+
+  auto* ok = new QPushButton(QStringLiteral("确定"), this);
+  ok->setObjectName(QStringLiteral("Button_OK"));
+  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+  cancel->setObjectName(QStringLiteral("Button_Cancel"));
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
+  buttons->addStretch(1);
+  for (QPushButton* b : {ok, cancel}) {
+    b->setMinimumWidth(90);
+    // Enter confirms only from the folder field, not from any control.
+    b->setAutoDefault(false);
+    MakeFlatButton(b);
+    buttons->addWidget(b);
+  }
+  buttons->addStretch(1);
+  connect(ok, &QPushButton::clicked, this, [this] { Button_OKClick(); });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(10, 8, 10, 6);
+  layout->addWidget(files);
+  layout->addWidget(sizes);
+  layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+template <typename Change>
+void TFrmOrnalume_ProcOptions::Apply(Change change) {
+  change();
+  ShowState();
+}
+
+void TFrmOrnalume_ProcOptions::ConnectControls() {
+  connect(use_new_path_, &QCheckBox::toggled, this,
+          [this](bool on) { Apply([&] { form_.SetUseNewPath(on); }); });
+  connect(path_, &QComboBox::editTextChanged, this,
+          [this](const QString& text) { Apply([&] { form_.SetPathText(text.toStdString()); }); });
+  connect(path_->lineEdit(), &QLineEdit::returnPressed, this, [this] { Button_OKClick(); });
+  // Re-picking the item shown is no choice: it must not uncheck the delete box or store anything.
+  connect(qobject_cast<ChoiceBox*>(ext_), &ChoiceBox::Picked, this,
+          [this](int index) { Apply([&] { form_.SetExtIndex(index); }); });
+  connect(quality_, &QScrollBar::valueChanged, this,
+          [this](int value) { Apply([&] { form_.SetJpegQuality(value); }); });
+  connect(delete_all_, &QCheckBox::toggled, this,
+          [this](bool on) { Apply([&] { form_.SetDeleteAll(on); }); });
+  connect(move_to_recy_, &QCheckBox::toggled, this,
+          [this](bool on) { Apply([&] { form_.SetMoveToRecy(on); }); });
+  connect(append_str_, &QCheckBox::toggled, this,
+          [this](bool on) { Apply([&] { form_.SetAppendStr(on); }); });
+  connect(keep_size_, &QCheckBox::toggled, this, [this](bool on) { Apply([&] { form_.SetKeepSize(on); }); });
+  connect(resize_, &QCheckBox::toggled, this, [this](bool on) { Apply([&] { form_.SetResize(on); }); });
+  connect(width_, &QSpinBox::valueChanged, this,
+          [this](int value) { Apply([&] { form_.SetNewWidth(value); }); });
+  connect(height_, &QSpinBox::valueChanged, this,
+          [this](int value) { Apply([&] { form_.SetNewHeight(value); }); });
+  connect(qobject_cast<ChoiceBox*>(aspect_), &ChoiceBox::Picked, this,
+          [this](int index) { Apply([&] { form_.SetAspectType(index); }); });
+  connect(qobject_cast<ChoiceBox*>(filter_), &ChoiceBox::Picked, this,
+          [this](int index) { Apply([&] { form_.SetReFilter(index); }); });
+  connect(only_zoom_out_, &QCheckBox::toggled, this,
+          [this](bool on) { Apply([&] { form_.SetOnlyZoomOut(on); }); });
+  connect(select_path_, &QPushButton::clicked, this, [this] { Button_SelectPathClick(); });
+}
+
+void TFrmOrnalume_ProcOptions::ShowState() {
+  const ExportOptionsForm::State& s = form_.Get();
+  SetCheckedQuietly(use_new_path_, s.UseNewPath);
+  {
+    const QSignalBlocker block(path_);
+    QStringList items;
+    for (const std::string& item : s.FolderHistory.items) {
+      items << QString::fromStdString(item);
+    }
+    QStringList shown;
+    for (int i = 0; i < path_->count(); ++i) {
+      shown << path_->itemText(i);
+    }
+    if (shown != items) {
+      path_->clear();
+      path_->addItems(items);
+    }
+    // Rewriting an equal text would move the caret while the user types.
+    const QString text = QString::fromStdString(s.PathText);
+    if (path_->currentText() != text) {
+      path_->setEditText(text);
+    }
+  }
+  SetControlEnabledColoured(path_, s.PathEnabled);
+  select_path_->setEnabled(s.PathEnabled);
+
+  SetIndexQuietly(ext_, s.ExtIndex);
+  {
+    const QSignalBlocker block(quality_);
+    quality_->setValue(s.JPEGQuality);
+  }
+  const QString quality = QString::fromStdString(s.QualityLabel);
+  quality_label_->setText(quality);
+  quality_->setToolTip(quality);
+  quality_group_->setEnabled(s.QualityEnabled);
+  quality_->setEnabled(s.QualityEnabled);
+  quality_label_->setVisible(s.QualityLabelVisible);
+
+  delete_all_->setText(QString::fromStdString(s.DeleteCaption));
+  SetCheckedQuietly(delete_all_, s.DeleteAll);
+  SetCheckedQuietly(move_to_recy_, s.MoveToRecy);
+  move_to_recy_->setEnabled(s.MoveToRecyEnabled);
+  SetCheckedQuietly(append_str_, s.AppendStr);
+
+  SetCheckedQuietly(keep_size_, s.KeepSize);
+  SetCheckedQuietly(resize_, s.ReSize);
+  for (auto [spin, value, enabled] :
+       {std::tuple{width_, s.NWidth, s.WidthEnabled}, std::tuple{height_, s.NHeight, s.HeightEnabled}}) {
+    const QSignalBlocker block(spin);
+    spin->setValue(value);
+    SetControlEnabledColoured(spin, enabled);
+  }
+  SetIndexQuietly(aspect_, s.AspectType);
+  SetControlEnabledColoured(aspect_, s.AspectEnabled);
+  SetIndexQuietly(filter_, s.ReFilter);
+  SetControlEnabledColoured(filter_, s.FilterEnabled);
+  SetCheckedQuietly(only_zoom_out_, s.OnlyZOut);
+  only_zoom_out_->setEnabled(s.OnlyZOutEnabled);
+  SetControlEnabledColoured(ext_, true);
+}
+
+void TFrmOrnalume_ProcOptions::Button_SelectPathClick() {
+  if (picker_ == nullptr) {
+    return;
+  }
+  {
+    const WaitCursor wait;
+    picker_->SetInitialFolder(TrimBlanks(form_.Get().PathText));
+  }
+  if (picker_->exec() == QDialog::Accepted) {
+    const std::string folder = picker_->ChosenFolder();
+    Apply([&] { form_.SetPathText(folder); });
+  }
+}
+
+void TFrmOrnalume_ProcOptions::Button_OKClick() {
+  const auto outcome = form_.Confirm([this](const std::string& folder, std::string_view ext, bool toTrash) {
+    const WaitCursor wait;
+    DeleteOutputFiles(folder, ext, toTrash, listed_photos_);
+  });
+  ShowState();
+  if (!outcome.accepted) {
+    message_(this, QString::fromStdString(outcome.message));
+    return;
+  }
+  accept();
+}
+
+}  // namespace ornalume

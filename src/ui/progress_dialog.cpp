@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+#include "ui/progress_dialog.h"
+
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ui/ui_style.h"
+
+namespace ornalume {
+
+ProcessHintDialog::ProcessHintDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("ProcessHintDialog"));
+  setWindowTitle(QStringLiteral("添加边框"));
+  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  // The main window takes no input while a run goes on: no second run, no list changes.
+  setWindowModality(Qt::WindowModal);
+  setFont(CjkFont(13));
+
+  auto* icon = new QLabel(this);
+  icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView, nullptr, this).pixmap(32, 32));
+  icon->setAlignment(Qt::AlignTop);
+  line_ = new QLabel(QStringLiteral("正在处理文件："), this);
+  line_->setObjectName(QStringLiteral("Label_Line1"));
+  file_ = new QLabel(this);
+  file_->setObjectName(QStringLiteral("Label_Line2"));
+  file_->setTextFormat(Qt::PlainText);
+  file_->setMinimumWidth(300);
+  auto* lines = new QVBoxLayout;
+  lines->setSpacing(4);
+  lines->addWidget(line_);
+  lines->addWidget(file_);
+  auto* top = new QHBoxLayout;
+  top->setSpacing(12);
+  top->addWidget(icon);
+  top->addLayout(lines, 1);
+
+  bar_ = new QProgressBar(this);
+  bar_->setObjectName(QStringLiteral("ProgressBar_Run"));
+  bar_->setRange(0, 0);
+  bar_->setTextVisible(false);
+
+  cancel_button_ = new QPushButton(QStringLiteral("取消"), this);
+  cancel_button_->setObjectName(QStringLiteral("Button_Cancel"));
+  cancel_button_->setMinimumWidth(80);
+  cancel_button_->setAutoDefault(false);
+  MakeFlatButton(cancel_button_);
+  connect(cancel_button_, &QPushButton::clicked, this, [this] { Button_CancelClick(); });
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cancel_button_);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(14, 12, 14, 12);
+  layout->setSpacing(10);
+  layout->addLayout(top);
+  layout->addWidget(bar_);
+  layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void ProcessHintDialog::SetMaximum(int maximum) {
+  bar_->setRange(0, maximum);
+}
+
+void ProcessHintDialog::SetPosition(int position) {
+  bar_->setValue(position);
+  emit positionChanged(position);
+}
+
+void ProcessHintDialog::SetFileName(const QString& name) {
+  file_->setText(name);
+}
+
+int ProcessHintDialog::Position() const {
+  return bar_->value();
+}
+
+int ProcessHintDialog::Maximum() const {
+  return bar_->maximum();
+}
+
+QString ProcessHintDialog::FileName() const {
+  return file_->text();
+}
+
+void ProcessHintDialog::ShowProgress() {
+  cancel_.store(false);
+  show();
+  raise();
+  shown_.start();
+}
+
+void ProcessHintDialog::CloseProgress() {
+  if (!isVisible()) {
+    return;
+  }
+  const qint64 left = kMinimumShownMs - shown_.elapsed();
+  if (left > 0) {
+    QEventLoop wait;
+    QTimer::singleShot(static_cast<int>(left), &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  hide();
+}
+
+}  // namespace ornalume
