@@ -46,6 +46,8 @@ void ChooseFrameForPhoto(PhotoEntry& entry, const ShownPhotoSettings& shown, boo
 inline constexpr std::string_view kResultSaved = "v";
 inline constexpr std::string_view kResultLoadFailed = "载入图片失败";
 inline constexpr std::string_view kResultSaveFailed = "保存文件失败";
+// The photo was read but could not be made into the output (resampling or composition).
+inline constexpr std::string_view kResultProcessFailed = "处理图片失败";
 
 // One row of the photo list: the four column texts and the photo's settings. The id stays with
 // the row for its whole life, so a view can follow it while other rows come and go.
@@ -55,6 +57,8 @@ struct PhotoRow {
   std::string FileName;
   std::string FrameText;   // what the frame column shows
   std::string ResultText;  // what the result column shows
+  // Why the result is what it is: a failure's reason, or a note on how a saved photo was named.
+  std::string ResultReason;
   PhotoEntry Entry;
   std::string FullPath() const { return Folder + FileName; }
 };

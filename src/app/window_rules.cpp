@@ -44,7 +44,13 @@ std::string HoverHintText(const PhotoRow& row, int column) {
     case 2:
       return row.FrameText;
     case 3:
-      return row.ResultText == kResultSaved ? std::string() : row.ResultText;
+      // The reason is the point of the hint: a failure says why, a saved photo only says
+      // something when its name is not the one asked for.
+      if (row.ResultReason.empty())
+        return row.ResultText == kResultSaved ? std::string() : row.ResultText;
+      if (row.ResultText == kResultSaved)
+        return row.ResultReason;
+      return row.ResultText + ": " + row.ResultReason;
     default:
       return {};
   }

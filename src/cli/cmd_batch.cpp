@@ -30,9 +30,11 @@ extern "C" void OnInterrupt(int) {
   gInterrupted = 1;
 }
 
-OverwriteAnswer AskOnTerminal(const std::string& name) {
+OverwriteAnswer AskOnTerminal(const std::string& name, bool original = false) {
   for (;;) {
-    std::cerr << "文件[" << name << "]已经存在, 是否覆盖? [y] 是  [n] 否  [N] 全否  [A] 全是: " << std::flush;
+    std::cerr << "文件[" << name
+              << (original ? "]是列表中的原始照片, 覆盖后将无法恢复, 是否覆盖?" : "]已经存在, 是否覆盖?")
+              << " [y] 是  [n] 否  [N] 全否  [A] 全是: " << std::flush;
     std::string reply;
     if (!std::getline(std::cin, reply))
       return OverwriteAnswer::No;  // closed: as the close box
@@ -80,7 +82,9 @@ int RunBatch(std::span<const std::string> args) {
       "window's run does. Every option not given comes from the settings store as the export options\n"
       "dialog would show it (the store is never written). Photos get the frame --frame (default -1: a\n"
       "random frame each) and the stored default logo settings; no rotation. Prints one JSON line per\n"
-      "row, then {\"done\":N,\"failed\":M}. Camera orientation and logo size follow the stored\n"
+      "row (a failed one with its \"reason\"), then {\"done\":N,\"failed\":M}, with \"cancelled\" and\n"
+      "\"not_reached\" after Ctrl-C. A listed photo is never replaced unasked: --overwrite yes writes a\n"
+      "numbered name instead and the row has a \"note\". Camera orientation and logo size follow the stored\n"
       "settings unless given. Exit 0 when every row was saved, 1 otherwise (also after Ctrl-C, which\n"
       "cancels like the Cancel button), 2 for wrong arguments or a failed precondition.");
   parser.Positional("PHOTO", "photo files, listed in the order given")
@@ -268,6 +272,13 @@ int RunBatch(std::span<const std::string> args) {
       return pending;
     return AskOnTerminal(name);
   };
+  // A listed photo is replaced only when the user answers for it on the terminal: neither
+  // "--overwrite yes" nor "全是" covers an original.
+  callbacks.askReplaceOriginal = [&pending](const std::string& name) {
+    if (pending == OverwriteAnswer::YesToAll || pending == OverwriteAnswer::NoToAll)
+      return OverwriteAnswer::No;
+    return AskOnTerminal(name, true);
+  };
   const RunSummary summary = run.Run(callbacks);
   sigaction(SIGINT, &previous, nullptr);
   if (showProgress)
@@ -282,9 +293,17 @@ int RunBatch(std::span<const std::string> args) {
         .Add("result", row.ResultText);
     if (!run.OutputPathOf(i).empty())
       line.Add("output", run.OutputPathOf(i));
+    if (const FailureReason reason = run.ReasonOf(i); reason != FailureReason::kNone)
+      line.Add("reason", FailureReasonText(reason)).Add("reason_code", FailureReasonCode(reason));
+    if (run.KeptOriginal(i))
+      line.Add("note", kNoteOriginalKept);
     std::cout << line.Str() << "\n";
   }
-  std::cout << JsonObject().Add("done", summary.saved).Add("failed", summary.failed).Str() << "\n";
+  JsonObject total;
+  total.Add("done", summary.saved).Add("failed", summary.failed);
+  if (summary.cancelled)
+    total.Add("cancelled", true).Add("not_reached", summary.notReached);
+  std::cout << total.Str() << "\n";
   if (!summary.message.empty())
     std::cerr << summary.message << "\n";
   return summary.failed == 0 ? kExitOk : kExitFailed;

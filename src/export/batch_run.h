@@ -15,6 +15,7 @@
 #include "export/export_options.h"
 #include "export/output_naming.h"
 #include "export/photo_pipeline.h"
+#include "export/run_outcome.h"
 #include "platform/output_file.h"
 
 namespace ornalume {
@@ -48,6 +49,9 @@ struct RunCallbacks {
   std::function<bool()> cancelRequested;
   // The overwrite question for an output name; the answer, "No" when closed.
   OverwriteQuestionFn askOverwrite;
+  // The question when the output name is one of the listed photos themselves; without it such a
+  // photo is never replaced (see ChooseOriginalPath).
+  OverwriteQuestionFn askReplaceOriginal;
   // A row's texts or settings changed (frame column, result column).
   std::function<void(int row)> rowChanged;
 };
@@ -55,8 +59,9 @@ struct RunCallbacks {
 struct RunSummary {
   bool cancelled = false;
   int saved = 0;
-  int failed = 0;       // rows not showing "v" at the end
-  std::string message;  // kMessageSomeFailed when any row failed, else empty
+  int failed = 0;       // rows the run reached that show no "v" at the end
+  int notReached = 0;   // rows a cancel left untouched (their result stays empty)
+  std::string message;  // kMessageSomeFailed when a row failed, the cancel message after a cancel
 };
 
 // One batch run over the photo list. It owns its work images and canvas, so a preview elsewhere
@@ -81,6 +86,10 @@ class BatchRun {
   // The composition of the photo processed last.
   const RasterImage& Canvas() const { return pipelines_[static_cast<size_t>(last_ % 2)].Canvas(); }
   const std::string& OutputPathOf(int row) const { return outputs_.at(static_cast<size_t>(row)); }
+  // Why the row failed; kNone for a saved or untouched row.
+  FailureReason ReasonOf(int row) const;
+  // The output name was a listed photo, which was kept: the output went to a numbered name.
+  bool KeptOriginal(int row) const;
   OverwriteAnswer Answer() const { return answer_; }
   // Test seam: every output write fails at this byte, as on a full disk.
   void SetWriteFault(const WriteFault& fault) { writeFault_ = fault; }
@@ -98,6 +107,7 @@ class BatchRun {
   bool CanGoAhead(int index) const;
   PhotoPipeline& PipelineOf(int index) { return pipelines_[static_cast<size_t>(index % 2)]; }
   bool IsListedPhoto(const std::string& path) const;
+  void MarkFailed(int index, std::string_view result, FailureReason reason);
 
   PhotoList& list_;
   LibraryView library_;
@@ -108,9 +118,15 @@ class BatchRun {
   std::array<PhotoPipeline, 2> pipelines_;
   int last_ = 0;
   OverwriteAnswer answer_ = OverwriteAnswer::None;
-  bool yesToAllFromCleanup_ = false;
+  OverwriteQuestionFn askOriginal_;
   std::vector<std::string> outputs_;
-  std::set<std::string> listedPhotos_;  // file identities, gathered when the clean-up ran
+  // Per row; written for two rows at once by the two threads of a run, so never a vector<bool>.
+  struct RowOutcome {
+    FailureReason reason = FailureReason::kNone;
+    bool keptOriginal = false;
+  };
+  std::vector<RowOutcome> rowOutcomes_;
+  std::set<std::string> listedPhotos_;  // file identities of the run's photos
   WriteFault writeFault_;
 };
 

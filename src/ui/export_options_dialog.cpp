@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -325,14 +326,51 @@ void TFrmOrnalume_ProcOptions::Button_SelectPathClick() {
   }
 }
 
-void TFrmOrnalume_ProcOptions::Button_OKClick() {
-  const auto outcome = form_.Confirm([this](const std::string& folder, std::string_view ext, bool toTrash) {
+bool TFrmOrnalume_ProcOptions::ApproveCleanup(const std::string& folder) {
+  const ExportOptionsForm::State& s = form_.Get();
+  const std::string_view ext = kOutputExtensions[static_cast<size_t>(s.ExtIndex)];
+  {
     const WaitCursor wait;
-    DeleteOutputFiles(folder, ext, toTrash, listed_photos_);
-  });
+    cleanup_plan_ = PlanOutputCleanup(folder, ext, listed_photos_);
+  }
+  const int count = static_cast<int>(cleanup_plan_.victims.size());
+  if (count == 0) {
+    return true;
+  }
+  const QString type = QString::fromStdString(CleanupPatternFor(ext).substr(2));
+  const QString text = s.MoveToRecy ? tr("将把文件夹[%1]中的%2个%3文件移到回收站, 是否继续?")
+                                    : tr("将永久删除文件夹[%1]中的%2个%3文件, 删除后无法恢复, 是否继续?");
+  QMessageBox box(QMessageBox::Warning, tr("确认删除"),
+                  text.arg(QString::fromStdString(folder)).arg(count).arg(type), QMessageBox::NoButton, this);
+  box.setObjectName(QStringLiteral("CleanupQuestion"));
+  QPushButton* yes = box.addButton(tr("是"), QMessageBox::YesRole);
+  yes->setObjectName(QStringLiteral("Button_Yes"));
+  QPushButton* no = box.addButton(tr("否"), QMessageBox::NoRole);
+  no->setObjectName(QStringLiteral("Button_No"));
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  QStringList names;
+  for (const std::string& victim : cleanup_plan_.victims) {
+    names << QString::fromStdString(victim.substr(folder.size()));
+  }
+  box.setDetailedText(names.join(QLatin1Char('\n')));
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+void TFrmOrnalume_ProcOptions::Button_OKClick() {
+  cleanup_plan_ = CleanupPlan{};
+  const auto outcome = form_.Confirm(
+      [this](const std::string&, std::string_view, bool toTrash) {
+        const WaitCursor wait;
+        DeletePlannedFiles(cleanup_plan_, toTrash);
+      },
+      [this](const std::string& folder) { return ApproveCleanup(folder); });
   ShowState();
   if (!outcome.accepted) {
-    message_(this, QString::fromStdString(outcome.message));
+    if (!outcome.message.empty()) {
+      message_(this, QString::fromStdString(outcome.message));
+    }
     return;
   }
   accept();
