@@ -85,6 +85,7 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   typeColumn->addWidget(new QLabel(QStringLiteral("保存文件类型:"), files));
   ext_ = new ChoiceBox(files);
   ext_->setObjectName(QStringLiteral("ComboBox_NewFileExt"));
+  NameForAccessibility(ext_, tr("保存文件类型"));
   for (std::string_view item : kOutputExtensions) {
     ext_->addItem(Q(item));
   }
@@ -98,6 +99,7 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   auto* qualityRow = new QHBoxLayout(quality_group_);
   quality_ = new QScrollBar(Qt::Horizontal, quality_group_);
   quality_->setObjectName(QStringLiteral("ScrollBar_JPEGFileSaveQuality"));
+  quality_->setAccessibleName(tr("JPEG保存质量"));
   quality_->setRange(1, 100);
   quality_->setSingleStep(1);
   quality_->setPageStep(10);
@@ -135,11 +137,14 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   pathRow->setSpacing(2);
   path_ = new QComboBox(files);
   path_->setObjectName(QStringLiteral("ComboBox_NewFileSavePath"));
+  NameForAccessibility(path_, tr("新文件保存路径"));
   path_->setEditable(true);
   path_->setInsertPolicy(QComboBox::NoInsert);
   path_->setMinimumWidth(300);
   select_path_ = new QPushButton(files);
   select_path_->setObjectName(QStringLiteral("Button_SelectPath"));
+  select_path_->setAccessibleName(tr("选择文件夹"));
+  select_path_->setToolTip(tr("选择文件夹"));
   select_path_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   select_path_->setFixedWidth(28);
   select_path_->setAutoDefault(false);
@@ -159,8 +164,10 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   resize_ = MakeCheck(sizes, "CheckBox_Resize", QStringLiteral("改变图像尺寸为(不含边框):"));
   width_ = new QSpinBox(sizes);
   width_->setObjectName(QStringLiteral("SpinEdit_NewWidth"));
+  width_->setAccessibleName(tr("新的宽度"));
   height_ = new QSpinBox(sizes);
   height_->setObjectName(QStringLiteral("SpinEdit_NewHeight"));
+  height_->setAccessibleName(tr("新的高度"));
   for (QSpinBox* spin : {width_, height_}) {
     spin->setRange(1, INT_MAX);
     spin->setMinimumWidth(76);
@@ -174,12 +181,14 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   sizeGrid->addWidget(new QLabel(QStringLiteral("宽高比:"), sizes), 2, 0);
   aspect_ = new ChoiceBox(sizes);
   aspect_->setObjectName(QStringLiteral("ComboBox_KeepAspectType"));
+  NameForAccessibility(aspect_, tr("宽高比"));
   aspect_->addItems({QStringLiteral("按宽度保持宽高比"), QStringLiteral("按高度保持宽高比"),
                      QStringLiteral("不再保持宽高比")});
   sizeGrid->addWidget(aspect_, 2, 1, Qt::AlignLeft);
   sizeGrid->addWidget(new QLabel(QStringLiteral("缩放算法:"), sizes), 3, 0);
   filter_ = new ChoiceBox(sizes);
   filter_->setObjectName(QStringLiteral("ComboBox_ResampleFilter"));
+  NameForAccessibility(filter_, tr("缩放算法"));
   filter_->addItems({QStringLiteral("无"), QStringLiteral("Lanczos3")});
   filter_->setMinimumWidth(aspect_->sizeHint().width());
   sizeGrid->addWidget(filter_, 3, 1, Qt::AlignLeft);

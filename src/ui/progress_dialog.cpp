@@ -54,6 +54,7 @@ ProcessHintDialog::ProcessHintDialog(QWidget* parent) : QDialog(parent) {
 
   bar_ = new QProgressBar(this);
   bar_->setObjectName(QStringLiteral("ProgressBar_Run"));
+  bar_->setAccessibleName(tr("处理进度"));
   bar_->setRange(0, 0);
   bar_->setTextVisible(false);
 

@@ -49,9 +49,25 @@ bool IsControl(const QWidget* w) {
          qobject_cast<const QProgressBar*>(w);
 }
 
+// The name a screen reader speaks: the control's own, or for a drop-down (whose own name on Linux
+// is its value) the label that points at it. A group box around a control also counts as its
+// label to Qt, but saying only the group's caption is what this test is against.
 QString AccessibleName(QWidget* w) {
   QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
-  return face != nullptr ? face->text(QAccessible::Name).trimmed() : QString();
+  if (face == nullptr) {
+    return {};
+  }
+  QString name = face->text(QAccessible::Name).trimmed();
+  if (const auto* box = qobject_cast<const QComboBox*>(w); box != nullptr && name == box->currentText()) {
+    name.clear();
+    for (const auto& [label, relation] : face->relations(QAccessible::Label)) {
+      if (qobject_cast<QGroupBox*>(label->object()) == nullptr) {
+        name = label->text(QAccessible::Name).trimmed();
+        break;
+      }
+    }
+  }
+  return name;
 }
 
 QString GroupCaption(const QWidget* w) {
@@ -71,7 +87,8 @@ std::vector<std::string> NameProblems(QWidget* window) {
     if (!IsControl(w)) {
       continue;
     }
-    const QString id = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    const QString id =
+        w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
     const QString name = AccessibleName(w);
     if (name.isEmpty()) {
       problems.push_back(id.toStdString() + ": no name");
@@ -113,13 +130,14 @@ TEST(AccessibleNames, EveryControlOfEveryWindowSaysWhatItIs) {
   }
   for (QWidget* w : windows) {
     const std::vector<std::string> problems = NameProblems(w);
-    EXPECT_TRUE(problems.empty()) << w->objectName().toStdString() << ":\n" << [&] {
-      std::string all;
-      for (const std::string& p : problems) {
-        all += "  " + p + "\n";
-      }
-      return all;
-    }();
+    EXPECT_TRUE(problems.empty()) << w->objectName().toStdString() << ":\n"
+                                  << [&] {
+                                       std::string all;
+                                       for (const std::string& p : problems) {
+                                         all += "  " + p + "\n";
+                                       }
+                                       return all;
+                                     }();
   }
 }
 
