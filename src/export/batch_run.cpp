@@ -26,21 +26,18 @@ std::string_view PreconditionMessage(int code) {
   }
 }
 
-BatchRun::BatchRun(PhotoList& list, const LibraryView& library, ExportOptions options, RunDefaults defaults,
+BatchRun::BatchRun(PhotoList& list, const LibraryView& library, RunSettings settings,
                    std::function<int(int)> randomIndex, int threads)
     : list_(list),
       library_(library),
-      options_(std::move(options)),
-      defaults_(defaults),
+      settings_(std::move(settings)),
       randomIndex_(std::move(randomIndex)),
-      pipelines_{PhotoPipeline(library, options_, threads), PhotoPipeline(library, options_, threads)} {
-  if (!options_.OutputFolder.empty())
-    options_.OutputFolder = NormalizeFolderPath(options_.OutputFolder);
-}
-
-void BatchRun::SetLook(const PhotoLook& look) {
+      pipelines_{PhotoPipeline(library, settings_.Options, threads),
+                 PhotoPipeline(library, settings_.Options, threads)} {
+  if (!settings_.Options.OutputFolder.empty())
+    settings_.Options.OutputFolder = NormalizeFolderPath(settings_.Options.OutputFolder);
   for (PhotoPipeline& pipeline : pipelines_)
-    pipeline.SetLook(look);
+    pipeline.SetLook(settings_.Look);
 }
 
 std::string BatchRun::FrameTextOf(FrameRef frame) const {
@@ -56,7 +53,7 @@ bool BatchRun::IsListedPhoto(const std::string& path) const {
 
 bool BatchRun::CanGoAhead(int index) const {
   const PhotoEntry& entry = list_.Row(index).Entry;
-  return (entry.HasSettings ? entry.Frame : defaults_.CurrentFrameRef) != kFrameUnassigned;
+  return (entry.HasSettings ? entry.Frame : settings_.DefaultFrame) != kFrameUnassigned;
 }
 
 FrameRef BatchRun::GiveSettings(PhotoRow& row) {
@@ -65,10 +62,8 @@ FrameRef BatchRun::GiveSettings(PhotoRow& row) {
     return entry.Frame;
   entry.HasSettings = true;
   entry.RotateIndex = 0;
-  entry.LogoIndex = defaults_.Logo;
-  entry.LogoPos = defaults_.LogoPos;
-  entry.LogoInPic = defaults_.LogoInPic;
-  const FrameRef frame = defaults_.CurrentFrameRef;
+  entry.Logo = settings_.DefaultLogo;
+  const FrameRef frame = settings_.DefaultFrame;
   if (frame != kFrameUnassigned) {
     entry.Frame = frame;
     row.FrameText = FrameTextOf(frame);
@@ -104,14 +99,14 @@ int BatchRun::ProcessPhotoUnguarded(int index, bool& loaded) {
   // resampler or the canvas.
   // Its settings are given before the decode then, so a failed decode puts the row back as it
   // was: the row ends exactly as when the load fails first.
-  const FrameRef knownFrame = entry.HasSettings ? entry.Frame : defaults_.CurrentFrameRef;
+  const FrameRef knownFrame = entry.HasSettings ? entry.Frame : settings_.DefaultFrame;
   if (knownFrame != kFrameUnassigned) {
     if (const auto plan = pipeline.PlanStreamedLoad(row.FullPath(), entry.HasSettings ? entry.RotateIndex : 0,
                                                     knownFrame)) {
       const PhotoRow before = row;
       const FrameRef frame = GiveSettings(row);
       const PhotoPipeline::StreamOutcome streamed =
-          pipeline.StreamedLoad(*plan, frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
+          pipeline.StreamedLoad(*plan, frame, entry.Logo.LogoIndex, entry.Logo.LogoPos, entry.Logo.LogoInPic);
       loaded = streamed != PhotoPipeline::StreamOutcome::kLoadFailed;
       switch (streamed) {
         case PhotoPipeline::StreamOutcome::kLoadFailed:
@@ -123,7 +118,7 @@ int BatchRun::ProcessPhotoUnguarded(int index, bool& loaded) {
         case PhotoPipeline::StreamOutcome::kDone:
           break;
       }
-      return pipeline.Compose(frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
+      return pipeline.Compose(frame, entry.Logo.LogoIndex, entry.Logo.LogoPos, entry.Logo.LogoInPic);
     }
   }
 
@@ -146,7 +141,7 @@ int BatchRun::ProcessPhotoUnguarded(int index, bool& loaded) {
   }
   if (!pipeline.Shrink(frame))
     return kProcessResampleFailed;
-  return pipeline.Compose(frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
+  return pipeline.Compose(frame, entry.Logo.LogoIndex, entry.Logo.LogoPos, entry.Logo.LogoInPic);
 }
 
 void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
