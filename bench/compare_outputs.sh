@@ -11,13 +11,14 @@ photos=${3:?}
 work=${4:-$(mktemp -d)}
 mkdir -p "$work"
 
-# A turned copy of the first photo, as a phone stores a portrait.
+# Turned copies of the first photo, as cameras and phones store them.
 first=$(ls "$photos"/*.jpg | head -n 1)
-turned="$work/turned.jpg"
-cp "$first" "$turned"
-if command -v exiftool >/dev/null; then
-  exiftool -q -overwrite_original -n -Orientation=6 "$turned"
-fi
+turned=()
+for o in 3 6 8; do
+  cp "$first" "$work/turned$o.jpg"
+  exiftool -q -overwrite_original -n -Orientation=$o "$work/turned$o.jpg"
+  turned+=("$work/turned$o.jpg")
+done
 
 frame_of() {  # the catalogue number of a frame definition in the sample library
   "$new/ornalume-cli" frames --library "$new" | grep -n "\"$1\"" | head -n 1 | cut -d: -f1
@@ -36,6 +37,9 @@ cases=(
   "jpeg-shrink-none|1 7 1 0|--frame 0 --resize 1600x1200 --ext .JPG"
   "jpeg-shrink-border-logo|2 3 0 10|--frame $gold --resize 1600x1200 --ext .JPG"
   "jpeg-no-resize-scaled-logo|1 8 1 15|--frame $gold --no-keep-size --ext .JPG"
+  "bmp-no-resize-border-logo|2 6 0 5|--frame $gold --no-keep-size --ext .BMP"
+  "jpeg-no-resize-filmstrip|1 7 1 0|--frame $film --no-keep-size --ext .JPG"
+  "jpeg-no-resize-none|1 7 1 0|--frame 0 --no-keep-size --ext .JPG"
 )
 
 printf '%-28s %-14s %s\n' case photo result
@@ -43,7 +47,7 @@ status=0
 for c in "${cases[@]}"; do
   IFS='|' read -r name settings options <<<"$c"
   read -r logo pos onpic scale <<<"$settings"
-  for photo in "$first" "$turned"; do
+  for photo in "$first" "${turned[@]}"; do
     for side in old new; do
       bin=${!side}
       cfg="$work/$side-config"

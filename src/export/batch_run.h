@@ -3,6 +3,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -84,8 +85,10 @@ class BatchRun {
   // A photo without settings receives the run's defaults; returns the frame they name (which
   // may still be unassigned, to be drawn at random).
   FrameRef GiveSettings(PhotoRow& row);
-  // Whether the photo can be processed before the previous one is saved: its frame is known.
-  bool CanGoAhead(int index) const;
+  // A uniform draw from the catalogue (0-based), or the one a photo that failed to load gave
+  // back. Only ProcessPhoto draws, and never two photos at once.
+  int DrawFrame();
+  void TakeDrawnFrame(PhotoRow& row, int r);
   PhotoPipeline& PipelineOf(int index) { return pipelines_[static_cast<size_t>(index % 2)]; }
   bool IsListedPhoto(const std::string& path) const;
 
@@ -94,6 +97,7 @@ class BatchRun {
   RunSettings settings_;
   const ExportOptions& options_ = settings_.Options;
   std::function<int(int)> randomIndex_;
+  std::optional<int> givenBack_;
   // Two pipelines, so that one photo can be composed while the one before it is written.
   std::array<PhotoPipeline, 2> pipelines_;
   int last_ = 0;

@@ -175,6 +175,41 @@ TEST_F(BatchRunTest, ResizeRulesShapeTheOutput) {
   EXPECT_EQ(header.height, 33 + 20);
 }
 
+TEST_F(BatchRunTest, RandomFramesReachTheLoadedPhotosInTheGeneratorsOrder) {
+  // Random frames are drawn before the decode, so that such photos stream too. A photo that then
+  // fails to load gives its draw to the next one: the loaded photos get the values they got when
+  // every draw came after its load, from as many calls of the generator.
+  Photo("a.jpg", 300, 200);
+  const std::string cut = Photo("cut.jpg", 300, 200);
+  Bytes bytes = ReadBytes(cut);
+  bytes.resize(bytes.size() / 2);
+  WriteBytes(cut, bytes);
+  WriteText(dir_.File("photos/note.jpg"), "not a photo");
+  list_.AddPhotoRow(dir_.File("photos/note.jpg"));
+  Photo("b.jpg", 300, 200);
+  Photo("c.jpg", 200, 300);
+  for (const bool resize : {false, true}) {
+    SCOPED_TRACE(resize ? "resized" : "full size");
+    for (int i = 0; i < list_.Count(); ++i)
+      list_.Row(i).Entry = PhotoEntry{};
+    RunSettings settings;
+    settings.Options = Options(".BMP", resize ? "small" : "full");
+    settings.Options.ReSize = resize;
+    settings.Options.NWidth = 120;
+    settings.Options.NHeight = 120;
+    int calls = 0;
+    BatchRun run(list_, library_, settings, [&calls](int n) { return calls++ % n; });
+    const RunSummary summary = run.Run({});
+    EXPECT_EQ(summary.saved, 3);
+    EXPECT_EQ(calls, 3) << "one call per loaded photo";
+    const std::vector<FrameRef> frames = {1, kFrameUnassigned, kFrameUnassigned, 2, 1};
+    for (int i = 0; i < list_.Count(); ++i)
+      EXPECT_EQ(list_.Row(i).Entry.Frame, frames[static_cast<size_t>(i)]) << "row " << i;
+    EXPECT_EQ(list_.Row(1).ResultText, kResultLoadFailed);
+    EXPECT_FALSE(list_.Row(1).Entry.HasSettings) << "a failed load leaves the row as it was";
+  }
+}
+
 TEST_F(BatchRunTest, APhotoThatBreaksOffMidwayLeavesItsRowAsAFailedLoadDoesWhileResizing) {
   // The decode of a resized photo starts after its settings were given; a photo whose data ends
   // early must still end with its row untouched, as when the load fails first.
