@@ -7,56 +7,17 @@
 
 #include "compose/codec_fixtures.h"
 #include "compose/metadata/photo_metadata.h"
+#include "compose/metadata_fixtures.h"
 #include "compose/phone_fixtures.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <exiv2/exiv2.hpp>
 
 namespace ornalume {
 namespace {
 
 using testing::Bytes;
 
-// The picture with the metadata written into it by exiv2.
-Bytes WithMetadata(const Bytes& picture, const Exiv2::ExifData& exif, const Exiv2::XmpData& xmp) {
-  Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(picture.data(), static_cast<long>(picture.size()));
-  image->setExifData(exif);
-  image->setXmpData(xmp);
-  image->writeMetadata();
-  Exiv2::BasicIo& io = image->io();
-  io.seek(0, Exiv2::BasicIo::beg);
-  Exiv2::DataBuf buffer = io.read(static_cast<long>(io.size()));
-  return Bytes(buffer.pData_, buffer.pData_ + buffer.size_);
-}
-
-Bytes TiffHeadedExif(const Exiv2::ExifData& exif) {
-  Exiv2::Blob blob;
-  Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
-  return Bytes(blob.begin(), blob.end());
-}
-
-Exiv2::ExifData CameraExif() {
-  Exiv2::ExifData exif;
-  exif["Exif.Image.Make"] = "Canon";
-  exif["Exif.Image.Model"] = "Canon EOS R5  ";  // cameras pad with spaces
-  exif["Exif.Photo.LensModel"] = "RF50mm F1.8 STM";
-  exif["Exif.Photo.FocalLength"] = Exiv2::URational(50, 1);
-  exif["Exif.Photo.FocalLengthIn35mmFilm"] = uint16_t{50};
-  exif["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
-  exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
-  exif["Exif.Photo.ISOSpeedRatings"] = uint16_t{200};
-  exif["Exif.Photo.ExposureBiasValue"] = Exiv2::Rational(-2, 3);
-  exif["Exif.Photo.DateTimeOriginal"] = "2024:05:01 14:30:05";
-  exif["Exif.Image.Artist"] = "Li Wei";
-  exif["Exif.Image.Copyright"] = "(c) 2024 Li Wei";
-  exif["Exif.Image.ImageDescription"] = "Harbour at dusk";
-  exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
-  exif["Exif.GPSInfo.GPSLatitude"] = "48/1 51/1 30/1";
-  exif["Exif.GPSInfo.GPSLongitudeRef"] = "W";
-  exif["Exif.GPSInfo.GPSLongitude"] = "2/1 17/1 24/1";
-  return exif;
-}
+using testing::CameraExif;
+using testing::TiffHeadedExif;
+using testing::WithMetadata;
 
 void ExpectCameraFields(const PhotoMetadata& m) {
   EXPECT_EQ(m.make, "Canon");
@@ -83,44 +44,13 @@ struct FormatCase {
   Bytes (*make)(const RasterImage&, const Exiv2::ExifData&);
 };
 
-Bytes JpegWith(const RasterImage& image, const Exiv2::ExifData& exif) {
-  testing::JpegFixture f;
-  f.width = image.Width();
-  f.height = image.Height();
-  f.samples = testing::RgbSamples(image);
-  return WithMetadata(testing::MakeJpeg(f), exif, {});
-}
-Bytes TiffWith(const RasterImage& image, const Exiv2::ExifData& exif) {
-  return WithMetadata(testing::MakeTiff(image, false, false), exif, {});
-}
-Bytes PngWith(const RasterImage& image, const Exiv2::ExifData& exif) {
-  testing::PngFixture f;
-  f.width = image.Width();
-  f.height = image.Height();
-  for (int y = 0; y < image.Height(); ++y) {
-    Bytes row;
-    for (int x = 0; x < image.Width(); ++x) {
-      const Bgr p = image.Pixel(x, y);
-      row.insert(row.end(), {p.r, p.g, p.b});
-    }
-    f.rows.push_back(row);
-  }
-  return WithMetadata(testing::MakePng(f), exif, {});
-}
-Bytes WebpWith(const RasterImage& image, const Exiv2::ExifData& exif) {
-  return WithMetadata(testing::MakeWebp(image, true), exif, {});
-}
-Bytes HeicWith(const RasterImage& image, const Exiv2::ExifData& exif) {
-  return testing::MakeHeic(image, 1, TiffHeadedExif(exif));
-}
-
 TEST(PhotoMetadata, ReadsEveryFieldFromEveryPhotoType) {
   const RasterImage image = testing::PatternImage(64, 48);
-  const FormatCase cases[] = {{"shot.jpg", JpegWith},
-                              {"shot.tif", TiffWith},
-                              {"shot.png", PngWith},
-                              {"shot.webp", WebpWith},
-                              {"shot.heic", HeicWith}};
+  const FormatCase cases[] = {{"shot.jpg", testing::JpegWithExif},
+                              {"shot.tif", testing::TiffWithExif},
+                              {"shot.png", testing::PngWithExif},
+                              {"shot.webp", testing::WebpWithExif},
+                              {"shot.heic", testing::HeicWithExif}};
   testing::TempDir dir;
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,7 +178,7 @@ TEST(PhotoMetadata, CameraQuirks) {
     SCOPED_TRACE(c.what);
     Exiv2::ExifData exif;
     c.set(exif);
-    const PhotoMetadata m = ReadPhotoMetadataMemory(JpegWith(image, exif));
+    const PhotoMetadata m = ReadPhotoMetadataMemory(testing::JpegWithExif(image, exif));
     EXPECT_TRUE(m.note.empty()) << m.detail;
     c.check(m);
   }
@@ -281,7 +211,7 @@ TEST(PhotoMetadata, UnreadableMetadataLeavesANoteAndNoThrow) {
   // EXIF segment.
   const Bytes brokenTiff = {'I', 'I', 42, 0, 0xF0, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0};
   testing::WriteBytes(dir.File("broken.tif"), brokenTiff);
-  const Bytes jpeg = JpegWith(testing::PatternImage(8, 8), CameraExif());
+  const Bytes jpeg = testing::JpegWithExif(testing::PatternImage(8, 8), CameraExif());
   testing::WriteBytes(dir.File("cut.jpg"), Bytes(jpeg.begin(), jpeg.begin() + 60));
   for (const char* name : {"broken.tif", "cut.jpg", "missing.jpg"}) {
     SCOPED_TRACE(name);
@@ -336,5 +266,3 @@ TEST(PhotoMetadata, CleansText) {
 
 }  // namespace
 }  // namespace ornalume
-
-#pragma GCC diagnostic pop
