@@ -10,6 +10,7 @@
 #include "cli/library_option.h"
 #include "cli/look_options.h"
 #include "cli/output_file.h"
+#include "compose/metadata/photo_metadata.h"
 #include "compose/photo_loader.h"
 #include "compose/render_pipeline.h"
 #include "compose/rotate.h"
@@ -211,6 +212,8 @@ int RunRender(std::span<const std::string> args) {
   context.LogoScale = look->LogoScale;
   SourceInfo source;
   unsigned previewScale = 1;
+  int fullWidth = 0;  // the photo as loaded and turned, before the preview's reduction
+  int fullHeight = 0;
   if (parser.Has("--preview")) {
     PreviewPhotoState state;
     const PreviewLoadOutcome load =
@@ -223,6 +226,8 @@ int RunRender(std::span<const std::string> args) {
       return kExitPhotoNotLoaded;
     }
     previewScale = state.PreviewScale;
+    fullWidth = state.PhotoWidth;
+    fullHeight = state.PhotoHeight;
   } else {
     const CodecResult load = LoadPhotoFull(photo, work.Bitmap_Image, &source, look->AutoOrient);
     if (!load.ok() || !RotateQuarterTurns(work.Bitmap_Image, static_cast<int>(*rotate))) {
@@ -233,7 +238,13 @@ int RunRender(std::span<const std::string> args) {
                 << "\n";
       return kExitPhotoNotLoaded;
     }
+    fullWidth = work.Bitmap_Image.Width();
+    fullHeight = work.Bitmap_Image.Height();
   }
+  context.Text = look->Text;
+  if (look->Text.Active())
+    context.TextContent =
+        TextMarkContent(look->Text, ReadPhotoMetadata(photo), look->Fields, fullWidth, fullHeight);
 
   const std::unique_ptr<RunLibrary> loaded = libraryLoad.get();
   if (!libraryUsable(*loaded))

@@ -89,7 +89,9 @@ int BatchRun::ProcessPhoto(int index) {
   const PhotoRow before = row;
   bool loaded = false;
   try {
-    return ProcessPhotoUnguarded(index, loaded);
+    const int outcome = ProcessPhotoUnguarded(index, loaded);
+    row.Note = PipelineOf(index).Note();
+    return outcome;
   } catch (...) {
     if (loaded)
       return kProcessResampleFailed;

@@ -54,7 +54,9 @@ void TFrmOrnalume_Main::ShowListRow(int row) {
   }
   const PhotoRow& r = photos_.Row(row);
   item->setText(2, QString::fromStdString(r.FrameText));
-  item->setText(3, QString::fromStdString(r.ResultText));
+  // A note beside the result: the photo was saved, but without its camera data.
+  item->setText(3, QString::fromStdString(ResultColumnText(r)));
+  item->setToolTip(3, QString::fromStdString(r.Note));
 }
 
 void TFrmOrnalume_Main::SetPreviewResampleFilter(int reFilter) {
