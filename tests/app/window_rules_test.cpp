@@ -59,6 +59,10 @@ TEST(ListColumns, HoverHintPerColumn) {
   row.ResultText = std::string(kResultLoadFailed);
   row.ResultReason = "文件不存在";
   EXPECT_EQ(HoverHintText(row, 3), "载入图片失败: 文件不存在");
+  row.ResultText = std::string(kResultSaved);
+  row.ResultReason.clear();
+  row.Note = "元数据无法读取";
+  EXPECT_EQ(HoverHintText(row, 3), "元数据无法读取");
 }
 
 TEST(StatusTexts, IndexPane) {
