@@ -407,7 +407,8 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
   ahead_ = Ahead{};
   path_ = plan.path;
   note_.clear();
-  fullSize_ = {plan.width, plan.height};
+  fullSize_ = OrientationSwapsSides(plan.turn) ? PhotoSize{plan.height, plan.width}
+                                               : PhotoSize{plan.width, plan.height};
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(plan.path.c_str(), "rb"));
   if (!file)
     return StreamOutcome::kLoadFailed;

@@ -74,7 +74,7 @@ TextStyle TextMarkStyle(const TextMark& mark, int photoWidth, int photoHeight) {
       TextPixelSize(std::clamp(mark.SizePercent, kMinTextSize, kMaxTextSize), photoWidth, photoHeight);
   style.bold = mark.Bold;
   style.colour = mark.Colour;
-  style.opacity = static_cast<int>(std::lround(std::clamp(mark.Opacity, 0, 100) * 2.55));
+  style.opacity = (std::clamp(mark.Opacity, 0, 100) * 255 + 50) / 100;
   style.shadow = mark.Shadow;
   return style;
 }
