@@ -55,6 +55,7 @@ struct PhotoRow {
   std::string FileName;
   std::string FrameText;   // what the frame column shows
   std::string ResultText;  // what the result column shows
+  std::string ResultNote;  // what the run adds about a saved photo (it is over the size limit)
   PhotoEntry Entry;
   std::string FullPath() const { return Folder + FileName; }
 };
@@ -90,7 +91,7 @@ class PhotoList {
   // selected row's path, or else the last row of the compacted list.
   CompactResult Compact(int selected, const PathCompareFn& compare);
 
-  // Empties every result text (a run starts).
+  // Empties every result text and note (a run starts).
   void ClearResults();
 
  private:

@@ -14,12 +14,22 @@ enum class SettingType { Bool, Integer, Text };
 // How a value read from the store is brought into range by the part of the program that uses it.
 enum class SettingClamp {
   None,
-  ExtIndex,      // outside 0..3 counts as 1
+  ExtIndex,      // outside 0..kExtIndexCount - 1 counts as 1
   PaneHeight,    // 74 .. work-area height - 300
   LogoIndex,     // -1 means "first logo if any"; past the list's end means its last entry
   LogoPosition,  // outside 0..7 means no selection
   LogoScale,     // outside 0..kMaxLogoScale means the logo's own size (0)
+  Quality,       // 1..100, the nearest
+  PngLevel,      // 0..9, the nearest
+  AvifSpeed,     // 0..10, the nearest
+  SizeLimit,     // 1..kMaxSizeLimitKB, the nearest
 };
+
+// How many output-type items "ExtIndex" chooses among.
+inline constexpr int32_t kExtIndexCount = 14;
+
+// The largest "MaxSizeKB" the size limit takes (about 10 GB).
+inline constexpr int32_t kMaxSizeLimitKB = 10000000;
 
 // The largest logo width, in percent of the photo's width, that "LogoScale" accepts.
 inline constexpr int32_t kMaxLogoScale = 100;
@@ -50,7 +60,8 @@ std::span<const SettingInfo> AllSettings();
 // names of a recent list; nullopt for a name the program never uses.
 std::optional<SettingInfo> FindSetting(std::string_view name);
 
-// Applies a clamp that needs no outside knowledge (ExtIndex, LogoPosition, LogoScale); other clamps need
+// Applies a clamp that needs no outside knowledge (ExtIndex, LogoPosition, LogoScale, the output types'
+// numbers); other clamps need
 // the screen or the logo list and are left to their owners.
 int32_t ApplySimpleClamp(SettingClamp clamp, int32_t value);
 

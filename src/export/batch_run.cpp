@@ -15,6 +15,10 @@ int CheckRunPreconditions(size_t catalogueCount, int rowCount) {
   return 0;
 }
 
+std::string OverSizeLimitNote(int maxSizeKB) {
+  return "已按最低质量保存, 仍超过 " + std::to_string(maxSizeKB) + " KB";
+}
+
 std::string_view PreconditionMessage(int code) {
   switch (code) {
     case 1:
@@ -154,7 +158,9 @@ void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
     SavePhotoUnguarded(index, ask);
   } catch (...) {
     list_.Row(index).ResultText = std::string(kResultSaveFailed);
+    list_.Row(index).ResultNote.clear();
     outputs_.at(static_cast<size_t>(index)).clear();
+    qualities_.at(static_cast<size_t>(index)) = 0;
   }
 }
 
@@ -200,12 +206,17 @@ void BatchRun::SavePhotoUnguarded(int index, const OverwriteQuestionFn& ask) {
     written = pipeline.Write(choice.path, placement);
   row.ResultText = std::string(written.ok() ? kResultSaved : kResultSaveFailed);
   outputs_.at(static_cast<size_t>(index)) = written.ok() ? path : std::string();
+  const PhotoPipeline::SizeOutcome& size = pipeline.LastSize();
+  qualities_.at(static_cast<size_t>(index)) = written.ok() && size.limited ? size.quality : 0;
+  row.ResultNote =
+      written.ok() && size.limited && !size.fits ? OverSizeLimitNote(options_.MaxSizeKB) : std::string();
 }
 
 RunSummary BatchRun::Run(const RunCallbacks& callbacks) {
   RunSummary summary;
   list_.ClearResults();
   outputs_.assign(static_cast<size_t>(list_.Count()), std::string());
+  qualities_.assign(static_cast<size_t>(list_.Count()), 0);
   answer_ = options_.TargetCleared ? OverwriteAnswer::YesToAll : OverwriteAnswer::None;
   yesToAllFromCleanup_ = options_.TargetCleared;
   listedPhotos_.clear();

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <random>
 
+#include "app/window_rules.h"
 #include "export/random_assignment.h"
 #include "ui/main_window.h"
 #include "ui/photo_list_widget.h"
@@ -54,7 +55,7 @@ void TFrmOrnalume_Main::ShowListRow(int row) {
   }
   const PhotoRow& r = photos_.Row(row);
   item->setText(2, QString::fromStdString(r.FrameText));
-  item->setText(3, QString::fromStdString(r.ResultText));
+  item->setText(3, QString::fromStdString(ResultCellText(r)));
 }
 
 void TFrmOrnalume_Main::SetPreviewResampleFilter(int reFilter) {

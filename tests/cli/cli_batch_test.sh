@@ -84,7 +84,7 @@ check "no frames exit" 2 $?
 check "no frames message" "ornalume-cli batch: 无可用的边框效果！" "$msg"
 msg=$("$cli" batch --out "$work/out" 2>&1 >/dev/null)
 check "no photos message" "ornalume-cli batch: 请先在文件列表中添加你准备处理的文件!" "$msg"
-for bad in "--ext .png" "--resize 10" "--overwrite maybe" "--out x --beside" "--trash" "--clean" "--bogus" \
+for bad in "--ext .gif" "--resize 10" "--overwrite maybe" "--out x --beside" "--trash" "--clean" "--bogus" \
     "--logo-scale -1" "--logo-scale x" "--auto-orient --no-auto-orient"; do
   # shellcheck disable=SC2086
   "$cli" batch "$work/photos/a.ppm" $bad >/dev/null 2>&1

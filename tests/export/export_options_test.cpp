@@ -67,7 +67,7 @@ TEST_F(ExportOptionsFormTest, FirstRunShowsTheDefaults) {
 }
 
 TEST_F(ExportOptionsFormTest, StoredExtIndexOutsideTheListShowsBmp) {
-  for (int stored : {7, -1}) {
+  for (int stored : {14, -1}) {
     store_.WriteInteger("", "ExtIndex", stored);
     ExportOptionsForm form(store_);
     EXPECT_EQ(form.Get().ExtIndex, 1) << stored;
