@@ -52,10 +52,13 @@ struct PhotoRow {
   std::string FileName;
   std::string FrameText;   // what the frame column shows
   std::string ResultText;  // what the result column shows
-  std::string ResultNote;  // what the run adds about a saved photo (it is over the size limit)
+  std::string Note;        // what the last run noticed beside the result (unreadable metadata)
   PhotoEntry Entry;
   std::string FullPath() const { return Folder + FileName; }
 };
+
+// The result column's text: the result, and the note beside it in brackets when there is one.
+std::string ResultColumnText(const PhotoRow& row);
 
 // Compares two full paths the way the user's locale orders them, ignoring case; <0, 0 or >0.
 using PathCompareFn = std::function<int(const std::string&, const std::string&)>;
@@ -88,7 +91,7 @@ class PhotoList {
   // selected row's path, or else the last row of the compacted list.
   CompactResult Compact(int selected, const PathCompareFn& compare);
 
-  // Empties every result text and note (a run starts).
+  // Empties every result text (a run starts).
   void ClearResults();
 
  private:

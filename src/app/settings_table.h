@@ -23,6 +23,10 @@ enum class SettingClamp {
   PngLevel,      // 0..9, the nearest
   AvifSpeed,     // 0..10, the nearest
   SizeLimit,     // 1..kMaxSizeLimitKB, the nearest
+  TextPosition,  // outside 0..8 means bottom right (7); 8 tiles the text
+  TextSize,      // outside kMinTextSizeTenths..kMaxTextSizeTenths means the default (30)
+  Percent,       // outside 0..100 means the default (80)
+  Colour,        // only the low 24 bits (0xRRGGBB) count
 };
 
 // How many output-type items "ExtIndex" chooses among.
@@ -30,6 +34,10 @@ inline constexpr int32_t kExtIndexCount = 14;
 
 // The largest "MaxSizeKB" the size limit takes (about 10 GB).
 inline constexpr int32_t kMaxSizeLimitKB = 10000000;
+
+// The text watermark's size in tenths of a percent of the photo's short side.
+inline constexpr int32_t kMinTextSizeTenths = 5;
+inline constexpr int32_t kMaxTextSizeTenths = 500;
 
 // The largest logo width, in percent of the photo's width, that "LogoScale" accepts.
 inline constexpr int32_t kMaxLogoScale = 100;
@@ -60,8 +68,7 @@ std::span<const SettingInfo> AllSettings();
 // names of a recent list; nullopt for a name the program never uses.
 std::optional<SettingInfo> FindSetting(std::string_view name);
 
-// Applies a clamp that needs no outside knowledge (ExtIndex, LogoPosition, LogoScale, the output types'
-// numbers); other clamps need
+// Applies a clamp that needs no outside knowledge (every one but PaneHeight and LogoIndex); other clamps need
 // the screen or the logo list and are left to their owners.
 int32_t ApplySimpleClamp(SettingClamp clamp, int32_t value);
 

@@ -44,14 +44,10 @@ std::string HoverHintText(const PhotoRow& row, int column) {
     case 2:
       return row.FrameText;
     case 3:
-      return row.ResultText == kResultSaved ? row.ResultNote : row.ResultText;
+      return row.ResultText == kResultSaved ? std::string() : row.ResultText;
     default:
       return {};
   }
-}
-
-std::string ResultCellText(const PhotoRow& row) {
-  return row.ResultNote.empty() ? row.ResultText : row.ResultText + " (" + row.ResultNote + ")";
 }
 
 std::string FileIndexText(int selectedIndex, int rowCount) {

@@ -26,12 +26,9 @@ int SplitColumnWidth(int innerWidth);
 // The column whose span holds x, from the running sums of the widths; -1 beyond the last.
 int ColumnAtX(int x, std::span<const int> widths);
 
-// The hover hint of a row's column: the column's text, nothing for a result of "v" without a note
-// (the note for one with) or beyond the last column.
+// The hover hint of a row's column: the column's text, nothing for a result of "v" or beyond
+// the last column.
 std::string HoverHintText(const PhotoRow& row, int column);
-
-// What the result column shows: the result, and after it the note in brackets when there is one.
-std::string ResultCellText(const PhotoRow& row);
 
 // The index pane: the selected row counted from 1 (0 with no selection), "/", the row count.
 std::string FileIndexText(int selectedIndex, int rowCount);

@@ -325,8 +325,8 @@ int RunBatch(std::span<const std::string> args) {
       line.Add("output", run.OutputPathOf(i));
     if (run.LimitedQualityOf(i) > 0)
       line.Add("quality", run.LimitedQualityOf(i));
-    if (!row.ResultNote.empty())
-      line.Add("note", row.ResultNote);
+    if (!row.Note.empty())
+      line.Add("note", row.Note);
     std::cout << line.Str() << "\n";
   }
   std::cout << JsonObject().Add("done", summary.saved).Add("failed", summary.failed).Str() << "\n";

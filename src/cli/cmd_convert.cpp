@@ -58,7 +58,7 @@ int RunConvert(std::span<const std::string> args) {
     std::cerr << "ornalume-cli convert: " << result.message << "\n";
     return kExitFailed;
   }
-  result = WriteOutputFile(out, image, source, SettingsFromOptions(*encode, *format), !encode->pngLevel);
+  result = WritePictureFile(out, image, source, SettingsFromOptions(*encode, *format), !encode->pngLevel);
   if (!result.ok()) {
     std::cerr << "ornalume-cli convert: " << result.message << "\n";
     return kExitFailed;

@@ -29,8 +29,8 @@ std::optional<OutputFormat> OutputFormatForPath(const std::string& path) {
   return std::nullopt;
 }
 
-CodecResult WriteOutputFile(const std::string& path, const RasterImage& image, const SourceInfo& source,
-                            const EncodeSettings& settings, bool plainPng) {
+CodecResult WritePictureFile(const std::string& path, const RasterImage& image, const SourceInfo& source,
+                             const EncodeSettings& settings, bool plainPng) {
   const OutputFormat format = OutputFormatForPath(path).value_or(OutputFormat::kPng);
   switch (format) {
     case OutputFormat::kPng:

@@ -20,7 +20,7 @@ inline constexpr const char* kOutputExtensionsText = ".png, .bmp, .jpg, .webp, .
 // Writes the picture by the path's extension, taking density, progressive flag and segments from
 // the source. A PNG without a chosen level (plainPng) is libpng's own lossless file for checking
 // pixels, byte for byte as it always was; with one it is the batch run's PNG writer.
-CodecResult WriteOutputFile(const std::string& path, const RasterImage& image, const SourceInfo& source,
-                            const EncodeSettings& settings, bool plainPng);
+CodecResult WritePictureFile(const std::string& path, const RasterImage& image, const SourceInfo& source,
+                             const EncodeSettings& settings, bool plainPng);
 
 }  // namespace ornalume::cli

@@ -93,7 +93,9 @@ int BatchRun::ProcessPhoto(int index) {
   const PhotoRow before = row;
   bool loaded = false;
   try {
-    return ProcessPhotoUnguarded(index, loaded);
+    const int outcome = ProcessPhotoUnguarded(index, loaded);
+    row.Note = PipelineOf(index).Note();
+    return outcome;
   } catch (...) {
     if (loaded)
       return kProcessResampleFailed;
@@ -189,7 +191,6 @@ void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
     SavePhotoUnguarded(index, ask);
   } catch (...) {
     list_.Row(index).ResultText = std::string(kResultSaveFailed);
-    list_.Row(index).ResultNote.clear();
     outputs_.at(static_cast<size_t>(index)).clear();
     qualities_.at(static_cast<size_t>(index)) = 0;
   }
@@ -239,8 +240,9 @@ void BatchRun::SavePhotoUnguarded(int index, const OverwriteQuestionFn& ask) {
   outputs_.at(static_cast<size_t>(index)) = written.ok() ? path : std::string();
   const PhotoPipeline::SizeOutcome& size = pipeline.LastSize();
   qualities_.at(static_cast<size_t>(index)) = written.ok() && size.limited ? size.quality : 0;
-  row.ResultNote =
-      written.ok() && size.limited && !size.fits ? OverSizeLimitNote(options_.MaxSizeKB) : std::string();
+  if (written.ok() && size.limited && !size.fits)
+    row.Note = row.Note.empty() ? OverSizeLimitNote(options_.MaxSizeKB)
+                                : row.Note + "; " + OverSizeLimitNote(options_.MaxSizeKB);
 }
 
 RunSummary BatchRun::Run(const RunCallbacks& callbacks) {

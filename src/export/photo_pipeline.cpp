@@ -16,6 +16,7 @@
 #include "compose/codec/image_writer.h"
 #include "compose/codec/jpeg_codec.h"
 #include "compose/codec/output_encoder.h"
+#include "compose/metadata/photo_metadata.h"
 #include "compose/orientation.h"
 #include "compose/photo_loader.h"
 #include "compose/rotate.h"
@@ -36,18 +37,36 @@ void PhotoPipeline::SetLook(const PhotoLook& look) {
   context_.LogoScale = look.LogoScale;
 }
 
+void PhotoPipeline::FillText() {
+  context_.Text = look_.Text;
+  context_.TextContent.clear();
+  if (!look_.Text.Active())
+    return;
+  const PhotoMetadata metadata = ReadPhotoMetadata(path_);
+  note_ = metadata.note;
+  context_.TextContent =
+      TextMarkContent(look_.Text, metadata, look_.Fields, fullSize_.width, fullSize_.height);
+}
+
 CodecResult PhotoPipeline::Load(const std::string& path) {
   encoded_.clear();
   placed_ = false;
   ahead_ = Ahead{};
+  path_ = path;
+  note_.clear();
+  fullSize_ = {};
   // The TIFF reader does its part of the orientation itself; Turn does the rest.
   orientation_ = OrientationAfterDecode(DecoderForName(path), UprightOrientation(path, look_.AutoOrient));
-  return LoadPhotoFull(path, work_.Bitmap_Image, &source_);
+  const CodecResult loaded = LoadPhotoFull(path, work_.Bitmap_Image, &source_);
+  fullSize_ = {work_.Bitmap_Image.Width(), work_.Bitmap_Image.Height()};
+  return loaded;
 }
 
 bool PhotoPipeline::Turn(int rotation) {
-  return ApplyOrientation(work_.Bitmap_Image, orientation_, &turnScratch_) &&
-         RotateQuarterTurns(work_.Bitmap_Image, rotation, turnScratch_);
+  const bool turned = ApplyOrientation(work_.Bitmap_Image, orientation_, &turnScratch_) &&
+                      RotateQuarterTurns(work_.Bitmap_Image, rotation, turnScratch_);
+  fullSize_ = {work_.Bitmap_Image.Width(), work_.Bitmap_Image.Height()};
+  return turned;
 }
 
 namespace {
@@ -271,7 +290,7 @@ bool PhotoPipeline::Shrink(FrameRef frame) {
   RasterImage& photo = work_.Bitmap_Image;
   const Size target =
       ComputeTargetSize({photo.Width(), photo.Height()}, rules_, ExtraSpaceOf(library_, frame));
-  return !ResampleWorkImage(photo, target.width, target.height, context_.Resample, &context_.Scratch);
+  return ResampleWorkImage(photo, target.width, target.height, context_.Resample, &context_.Scratch);
 }
 
 std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanStreamedLoad(const std::string& path,
@@ -325,6 +344,9 @@ bool PhotoPipeline::StartAhead(FrameRef frame, LogoRef logo, LogoPosition positi
   // A logo that fails fails the photo: nothing of it will be saved, so nothing is encoded.
   if (prepared.code != kRenderComposed)
     return false;
+  FillText();
+  ahead_.text =
+      PrepareTextMarkFor(context_, library_, frame, onPhoto, photo, {canvas.Width(), canvas.Height()});
   ahead_.on = true;
   ahead_.code = prepared.code;
   ahead_.logo = prepared.place;
@@ -340,6 +362,10 @@ void PhotoPipeline::EncodeReadyRows(int end) {
     end = std::min(end, ahead_.logo->top);
   if (!ahead_.result.ok() || end <= (encoder_ ? encoder_->Taken() : 0))
     return;
+  if (end > ahead_.textTo) {
+    PlaceTextMark(canvas, ahead_.text, ahead_.textTo, end);
+    ahead_.textTo = end;
+  }
   // The encoder is made once the first rows are final: by then the source's header is read, and
   // a JPEG takes its segments and density from there.
   try {
@@ -374,6 +400,8 @@ void PhotoPipeline::FinishAhead(bool photoComplete) {
     PlaceLogo(work_, context_.CompositionCanvas, *ahead_.logo);
     ahead_.logo.reset();
   }
+  PlaceTextMark(context_.CompositionCanvas, ahead_.text, ahead_.textTo, context_.CompositionCanvas.Height());
+  ahead_.textTo = context_.CompositionCanvas.Height();
   EncodeReadyRows(context_.CompositionCanvas.Height());
   if (ahead_.result.ok() && !encoder_)
     ahead_.result = CodecResult::Fail(CodecError::kWriteFailed, "no rows were encoded");
@@ -390,6 +418,10 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
   encoded_.clear();
   placed_ = false;
   ahead_ = Ahead{};
+  path_ = plan.path;
+  note_.clear();
+  fullSize_ = OrientationSwapsSides(plan.turn) ? PhotoSize{plan.height, plan.width}
+                                               : PhotoSize{plan.width, plan.height};
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(plan.path.c_str(), "rb"));
   if (!file)
     return StreamOutcome::kLoadFailed;
@@ -469,6 +501,7 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
 int PhotoPipeline::Compose(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto) {
   if (ahead_.on)
     return ahead_.code;
+  FillText();
   if (placed_)
     return RenderPlacedPhoto(work_, context_, library_, frame, placedSize_, logo, position, onPhoto);
   return RenderPhoto(work_, context_, library_, frame, logo, position, onPhoto);

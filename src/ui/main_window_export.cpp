@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <random>
 
-#include "app/window_rules.h"
 #include "export/random_assignment.h"
 #include "ui/main_window.h"
 #include "ui/photo_list_widget.h"
@@ -55,7 +54,10 @@ void TFrmOrnalume_Main::ShowListRow(int row) {
   }
   const PhotoRow& r = photos_.Row(row);
   item->setText(2, QString::fromStdString(r.FrameText));
-  item->setText(3, QString::fromStdString(ResultCellText(r)));
+  // A note beside the result: the photo was saved, but not quite as asked (without its camera
+  // data, or over the size limit).
+  item->setText(3, QString::fromStdString(ResultColumnText(r)));
+  item->setToolTip(3, QString::fromStdString(r.Note));
 }
 
 void TFrmOrnalume_Main::SetPreviewResampleFilter(int reFilter) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <set>
@@ -477,6 +478,77 @@ TEST_F(BatchRunTest, TwoRunsIntoOneFolderNeverOverwriteEachOther) {
 namespace ornalume {
 namespace {
 
+// The text watermark is drawn over rows as they become final when a photo is decoded straight
+// onto its canvas and encoded during its load; the file must be the one the whole-canvas road
+// writes, and the text must be there.
+TEST_F(BatchRunTest, TextWatermarkWritesTheSameBytesOnEveryRoad) {
+  const std::string path = Photo("shot.jpg", 320, 240);
+  PhotoLook look;
+  look.Text.Template = "{Model} {FileName} {Width}x{Height}";
+  look.Text.SizePercent = 8;
+  look.Fields = {{"Model", "Zenit-E"}};
+  struct Case {
+    const char* what;
+    int position;
+    FrameRef frame;
+    bool shrink;
+  };
+  const Case cases[] = {
+      {"placed, bordered frame, into the canvas", kBottomCenter, 1, false},
+      {"tiled, bordered frame, shrunk", kTextTiled, 1, true},
+      {"tiled, no frame, into the canvas", kTextTiled, kFrameNone, false},
+      {"placed at the top, no frame, shrunk", kTopLeft, kFrameNone, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    look.Text.Position = c.position;
+    ExportOptions options = Options(".JPG", std::string("out-") + std::to_string(outputs_.size()));
+    options.ReSize = c.shrink;
+    options.NWidth = 200;
+    RunSettings settings;
+    settings.Options = options;
+    settings.DefaultFrame = c.frame;
+    settings.DefaultLogo = {kLogoNone, kLogoBottomRight, true};
+    settings.Look = look;
+    list_.Row(0).Entry = PhotoEntry{};
+    BatchRun run(list_, library_, settings, [](int) { return 0; });
+    ASSERT_EQ(run.Run({}).saved, 1);
+    const Bytes streamed = ReadBytes(run.OutputPathOf(0));
+
+    // The usual road: the whole photo decoded, then composed, then encoded.
+    PhotoPipeline usual(library_, options, 2);
+    usual.SetLook(look);
+    ASSERT_TRUE(usual.Load(path).ok());
+    ASSERT_TRUE(usual.Turn(0));
+    ASSERT_TRUE(usual.Shrink(c.frame));
+    ASSERT_EQ(usual.Compose(c.frame, kLogoNone, kLogoBottomRight, true), kRenderComposed);
+    const RasterImage canvas = usual.Canvas();
+    ASSERT_TRUE(usual.Encode().ok());
+    EXPECT_TRUE(streamed == Bytes(usual.Encoded().begin(), usual.Encoded().end()));
+
+    // Without the text the picture differs, and only where the text goes.
+    PhotoPipeline plain(library_, options, 2);
+    ASSERT_TRUE(plain.Load(path).ok());
+    ASSERT_TRUE(plain.Turn(0));
+    ASSERT_TRUE(plain.Shrink(c.frame));
+    ASSERT_EQ(plain.Compose(c.frame, kLogoNone, kLogoBottomRight, true), kRenderComposed);
+    int changedRows = 0;
+    for (int y = 0; y < canvas.Height(); ++y)
+      changedRows +=
+          std::memcmp(canvas.Row(y), plain.Canvas().Row(y), 3 * static_cast<size_t>(canvas.Width())) != 0;
+    EXPECT_GT(changedRows, 5);
+    if (c.position != kTextTiled) {
+      EXPECT_LT(changedRows, canvas.Height() / 2);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ornalume
+
+namespace ornalume {
+namespace {
+
 RasterImage Decoded(const std::string& path) {
   RasterImage picture;
   EXPECT_TRUE(DecodeImage(path, picture).ok()) << path;
@@ -489,7 +561,7 @@ RasterImage Decoded(const std::string& path) {
 TEST_F(BatchRunTest, LosslessTypesHoldTheComposedPixelsOnEitherRoad) {
   Photo("a.jpg", 530, 371, true);
   Photo("b.jpg", 97, 61, true);
-  list_.Row(1).Entry = {true, 1, 1, 0, 7, true};
+  list_.Row(1).Entry = {true, 1, 1, LogoChoice{}};
   ExportOptions bmp = Options(".BMP", "bmp");
   Run(bmp);
   const RasterImage expected[] = {Decoded(outputs_[0]), Decoded(outputs_[1])};
@@ -507,7 +579,7 @@ TEST_F(BatchRunTest, LosslessTypesHoldTheComposedPixelsOnEitherRoad) {
       EXPECT_EQ(fs::path(outputs_[i]).extension(), ext);
       EXPECT_EQ(MaxDifference(Decoded(outputs_[i]), expected[i]), 0) << i;
       EXPECT_EQ(qualities_[i], 0);
-      EXPECT_EQ(list_.Row(i).ResultNote, "");
+      EXPECT_EQ(list_.Row(i).Note, "");
     }
   }
 }
@@ -531,7 +603,7 @@ TEST_F(BatchRunTest, SizeLimitChoosesTheQualityFromTheFinishedCanvas) {
     EXPECT_GT(quality, 1);
     EXPECT_LT(quality, 90);
     EXPECT_LE(fs::file_size(outputs_[0]), 40u * 1024);
-    EXPECT_EQ(list_.Row(0).ResultNote, "");
+    EXPECT_EQ(list_.Row(0).Note, "");
     const Bytes limited = ReadBytes(outputs_[0]);
 
     options = Options(ext, std::string("plain") + ext);
@@ -544,7 +616,7 @@ TEST_F(BatchRunTest, SizeLimitChoosesTheQualityFromTheFinishedCanvas) {
     summary = Run(options);
     EXPECT_EQ(summary.failed, 0);
     EXPECT_EQ(list_.Row(0).ResultText, "v");
-    EXPECT_EQ(list_.Row(0).ResultNote, "已按最低质量保存, 仍超过 1 KB");
+    EXPECT_EQ(list_.Row(0).Note, "已按最低质量保存, 仍超过 1 KB");
     EXPECT_EQ(qualities_.back(), 1);
     EXPECT_GT(fs::file_size(outputs_.back()), 1024u);
   }
