@@ -9,6 +9,7 @@
 #include "app/settings_store.h"
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/encode_options.h"
 #include "cli/json.h"
 #include "cli/library_option.h"
 #include "cli/look_options.h"
@@ -62,6 +63,16 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   return true;
 }
 
+std::string ExtensionList() {
+  std::string list;
+  for (size_t i = 0; i < kOutputExtensions.size(); ++i)
+    list += (i == 0                              ? ""
+             : i + 1 == kOutputExtensions.size() ? " or "
+                                                 : ", ") +
+            std::string(kOutputExtensions[i]);
+  return list;
+}
+
 int Usage(const std::string& message) {
   std::cerr << "ornalume-cli batch: " << message << "\n";
   return kExitUsage;
@@ -72,7 +83,9 @@ int Usage(const std::string& message) {
 int RunBatch(std::span<const std::string> args) {
   ArgParser parser(
       "ornalume-cli batch [PHOTO...] [--handoff FILE] [--library DIR] [--out DIR | --beside]\n"
-      "                   [--ext .JPG|.BMP|.jpg|.bmp] [--quality N] [--append-frame-name] [--resize WxH]\n"
+      "                   [--ext EXT] [--quality N] [--lossless | --no-lossless] [--png-level N]\n"
+      "                   [--avif-speed N] [--max-size KB | --no-max-size] [--append-frame-name] [--resize "
+      "WxH]\n"
       "                   [--aspect width|height|exact] [--filter none|lanczos3] [--only-shrink | "
       "--allow-enlarge]\n"
       "                   [--keep-size | --no-keep-size] [--clean [--trash]] [--frame REF] [--overwrite "
@@ -85,15 +98,23 @@ int RunBatch(std::span<const std::string> args) {
       "row (a failed one with its \"reason\"), then {\"done\":N,\"failed\":M}, with \"cancelled\" and\n"
       "\"not_reached\" after Ctrl-C. A listed photo is never replaced unasked: --overwrite yes writes a\n"
       "numbered name instead and the row has a \"note\". Camera orientation and logo size follow the stored\n"
-      "settings unless given. Exit 0 when every row was saved, 1 otherwise (also after Ctrl-C, which\n"
-      "cancels like the Cancel button), 2 for wrong arguments or a failed precondition.");
+      "settings unless given. With a size limit a lossy output (JPEG, WebP, AVIF, JPEG XL without\n"
+      "--lossless) takes the highest quality up to the chosen one whose file is at most KB x 1024 bytes;\n"
+      "its row then carries \"quality\", and a photo too large even at quality 1 is written at 1 with a\n"
+      "\"note\" saying so. PNG, BMP, TIFF and lossless outputs are never limited. Exit 0 when every row\n"
+      "was saved, 1 otherwise (also after Ctrl-C, which cancels like the Cancel button), 2 for wrong\n"
+      "arguments or a failed precondition.");
   parser.Positional("PHOTO", "photo files, listed in the order given")
       .Option("--handoff", "FILE", "also read the photos of a hand-off file")
       .Option("--library", "DIR", "folder holding Skin/ and Logo/ (default: the program's own library)")
       .Option("--out", "DIR", "write the outputs into DIR (created when missing)")
       .Flag("--beside", "write each output beside its photo")
-      .Option("--ext", "EXT", "output type and extension: .JPG, .BMP, .jpg or .bmp")
-      .Option("--quality", "N", "JPEG quality 1-100")
+      .Option("--ext", "EXT", "output type and extension: " + ExtensionList())
+      .Flag("--no-lossless", "write a WebP or JPEG XL output at its quality (default: the stored setting)")
+      .Option("--max-size", "KB",
+              "a lossy output's largest file size in KB of 1024 bytes, by its quality (default: the stored "
+              "setting)")
+      .Flag("--no-max-size", "no size limit")
       .Flag("--append-frame-name", "append _Frame(<frame name>) to the output names")
       .Option("--resize", "WxH", "resize the photo (border not counted) towards W x H")
       .Option("--aspect", "width|height|exact", "how --resize keeps the proportions")
@@ -109,9 +130,24 @@ int RunBatch(std::span<const std::string> args) {
       .Option("--overwrite", "ask|yes|no",
               "existing outputs: ask on the terminal, overwrite all, or numbered names "
               "(default: ask when standard input is a terminal, else no)");
+  DeclareEncodeOptions(parser, "default: the stored setting");
   DeclareLookOptions(parser);
   if (const auto exit = ParseCommandLine(parser, args, "batch"))
     return *exit;
+  const std::optional<EncodeOptionValues> encode = ReadEncodeOptions(parser, "batch");
+  if (!encode)
+    return kExitUsage;
+  if (encode->lossless && parser.Has("--no-lossless"))
+    return Usage("--lossless and --no-lossless exclude each other");
+  if (parser.Has("--max-size") && parser.Has("--no-max-size"))
+    return Usage("--max-size and --no-max-size exclude each other");
+  std::optional<int> maxSize;
+  if (const auto text = parser.Value("--max-size")) {
+    const auto n = ParseWholeNumber(*text);
+    if (!n || *n < 1 || *n > kMaxSizeLimitKB)
+      return Usage("--max-size must be a whole number from 1 to " + std::to_string(kMaxSizeLimitKB));
+    maxSize = static_cast<int>(*n);
+  }
   if (parser.Has("--out") && parser.Has("--beside"))
     return Usage("--out and --beside exclude each other");
   if (parser.Has("--only-shrink") && parser.Has("--allow-enlarge")) {
@@ -144,15 +180,29 @@ int RunBatch(std::span<const std::string> args) {
       if (kOutputExtensions[i] == *ext)
         index = static_cast<int>(i);
     if (index < 0)
-      return Usage("--ext must be one of .JPG, .BMP, .jpg, .bmp");
+      return Usage("--ext must be one of " + ExtensionList());
     form.SetExtIndex(index);
   }
-  if (const auto quality = parser.Value("--quality")) {
-    const auto n = ParseWholeNumber(*quality);
-    if (!n || *n < 1 || *n > 100)
-      return Usage("--quality must be a whole number from 1 to 100");
-    form.SetJpegQuality(static_cast<int>(*n));
+  const OutputFormat format = OutputFormatOf(kOutputExtensions[static_cast<size_t>(form.Get().ExtIndex)]);
+  if (const std::string misplaced = MisplacedEncodeOption(*encode, format); !misplaced.empty())
+    return Usage(misplaced);
+  if (encode->quality)
+    form.SetQuality(*encode->quality);
+  if (encode->lossless || parser.Has("--no-lossless"))
+    form.SetLossless(encode->lossless);
+  if (encode->pngLevel)
+    form.SetPngLevel(*encode->pngLevel);
+  if (encode->avifSpeed)
+    form.SetAvifSpeed(*encode->avifSpeed);
+  if (maxSize) {
+    if (!form.Get().LimitEnabled)
+      return Usage(
+          "--max-size applies to lossy outputs only: JPEG, WebP, AVIF and JPEG XL without --lossless");
+    form.SetLimitSize(true);
+    form.SetMaxSizeKB(*maxSize);
   }
+  if (parser.Has("--no-max-size"))
+    form.SetLimitSize(false);
   if (parser.Has("--append-frame-name"))
     form.SetAppendStr(true);
   if (const auto size = parser.Value("--resize")) {
@@ -284,6 +334,8 @@ int RunBatch(std::span<const std::string> args) {
         .Add("result", row.ResultText);
     if (!run.OutputPathOf(i).empty())
       line.Add("output", run.OutputPathOf(i));
+    if (run.LimitedQualityOf(i) > 0)
+      line.Add("quality", run.LimitedQualityOf(i));
     if (const FailureReason reason = run.ReasonOf(i); reason != FailureReason::kNone)
       line.Add("reason", FailureReasonText(reason)).Add("reason_code", FailureReasonCode(reason));
     // What the run noticed beside the result: the original photo kept, unreadable metadata.

@@ -16,6 +16,10 @@ int CheckRunPreconditions(size_t catalogueCount, int rowCount) {
   return 0;
 }
 
+std::string OverSizeLimitNote(int maxSizeKB) {
+  return "已按最低质量保存, 仍超过 " + std::to_string(maxSizeKB) + " KB";
+}
+
 std::string_view PreconditionMessage(int code) {
   switch (code) {
     case 1:
@@ -228,6 +232,7 @@ void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
   } catch (...) {
     MarkFailed(index, kResultSaveFailed, FailureReason::kWriteFailed);
     outputs_.at(static_cast<size_t>(index)).clear();
+    qualities_.at(static_cast<size_t>(index)) = 0;
   }
 }
 
@@ -262,11 +267,16 @@ void BatchRun::SavePhotoUnguarded(int index, const OverwriteQuestionFn& ask) {
   if (written.ok())
     written = pipeline.Write(choice.path, placement);
   outputs_.at(static_cast<size_t>(index)) = written.ok() ? path : std::string();
+  const PhotoPipeline::SizeOutcome& size = pipeline.LastSize();
+  qualities_.at(static_cast<size_t>(index)) = written.ok() && size.limited ? size.quality : 0;
   if (!written.ok()) {
     MarkFailed(index, kResultSaveFailed, ReasonForWrite(written.system_error));
     return;
   }
   row.ResultText = std::string(kResultSaved);
+  if (size.limited && !size.fits)
+    row.Note = row.Note.empty() ? OverSizeLimitNote(options_.MaxSizeKB)
+                                : row.Note + "; " + OverSizeLimitNote(options_.MaxSizeKB);
   if (original && !choice.replace) {
     row.ResultReason = std::string(kNoteOriginalKept);
     rowOutcomes_.at(static_cast<size_t>(index)).keptOriginal = true;
@@ -278,6 +288,7 @@ RunSummary BatchRun::Run(const RunCallbacks& callbacks) {
   list_.ClearResults();
   outputs_.assign(static_cast<size_t>(list_.Count()), std::string());
   rowOutcomes_.assign(static_cast<size_t>(list_.Count()), RowOutcome{});
+  qualities_.assign(static_cast<size_t>(list_.Count()), 0);
   answer_ = options_.TargetCleared ? OverwriteAnswer::YesToAll : OverwriteAnswer::None;
   askOriginal_ = callbacks.askReplaceOriginal;
   listedPhotos_.clear();

@@ -26,6 +26,9 @@ inline constexpr std::string_view kMessageNoFrames = "无可用的边框效果�
 inline constexpr std::string_view kMessageNoPhotos = "请先在文件列表中添加你准备处理的文件!";
 inline constexpr std::string_view kMessageSomeFailed = "有文件操作未获成功, 请检查失败原因!";
 
+// The note of a saved photo that is over the size limit even at the lowest quality.
+std::string OverSizeLimitNote(int maxSizeKB);
+
 // 0 ready, 1 the list is empty, 2 the catalogue is empty (checked first).
 int CheckRunPreconditions(size_t catalogueCount, int rowCount);
 // The message for a failed precondition; empty for 0.
@@ -81,6 +84,8 @@ class BatchRun {
   FailureReason ReasonOf(int row) const;
   // The output name was a listed photo, which was kept: the output went to a numbered name.
   bool KeptOriginal(int row) const;
+  // The quality a saved photo was written at when the size limit chose it; 0 otherwise.
+  int LimitedQualityOf(int row) const { return qualities_.at(static_cast<size_t>(row)); }
   OverwriteAnswer Answer() const { return answer_; }
   // Test seam: every output write fails at this byte, as on a full disk.
   void SetWriteFault(const WriteFault& fault) { writeFault_ = fault; }
@@ -120,6 +125,7 @@ class BatchRun {
     bool keptOriginal = false;
   };
   std::vector<RowOutcome> rowOutcomes_;
+  std::vector<int> qualities_;
   std::set<std::string> listedPhotos_;  // file identities of the run's photos
   WriteFault writeFault_;
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "export/export_options.h"
 #include "export/wastebasket.h"
 #include "platform/ascii_text.h"
 #include "platform/paths.h"
@@ -18,7 +19,9 @@ namespace fs = std::filesystem;
 }  // namespace
 
 std::string CleanupPatternFor(std::string_view outputExt) {
-  return EqualsIgnoreAsciiCase(outputExt, ".bmp") ? "*.BMP" : "*.JPG";
+  std::string pattern(1, '*');
+  pattern.append(InfoOf(OutputFormatOf(outputExt)).extension);
+  return pattern;
 }
 
 CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view outputExt, bool toTrash,
@@ -30,7 +33,7 @@ CleanupPlan PlanOutputCleanup(const std::string& folder, std::string_view output
                               const std::vector<std::string>& listedPhotos) {
   CleanupPlan plan;
   plan.folder = folder;
-  const std::string wanted = CleanupPatternFor(outputExt).substr(1);  // ".BMP" or ".JPG"
+  const std::string wanted = CleanupPatternFor(outputExt).substr(1);  // ".BMP", ".JPG", ".PNG", …
   std::set<std::string> spare;
   for (const std::string& photo : listedPhotos)
     spare.insert(FileIdentity(photo));

@@ -9,7 +9,8 @@ namespace ornalume {
 
 class Wastebasket;
 
-// "*.BMP" for ".BMP"/".bmp", "*.JPG" for ".JPG"/".jpg" (matched regardless of case).
+// "*.BMP" for ".BMP"/".bmp", "*.JPG" for ".JPG"/".jpg", "*.PNG" for ".PNG"/".png" and so on for
+// every item of the output-type list (matched regardless of case).
 std::string CleanupPatternFor(std::string_view outputExt);
 
 struct CleanupOutcome {

@@ -96,7 +96,12 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
 
   quality_group_ = new QGroupBox(QStringLiteral("JPEG文件保存质量"), files);
   quality_group_->setObjectName(QStringLiteral("GroupBox_JPEGQuality"));
-  auto* qualityRow = new QHBoxLayout(quality_group_);
+  auto* groupColumn = new QVBoxLayout(quality_group_);
+  // The chosen type's settings: its quality, then what else it has (lossless, level, speed), then
+  // the size limit. Rows keep their room when hidden, so the dialog does not move as the type does.
+  quality_row_ = new QWidget(quality_group_);
+  auto* qualityRow = new QHBoxLayout(quality_row_);
+  qualityRow->setContentsMargins(0, 0, 0, 0);
   quality_ = new QScrollBar(Qt::Horizontal, quality_group_);
   quality_->setObjectName(QStringLiteral("ScrollBar_JPEGFileSaveQuality"));
   quality_->setAccessibleName(tr("JPEG保存质量"));
@@ -116,6 +121,45 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   quality_label_->setPalette(blue);
   qualityRow->addWidget(quality_, 1);
   qualityRow->addWidget(quality_label_);
+  QSizePolicy keepRow = quality_row_->sizePolicy();
+  keepRow.setRetainSizeWhenHidden(true);
+  quality_row_->setSizePolicy(keepRow);
+  groupColumn->addWidget(quality_row_);
+
+  auto* typeRow = new QHBoxLayout;
+  lossless_ = MakeCheck(quality_group_, "CheckBox_Lossless", Q(kLosslessCaption));
+  png_level_label_ = new QLabel(Q(kPngLevelCaption), quality_group_);
+  png_level_ = new QSpinBox(quality_group_);
+  png_level_->setObjectName(QStringLiteral("SpinEdit_PngLevel"));
+  png_level_->setRange(0, kHighestPngLevel);
+  avif_speed_label_ = new QLabel(Q(kAvifSpeedCaption), quality_group_);
+  avif_speed_ = new QSpinBox(quality_group_);
+  avif_speed_->setObjectName(QStringLiteral("SpinEdit_AvifSpeed"));
+  avif_speed_->setRange(0, kHighestAvifSpeed);
+  typeRow->addWidget(lossless_);
+  typeRow->addWidget(png_level_label_);
+  typeRow->addWidget(png_level_);
+  typeRow->addWidget(avif_speed_label_);
+  typeRow->addWidget(avif_speed_);
+  typeRow->addStretch(1);
+  auto* typeRowHolder = new QWidget(quality_group_);
+  typeRowHolder->setLayout(typeRow);
+  typeRow->setContentsMargins(0, 0, 0, 0);
+  typeRowHolder->setMinimumHeight(png_level_->sizeHint().height());
+  groupColumn->addWidget(typeRowHolder);
+
+  auto* limitRow = new QHBoxLayout;
+  limit_size_ = MakeCheck(quality_group_, "CheckBox_LimitSize", Q(kLimitSizeCaption));
+  max_size_ = new QSpinBox(quality_group_);
+  max_size_->setObjectName(QStringLiteral("SpinEdit_MaxSizeKB"));
+  max_size_->setRange(1, kMaxSizeLimitKB);
+  max_size_->setMinimumWidth(90);
+  max_size_unit_ = new QLabel(Q(kLimitSizeUnit), quality_group_);
+  limitRow->addWidget(limit_size_);
+  limitRow->addWidget(max_size_);
+  limitRow->addWidget(max_size_unit_);
+  limitRow->addStretch(1);
+  groupColumn->addLayout(limitRow);
   fileGrid->addWidget(quality_group_, 0, 1);
 
   delete_all_ = MakeCheck(files, "CheckBox_DelAllSameTypeFile", QString());
@@ -238,7 +282,16 @@ void TFrmOrnalume_ProcOptions::ConnectControls() {
   connect(qobject_cast<ChoiceBox*>(ext_), &ChoiceBox::Picked, this,
           [this](int index) { Apply([&] { form_.SetExtIndex(index); }); });
   connect(quality_, &QScrollBar::valueChanged, this,
-          [this](int value) { Apply([&] { form_.SetJpegQuality(value); }); });
+          [this](int value) { Apply([&] { form_.SetQuality(value); }); });
+  connect(lossless_, &QCheckBox::toggled, this, [this](bool on) { Apply([&] { form_.SetLossless(on); }); });
+  connect(png_level_, &QSpinBox::valueChanged, this,
+          [this](int value) { Apply([&] { form_.SetPngLevel(value); }); });
+  connect(avif_speed_, &QSpinBox::valueChanged, this,
+          [this](int value) { Apply([&] { form_.SetAvifSpeed(value); }); });
+  connect(limit_size_, &QCheckBox::toggled, this,
+          [this](bool on) { Apply([&] { form_.SetLimitSize(on); }); });
+  connect(max_size_, &QSpinBox::valueChanged, this,
+          [this](int value) { Apply([&] { form_.SetMaxSizeKB(value); }); });
   connect(delete_all_, &QCheckBox::toggled, this,
           [this](bool on) { Apply([&] { form_.SetDeleteAll(on); }); });
   connect(move_to_recy_, &QCheckBox::toggled, this,
@@ -287,16 +340,37 @@ void TFrmOrnalume_ProcOptions::ShowState() {
   select_path_->setEnabled(s.PathEnabled);
 
   SetIndexQuietly(ext_, s.ExtIndex);
+  quality_group_->setTitle(QString::fromStdString(s.QualityCaption));
+  quality_group_->setEnabled(s.SettingsEnabled);
   {
     const QSignalBlocker block(quality_);
-    quality_->setValue(s.JPEGQuality);
+    quality_->setValue(s.Quality);
   }
   const QString quality = QString::fromStdString(s.QualityLabel);
   quality_label_->setText(quality);
   quality_->setToolTip(quality);
-  quality_group_->setEnabled(s.QualityEnabled);
+  quality_row_->setVisible(s.QualityVisible);
   quality_->setEnabled(s.QualityEnabled);
   quality_label_->setVisible(s.QualityLabelVisible);
+  SetCheckedQuietly(lossless_, s.Lossless);
+  lossless_->setVisible(s.LosslessVisible);
+  for (auto [spin, value, visible] : {std::tuple{png_level_, s.PNGLevel, s.PngLevelVisible},
+                                      std::tuple{avif_speed_, s.AVIFSpeed, s.AvifSpeedVisible}}) {
+    const QSignalBlocker block(spin);
+    spin->setValue(value);
+    spin->setVisible(visible);
+  }
+  png_level_label_->setVisible(s.PngLevelVisible);
+  avif_speed_label_->setVisible(s.AvifSpeedVisible);
+  SetCheckedQuietly(limit_size_, s.LimitSize);
+  limit_size_->setEnabled(s.LimitEnabled);
+  limit_size_->setToolTip(QString::fromStdString(s.LimitHint));
+  {
+    const QSignalBlocker block(max_size_);
+    max_size_->setValue(s.MaxSizeKB);
+  }
+  SetControlEnabledColoured(max_size_, s.LimitEnabled && s.LimitSize);
+  max_size_unit_->setEnabled(s.LimitEnabled);
 
   delete_all_->setText(QString::fromStdString(s.DeleteCaption));
   SetCheckedQuietly(delete_all_, s.DeleteAll);

@@ -58,6 +58,15 @@ class TFrmOrnalume_ProcOptions : public QDialog {
   QGroupBox* quality_group_ = nullptr;
   QLabel* quality_label_ = nullptr;
   QScrollBar* quality_ = nullptr;
+  QWidget* quality_row_ = nullptr;
+  QCheckBox* lossless_ = nullptr;
+  QLabel* png_level_label_ = nullptr;
+  QSpinBox* png_level_ = nullptr;
+  QLabel* avif_speed_label_ = nullptr;
+  QSpinBox* avif_speed_ = nullptr;
+  QCheckBox* limit_size_ = nullptr;
+  QSpinBox* max_size_ = nullptr;
+  QLabel* max_size_unit_ = nullptr;
   QCheckBox* delete_all_ = nullptr;
   QCheckBox* move_to_recy_ = nullptr;
   QCheckBox* append_str_ = nullptr;

@@ -54,11 +54,11 @@ class BatchRunTest : public ::testing::Test {
     library_ = {&catalogue_, skin_, dir_.File("lib/Logo/"), &logos_};
   }
 
-  std::string Photo(const std::string& name, int w, int h) {
+  std::string Photo(const std::string& name, int w, int h, bool textured = false) {
     JpegFixture fixture;
     fixture.width = w;
     fixture.height = h;
-    fixture.samples = RgbSamples(SmoothImage(w, h));
+    fixture.samples = RgbSamples(textured ? PatternImage(w, h) : SmoothImage(w, h));
     fixture.segments = {kComment};
     const std::string path = dir_.File("photos/" + name);
     WriteBytes(path, MakeJpeg(fixture));
@@ -79,8 +79,10 @@ class BatchRunTest : public ::testing::Test {
     });
     run.SetWriteFault(fault_);
     RunSummary summary = run.Run(callbacks);
-    for (int i = 0; i < list_.Count(); ++i)
+    for (int i = 0; i < list_.Count(); ++i) {
       outputs_.push_back(run.OutputPathOf(i));
+      qualities_.push_back(run.LimitedQualityOf(i));
+    }
     return summary;
   }
 
@@ -111,6 +113,7 @@ class BatchRunTest : public ::testing::Test {
   LibraryView library_;
   PhotoList list_;
   std::vector<std::string> outputs_;
+  std::vector<int> qualities_;
   int draws_ = 0;
   int failingDraw_ = 0;
   WriteFault fault_;
@@ -712,6 +715,85 @@ TEST_F(BatchRunTest, TextWatermarkWritesTheSameBytesOnEveryRoad) {
     if (c.position != kTextTiled) {
       EXPECT_LT(changedRows, canvas.Height() / 2);
     }
+  }
+}
+
+}  // namespace
+}  // namespace ornalume
+
+namespace ornalume {
+namespace {
+
+RasterImage Decoded(const std::string& path) {
+  RasterImage picture;
+  EXPECT_TRUE(DecodeImage(path, picture).ok()) << path;
+  return picture;
+}
+
+// The lossless types written from rows as the photo decodes (the first photo: a JPEG photo that
+// is not turned) and from the finished canvas (the second, turned) come out with the pixels of
+// the BMP output of the same run, and the size limit leaves them whole.
+TEST_F(BatchRunTest, LosslessTypesHoldTheComposedPixelsOnEitherRoad) {
+  Photo("a.jpg", 530, 371, true);
+  Photo("b.jpg", 97, 61, true);
+  list_.Row(1).Entry = {true, 1, 1, LogoChoice{}};
+  ExportOptions bmp = Options(".BMP", "bmp");
+  Run(bmp);
+  const RasterImage expected[] = {Decoded(outputs_[0]), Decoded(outputs_[1])};
+  for (const char* ext : {".PNG", ".tif", ".webp"}) {
+    SCOPED_TRACE(ext);
+    outputs_.clear();
+    qualities_.clear();
+    ExportOptions options = Options(ext, std::string("out") + ext);
+    options.WebPLossless = true;
+    options.PNGLevel = 9;
+    options.MaxSizeKB = 1;
+    const RunSummary summary = Run(options);
+    EXPECT_EQ(summary.failed, 0);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(fs::path(outputs_[i]).extension(), ext);
+      EXPECT_EQ(MaxDifference(Decoded(outputs_[i]), expected[i]), 0) << i;
+      EXPECT_EQ(qualities_[i], 0);
+      EXPECT_EQ(list_.Row(i).Note, "");
+    }
+  }
+}
+
+// Under a size limit a lossy output takes the highest quality up to the chosen one whose file
+// fits, encoded from the finished canvas: the file is the one the run writes at that quality
+// without a limit. A photo that fits at no quality is written at the lowest, and says so.
+TEST_F(BatchRunTest, SizeLimitChoosesTheQualityFromTheFinishedCanvas) {
+  Photo("a.jpg", 400, 300, true);
+  for (const char* ext : {".JPG", ".webp"}) {
+    SCOPED_TRACE(ext);
+    outputs_.clear();
+    qualities_.clear();
+    ExportOptions options = Options(ext, std::string("limited") + ext);
+    options.JPEGQuality = 90;
+    options.WebPQuality = 90;
+    options.MaxSizeKB = 40;
+    RunSummary summary = Run(options);
+    ASSERT_EQ(summary.failed, 0);
+    const int quality = qualities_[0];
+    EXPECT_GT(quality, 1);
+    EXPECT_LT(quality, 90);
+    EXPECT_LE(fs::file_size(outputs_[0]), 40u * 1024);
+    EXPECT_EQ(list_.Row(0).Note, "");
+    const Bytes limited = ReadBytes(outputs_[0]);
+
+    options = Options(ext, std::string("plain") + ext);
+    options.JPEGQuality = options.WebPQuality = quality;
+    Run(options);
+    EXPECT_TRUE(ReadBytes(outputs_.back()) == limited);
+
+    options = Options(ext, std::string("tiny") + ext);
+    options.MaxSizeKB = 1;
+    summary = Run(options);
+    EXPECT_EQ(summary.failed, 0);
+    EXPECT_EQ(list_.Row(0).ResultText, "v");
+    EXPECT_EQ(list_.Row(0).Note, "已按最低质量保存, 仍超过 1 KB");
+    EXPECT_EQ(qualities_.back(), 1);
+    EXPECT_GT(fs::file_size(outputs_.back()), 1024u);
   }
 }
 

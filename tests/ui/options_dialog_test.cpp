@@ -265,9 +265,67 @@ TEST(OptionsDialog, SwitchedControlsShowTheirStateAndTheLayoutStaysPut) {
 
   auto* sizes = Find<QGroupBox>(d, "GroupBox_Resize");
   const int bmpTop = sizes->mapTo(d, QPoint(0, 0)).y();
-  Pick(Find<QComboBox>(d, "ComboBox_NewFileExt"), 0);  // .JPG shows the quality number
-  QApplication::processEvents();
-  EXPECT_EQ(sizes->mapTo(d, QPoint(0, 0)).y(), bmpTop);
+  // .JPG shows the quality number; the other types their own settings in the same room.
+  for (int index : {0, 4, 7, 8, 10, 12}) {
+    Pick(Find<QComboBox>(d, "ComboBox_NewFileExt"), index);
+    QApplication::processEvents();
+    EXPECT_EQ(sizes->mapTo(d, QPoint(0, 0)).y(), bmpTop) << index;
+  }
+}
+
+TEST(OptionsDialog, EachTypeShowsItsSettingsAndStoresThem) {
+  DialogFixture f;
+  auto dialog = f.Open();
+  QWidget* d = dialog.get();
+  auto* ext = Find<QComboBox>(d, "ComboBox_NewFileExt");
+  auto* group = Find<QGroupBox>(d, "GroupBox_JPEGQuality");
+  auto* quality = Find<QScrollBar>(d, "ScrollBar_JPEGFileSaveQuality");
+  auto* lossless = Find<QCheckBox>(d, "CheckBox_Lossless");
+  auto* level = Find<QSpinBox>(d, "SpinEdit_PngLevel");
+  auto* speed = Find<QSpinBox>(d, "SpinEdit_AvifSpeed");
+  auto* limit = Find<QCheckBox>(d, "CheckBox_LimitSize");
+  auto* maxSize = Find<QSpinBox>(d, "SpinEdit_MaxSizeKB");
+  EXPECT_EQ(ext->count(), 14);
+  EXPECT_EQ(ext->itemText(4), ".PNG");
+  EXPECT_EQ(ext->itemText(13), ".jxl");
+
+  Pick(ext, 7);  // .webp
+  EXPECT_EQ(group->title(), "WebP文件保存质量");
+  EXPECT_TRUE(lossless->isVisible());
+  EXPECT_FALSE(level->isVisible());
+  EXPECT_EQ(quality->value(), 90);
+  quality->setValue(72);
+  EXPECT_EQ(f.store.ReadInteger("", "WebPQuality", -1), 72);
+  EXPECT_TRUE(limit->isEnabled());
+  limit->click();
+  maxSize->setValue(250);
+  EXPECT_TRUE(f.store.ReadBool("", "LimitSize", false));
+  EXPECT_EQ(f.store.ReadInteger("", "MaxSizeKB", -1), 250);
+  lossless->click();
+  EXPECT_FALSE(quality->isEnabled());
+  EXPECT_FALSE(limit->isEnabled());
+  EXPECT_EQ(limit->toolTip(), "无损格式不受大小限制");
+  EXPECT_TRUE(f.store.ReadBool("", "WebPLossless", false));
+
+  Pick(ext, 4);  // .PNG
+  EXPECT_EQ(group->title(), "PNG文件压缩级别");
+  EXPECT_TRUE(level->isVisible());
+  EXPECT_FALSE(quality->isVisible());
+  EXPECT_FALSE(lossless->isVisible());
+  level->setValue(9);
+  EXPECT_EQ(f.store.ReadInteger("", "PNGLevel", -1), 9);
+
+  Pick(ext, 8);  // .AVIF
+  EXPECT_TRUE(speed->isVisible());
+  EXPECT_TRUE(quality->isEnabled());
+  EXPECT_EQ(quality->value(), 60);
+  speed->setValue(4);
+  EXPECT_EQ(f.store.ReadInteger("", "AVIFSpeed", -1), 4);
+  EXPECT_EQ(dialog->Snapshot().MaxBytes(), 250u * 1024);
+
+  Pick(ext, 10);  // .TIF: nothing to set, as BMP
+  EXPECT_FALSE(group->isEnabled());
+  EXPECT_EQ(Find<QCheckBox>(d, "CheckBox_DelAllSameTypeFile")->text(), "操作前移除目的路径下的所有TIF文件");
 }
 
 }  // namespace
