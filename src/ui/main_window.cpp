@@ -44,8 +44,8 @@ namespace {
 constexpr int kFolderColumnWidth = 135;
 constexpr int kListButtonPanelWidth = 142;
 constexpr int kLeftColumnWidth = 188;
-// Room for the logo groups, the logo size row and the rotation rows.
-constexpr int kLogoPanelHeight = 200;
+// Room for the logo groups, the logo size row, the text group and the rotation rows.
+constexpr int kLogoPanelHeight = 352;
 constexpr int kPreviewButtonBarHeight = 28;
 constexpr int kStatusBarHeight = 27;
 
@@ -252,6 +252,7 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   makeGroup("GroupBox_CurrentLogo", QStringLiteral("当前照片Logo设置"), "ComboBox_CurrentLogoName",
             "ComboBox_CurrentLogoPos", "CheckBox_CurrentLogoInPic", current_logo_name_, current_logo_pos_,
             current_logo_in_pic_);
+  panelLayout->addWidget(BuildTextGroup(panel));
   // The logo size belongs to the default logo: one setting for every photo.
   if (auto* defaultGrid = qobject_cast<QGridLayout*>(default_logo_name_->parentWidget()->layout())) {
     QWidget* group = default_logo_name_->parentWidget();
@@ -450,6 +451,7 @@ void TFrmOrnalume_Main::ConnectHandlers() {
           [this] { Guarded([this] { CheckBox_AutoOrientClick(); }); });
   connect(true_preview_, &QCheckBox::toggled, this,
           [this] { Guarded([this] { CheckBox_TruePreviewClick(); }); });
+  ConnectTextHandlers();
   if (pipeline_) {
     // The result arrives on the engine's worker thread; the window takes it on its own.
     pipeline_->SetTruePreviewReceiver([this](TruePreviewResult result) {
@@ -469,6 +471,7 @@ void TFrmOrnalume_Main::FormCreate(const std::vector<std::string>& logoNames) {
   // A stored value of the wrong type is reported; start-up goes on with what was filled.
   Guarded([&] { FillLogoControls(logoNames); });
   Guarded([this] { FillLookControls(); });
+  Guarded([this] { FillTextControls(); });
   if (pipeline_) {
     pipeline_->SetLook(Look());
   }
