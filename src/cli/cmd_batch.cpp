@@ -75,13 +75,16 @@ int RunBatch(std::span<const std::string> args) {
       "--allow-enlarge]\n"
       "                   [--keep-size | --no-keep-size] [--clean [--trash]] [--frame REF] [--overwrite "
       "ask|yes|no]\n"
-      "                   [--auto-orient | --no-auto-orient] [--logo-scale N]",
+      "                   [--auto-orient | --no-auto-orient] [--logo-scale N]\n"
+      "                   [--text TEMPLATE [--text-pos 0-7|tile] [--text-size PCT] [--text-colour #RRGGBB]\n"
+      "                    [--text-opacity PCT]] [--set FIELD=VALUE]...",
       "Runs the batch export over the photos given and those of a hand-off file, exactly as the main\n"
       "window's run does. Every option not given comes from the settings store as the export options\n"
       "dialog would show it (the store is never written). Photos get the frame --frame (default -1: a\n"
       "random frame each) and the stored default logo settings; no rotation. Prints one JSON line per\n"
-      "row, then {\"done\":N,\"failed\":M}. Camera orientation and logo size follow the stored\n"
-      "settings unless given. Exit 0 when every row was saved, 1 otherwise (also after Ctrl-C, which\n"
+      "row, then {\"done\":N,\"failed\":M}; a row saved without its photo's unreadable metadata carries\n"
+      "a \"note\". Camera orientation, logo size, the text watermark and the field texts follow the\n"
+      "stored settings unless given. Exit 0 when every row was saved, 1 otherwise (also after Ctrl-C, which\n"
       "cancels like the Cancel button), 2 for wrong arguments or a failed precondition.");
   parser.Positional("PHOTO", "photo files, listed in the order given")
       .Option("--handoff", "FILE", "also read the photos of a hand-off file")
