@@ -287,7 +287,8 @@ std::optional<BmffMetadata> ReadBmffMetadata(const ReadAt& read, uint64_t fileSi
   const Box* idat = Find(boxes, "idat");
   const auto itemData = [&](uint32_t id, std::vector<uint8_t>& out) {
     const auto it = locations.find(id);
-    if (it == locations.end() || (it->second.method != 0 && it->second.method != 1))
+    if (it == locations.end() || (it->second.method != 0 && it->second.method != 1) ||
+        (it->second.method == 1 && idat == nullptr))
       return false;
     for (const Extent& e : it->second.extents) {
       const uint64_t limit = it->second.method == 0 ? fileSize : (idat ? idat->body.size() : 0);
