@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -44,8 +45,11 @@ namespace {
 constexpr int kFolderColumnWidth = 135;
 constexpr int kListButtonPanelWidth = 142;
 constexpr int kLeftColumnWidth = 188;
-// Room for the logo groups, the logo size row and the rotation rows.
-constexpr int kLogoPanelHeight = 200;
+// Room for the logo groups, the logo size row, the text group and the rotation rows; the panel
+// scrolls when the lower pane is too short for all of it, down to the height the logo groups and
+// the rotation rows need, so that the lower pane still fits its reserve below the photo list.
+constexpr int kLogoPanelHeight = 352;
+constexpr int kLogoPanelMinHeight = 200;
 constexpr int kPreviewButtonBarHeight = 28;
 constexpr int kStatusBarHeight = 27;
 
@@ -261,6 +265,7 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   NameForAccessibility(current_logo_name_, tr("当前照片Logo名称"));
   NameForAccessibility(current_logo_pos_, tr("当前照片Logo位置"));
   current_logo_in_pic_->setAccessibleName(tr("当前照片Logo放在图像上"));
+  panelLayout->addWidget(BuildTextGroup(panel));
   // The logo size belongs to the default logo: one setting for every photo.
   if (auto* defaultGrid = qobject_cast<QGridLayout*>(default_logo_name_->parentWidget()->layout())) {
     QWidget* group = default_logo_name_->parentWidget();
@@ -300,7 +305,19 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   auto_orient_->setChecked(true);
   auto_orient_->setToolTip(QStringLiteral("按相机记录的拍摄方向把照片摆正，再按\"旋转\"转动"));
   panelLayout->addWidget(auto_orient_);
-  stack->addWidget(panel);
+  auto* scroll = new QScrollArea(column);
+  scroll->setObjectName(QStringLiteral("ScrollBox_LogoSettings"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(panel);
+  scroll->setMinimumHeight(kLogoPanelMinHeight);
+  scroll->setMaximumHeight(kLogoPanelHeight);
+  scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  // The tree takes what is left once the settings below it are whole.
+  tree_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  stack->addWidget(scroll);
   return column;
 }
 
@@ -462,6 +479,7 @@ void TFrmOrnalume_Main::ConnectHandlers() {
           [this] { Guarded([this] { CheckBox_AutoOrientClick(); }); });
   connect(true_preview_, &QCheckBox::toggled, this,
           [this] { Guarded([this] { CheckBox_TruePreviewClick(); }); });
+  ConnectTextHandlers();
   if (pipeline_) {
     // The result arrives on the engine's worker thread; the window takes it on its own.
     pipeline_->SetTruePreviewReceiver([this](TruePreviewResult result) {
@@ -481,6 +499,7 @@ void TFrmOrnalume_Main::FormCreate(const std::vector<std::string>& logoNames) {
   // A stored value of the wrong type is reported; start-up goes on with what was filled.
   Guarded([&] { FillLogoControls(logoNames); });
   Guarded([this] { FillLookControls(); });
+  Guarded([this] { FillTextControls(); });
   if (pipeline_) {
     pipeline_->SetLook(Look());
   }
