@@ -193,7 +193,7 @@ int RunRender(std::span<const std::string> args) {
       return kExitPhotoNotLoaded;
     }
     const CodecResult written =
-        WriteOutputFile(*out, preview.picture, SourceInfo{}, static_cast<int>(*quality));
+        WritePictureFile(*out, preview.picture, SourceInfo{}, static_cast<int>(*quality));
     if (!written.ok()) {
       std::cerr << "ornalume-cli render: " << written.message << "\n";
       return kExitFailed;
@@ -260,7 +260,7 @@ int RunRender(std::span<const std::string> args) {
            : RenderPhoto(work, context, library, static_cast<FrameRef>(*frame), static_cast<LogoRef>(*logo),
                          static_cast<LogoPosition>(*pos), !parser.Has("--on-border"));
   const RasterImage& picture = bare ? work.Bitmap_Image : context.CompositionCanvas;
-  const CodecResult written = WriteOutputFile(*out, picture, source, static_cast<int>(*quality));
+  const CodecResult written = WritePictureFile(*out, picture, source, static_cast<int>(*quality));
   if (!written.ok()) {
     std::cerr << "ornalume-cli render: " << written.message << "\n";
     return kExitFailed;

@@ -30,12 +30,12 @@ bool LoadFramePicture(WorkImages& work, const FrameSkin& skin, const std::string
   if (HasPngExtension(skin.SkinFile)) {
     const PngPictureResult png = LoadPngPicture(path, work.Bitmap_Frame, work.Mask_Frame);
     if (!png.result.ok())
-      return true;
+      return false;
     work.FrameHasAlpha = png.has_alpha;
-    return false;
+    return true;
   }
   work.FrameHasAlpha = false;
-  return !DecodeImage(path, work.Bitmap_Frame).ok();
+  return DecodeImage(path, work.Bitmap_Frame).ok();
 }
 
 int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
@@ -152,7 +152,7 @@ int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& lib
       return kRenderFrameFailed;
     }
     canvas.FillAll(kWhite);
-    if (LoadFramePicture(work, *skin, library.skinFolder))
+    if (!LoadFramePicture(work, *skin, library.skinFolder))
       return kRenderFrameFailed;
     if (skin->Direction == 0) {
       switch (skin->SkinType) {
@@ -252,7 +252,7 @@ bool ComposeAroundPlacedPhoto(WorkImages& work, RenderContext& context, const Li
   if (skin == nullptr || skin->Direction != 0 || skin->SkinType != kSkinBordered)
     return false;
   const std::optional<Rect> hole = PlacedPhotoRect(library, frame, photo);
-  if (!hole || LoadFramePicture(work, *skin, library.skinFolder))
+  if (!hole || !LoadFramePicture(work, *skin, library.skinFolder))
     return false;
   RasterImage& canvas = context.CompositionCanvas;
   FillAround(canvas, *hole);
@@ -280,7 +280,7 @@ int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryVie
     return DrawLogoAndText(work, context, library, frame, logo, position, onPhoto, photo);
   }
   FillAround(canvas, hole);
-  if (LoadFramePicture(work, skin, library.skinFolder)) {
+  if (!LoadFramePicture(work, skin, library.skinFolder)) {
     canvas.FillAll(kWhite);
     return kRenderFrameFailed;
   }

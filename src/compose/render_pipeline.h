@@ -27,7 +27,7 @@ enum RenderCode : int {
 };
 
 // Loads the frame picture of `skin` into Bitmap_Frame (and Mask_Frame for a PNG with alpha).
-// Returns true when it failed. A ".PNG" (any case) goes through the PNG loader with its alpha;
+// Returns true when the picture is loaded. A ".PNG" (any case) goes through the PNG loader with its alpha;
 // anything else through the photo reader, without alpha.
 [[nodiscard]] bool LoadFramePicture(WorkImages& work, const FrameSkin& skin, const std::string& skinFolder);
 

@@ -289,7 +289,7 @@ bool PhotoPipeline::Shrink(FrameRef frame) {
   RasterImage& photo = work_.Bitmap_Image;
   const Size target =
       ComputeTargetSize({photo.Width(), photo.Height()}, rules_, ExtraSpaceOf(library_, frame));
-  return !ResampleWorkImage(photo, target.width, target.height, context_.Resample, &context_.Scratch);
+  return ResampleWorkImage(photo, target.width, target.height, context_.Resample, &context_.Scratch);
 }
 
 std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanStreamedLoad(const std::string& path,
