@@ -61,8 +61,12 @@ for size in W1 W4; do
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
 none = r[0]["mean"]
+cpu0 = r[0]["user"] + r[0]["system"]
+# Wall time and the process's own CPU time (user + system): on a shared machine the second moves
+# less with what else runs.
 for x in r:
-    print("%-12s %7.3f s ± %.3f  (%.3f s/photo)  %.3f x" % (x["command"], x["mean"], x["stddev"],
-          x["mean"] / int(sys.argv[3]), x["mean"] / none))
+    cpu = x["user"] + x["system"]
+    print("%-12s wall %6.3f s ± %.3f  %.3f x   cpu %6.3f s  %.3f x   (%.3f s/photo)" % (
+        x["command"], x["mean"], x["stddev"], x["mean"] / none, cpu, cpu / cpu0, x["mean"] / int(sys.argv[3])))
 PY
 done
