@@ -132,10 +132,12 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   png_level_ = new QSpinBox(quality_group_);
   png_level_->setObjectName(QStringLiteral("SpinEdit_PngLevel"));
   png_level_->setRange(0, kHighestPngLevel);
+  png_level_->setAccessibleName(tr("PNG压缩级别"));
   avif_speed_label_ = new QLabel(Q(kAvifSpeedCaption), quality_group_);
   avif_speed_ = new QSpinBox(quality_group_);
   avif_speed_->setObjectName(QStringLiteral("SpinEdit_AvifSpeed"));
   avif_speed_->setRange(0, kHighestAvifSpeed);
+  avif_speed_->setAccessibleName(tr("AVIF编码速度"));
   typeRow->addWidget(lossless_);
   typeRow->addWidget(png_level_label_);
   typeRow->addWidget(png_level_);
@@ -153,6 +155,7 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   max_size_ = new QSpinBox(quality_group_);
   max_size_->setObjectName(QStringLiteral("SpinEdit_MaxSizeKB"));
   max_size_->setRange(1, kMaxSizeLimitKB);
+  max_size_->setAccessibleName(tr("文件大小上限(KB)"));
   max_size_->setMinimumWidth(90);
   max_size_unit_ = new QLabel(Q(kLimitSizeUnit), quality_group_);
   limitRow->addWidget(limit_size_);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -312,6 +313,8 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll->setWidgetResizable(true);
   scroll->setWidget(panel);
+  scroll->verticalScrollBar()->setAccessibleName(QStringLiteral("Logo与文字设置的滚动条"));
+  scroll->horizontalScrollBar()->setAccessibleName(QStringLiteral("Logo与文字设置的横向滚动条"));
   scroll->setMinimumHeight(kLogoPanelMinHeight);
   scroll->setMaximumHeight(kLogoPanelHeight);
   scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
