@@ -221,6 +221,7 @@ int RunRender(std::span<const std::string> args) {
   RenderContext context;
   context.Resample = {reFilter, 2};
   context.LogoScale = look->LogoScale;
+  context.Origin = {photo, static_cast<int>(*rotate)};
   SourceInfo source;
   unsigned previewScale = 1;
   if (parser.Has("--preview")) {

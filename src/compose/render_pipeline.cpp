@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "compose/blend.h"
+#include "compose/canvas_render.h"
 #include "compose/codec/image_reader.h"
 #include "compose/codec/png_codec.h"
 #include "compose/compose_bordered.h"
@@ -75,8 +76,14 @@ PreparedLogo PrepareLogo(WorkImages& work, const LibraryView& library, FrameRef 
 
   prepared.code = kRenderComposed;
   IntPair picDrawPt;
-  if (const FrameSkin* skin = library.catalogue ? library.catalogue->Find(frame) : nullptr)
+  if (const FrameSkin* skin = library.catalogue ? library.catalogue->Find(frame) : nullptr) {
     picDrawPt = skin->PicDrawPt;
+    // A canvas places the photo by its layout, not by a fixed point.
+    if (skin->SkinType == kSkinCanvas) {
+      if (const auto layout = CanvasLayoutFor(*skin, photo))
+        picDrawPt = {layout->photo.left, layout->photo.top};
+    }
+  }
   const PlacementArea area =
       LogoReferenceArea(frame, onPhoto, picDrawPt, photo.width, photo.height, canvas.width, canvas.height);
   // The position lists hold eight items, so a larger code can only come from outside data:
@@ -113,6 +120,8 @@ int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& lib
     // A reference past the catalogue cannot come from the tree; treat it like an unloadable frame.
     if (skin == nullptr)
       return kRenderFrameFailed;
+    if (skin->SkinType == kSkinCanvas)
+      return RenderCanvasPhoto(work, context, library, frame, logo, position, onPhoto);
     const int64_t width = int64_t{photo.Width()} + skin->ExtraSpace.first;
     const int64_t height = int64_t{photo.Height()} + skin->ExtraSpace.second;
     // A definition whose extra space shrinks the canvas to nothing (or beyond what we hold)
@@ -160,6 +169,13 @@ std::optional<Rect> PlacedPhotoRect(const LibraryView& library, FrameRef frame, 
   const FrameSkin* skin = library.catalogue != nullptr ? library.catalogue->Find(frame) : nullptr;
   if (skin == nullptr)
     return std::nullopt;
+  if (skin->SkinType == kSkinCanvas) {
+    // A photo that a pixel shape holds smaller is resampled into its place: it is no place to decode to.
+    const auto layout = CanvasLayoutFor(*skin, photo);
+    if (!layout || layout->photo.Width() != photo.width || layout->photo.Height() != photo.height)
+      return std::nullopt;
+    return layout->photo;
+  }
   const int64_t width = int64_t{photo.width} + skin->ExtraSpace.first;
   const int64_t height = int64_t{photo.height} + skin->ExtraSpace.second;
   const int64_t x = skin->PicDrawPt.first;
@@ -176,6 +192,10 @@ bool SizeCanvasForPlacedPhoto(RenderContext& context, const LibraryView& library
   if (frame <= 0)
     return context.CompositionCanvas.Resize(photo.width, photo.height);
   const FrameSkin* skin = library.catalogue != nullptr ? library.catalogue->Find(frame) : nullptr;
+  if (skin != nullptr && skin->SkinType == kSkinCanvas) {
+    const auto layout = CanvasLayoutFor(*skin, photo);
+    return layout && context.CompositionCanvas.Resize(layout->canvasWidth, layout->canvasHeight);
+  }
   return skin != nullptr && context.CompositionCanvas.Resize(photo.width + skin->ExtraSpace.first,
                                                              photo.height + skin->ExtraSpace.second);
 }
@@ -216,9 +236,12 @@ void CopyOutside(RasterImage& canvas, const RasterImage& src, const PieceCopy& p
 
 bool ComposeAroundPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryView& library,
                               FrameRef frame, PhotoSize photo) {
+  context.Backdrop.reset();
   if (frame <= 0)
     return true;
   const FrameSkin* skin = library.catalogue != nullptr ? library.catalogue->Find(frame) : nullptr;
+  if (skin != nullptr && skin->SkinType == kSkinCanvas)
+    return ComposeCanvasAroundPlacedPhoto(context, library, *skin, photo);
   if (skin == nullptr || skin->Direction != 0 || skin->SkinType != kSkinBordered)
     return false;
   const std::optional<Rect> hole = PlacedPhotoRect(library, frame, photo);
@@ -232,6 +255,11 @@ bool ComposeAroundPlacedPhoto(WorkImages& work, RenderContext& context, const Li
   return true;
 }
 
+void FinishPlacedRows(RenderContext& context, int begin, int end) {
+  if (context.Backdrop)
+    context.Backdrop->RoundCorners(context.CompositionCanvas, begin, end);
+}
+
 int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
                       PhotoSize photo, LogoRef logo, LogoPosition position, bool onPhoto) {
   RasterImage& canvas = context.CompositionCanvas;
@@ -242,6 +270,8 @@ int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryVie
                     context.Resample.Threads);
   }
   const FrameSkin& skin = *library.catalogue->Find(frame);
+  if (skin.SkinType == kSkinCanvas)
+    return RenderCanvasPlacedPhoto(work, context, library, frame, photo, logo, position, onPhoto);
   const Rect hole = *PlacedPhotoRect(library, frame, photo);
   if (skin.Direction == 0 && skin.SkinType == kSkinBordered) {
     if (!ComposeAroundPlacedPhoto(work, context, library, frame, photo)) {

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "compose/canvas_backdrop.h"
 #include "compose/raster.h"
 #include "compose/resample_work_image.h"
 
@@ -17,6 +21,17 @@ struct WorkImages {
   AlphaMask Mask_Logo;       // opacity of Bitmap_Logo
   bool FrameHasAlpha = false;
   bool LogoHasAlpha = false;
+  // The opacity of Bitmap_Image, read from its file for canvas frames only (photos are decoded
+  // without it); valid while ImageHasAlpha. ImageAlphaKey names what it was read for.
+  AlphaMask Mask_Image;
+  bool ImageHasAlpha = false;
+  std::string ImageAlphaKey;
+};
+
+// Where the photo in Bitmap_Image came from, for what a canvas frame reads from its file.
+struct PhotoOrigin {
+  std::string path;  // empty: not known, and nothing is read
+  int rotation = 0;  // the quarter turns (rotation code) applied after the decode
 };
 
 // Where a composition goes and how it resamples: the preview keeps one beside its view, a batch
@@ -27,6 +42,10 @@ struct RenderContext {
   ResampleScratch Scratch;
   // Logo width in percent of the photo's width ("LogoScale"); 0 draws the logo at its own size.
   int LogoScale = 0;
+  PhotoOrigin Origin;
+  // A canvas frame painted before its photo arrived: the photo's corners are rounded over it as
+  // the photo's rows come in (see FinishPlacedRows).
+  std::optional<CanvasBackdrop> Backdrop;
 };
 
 }  // namespace ornalume

@@ -25,6 +25,7 @@ int EnginePreview::LoadPreviewPhoto(const std::string& path, int32_t rotation, b
   request.rotation = rotation;
   request.autoOrient = look_.AutoOrient;
   const PreviewLoadOutcome outcome = ornalume::LoadPreviewPhoto(state_, work_, request);
+  context_.Origin = {path, rotation};
   resolution_ = outcome.resolutionText;
   return outcome.code;
 }

@@ -38,12 +38,14 @@ CodecResult PhotoPipeline::Load(const std::string& path) {
   encoded_.clear();
   placed_ = false;
   ahead_ = Ahead{};
+  context_.Origin = {path, 0};
   // The TIFF reader does its part of the orientation itself; Turn does the rest.
   orientation_ = OrientationAfterDecode(DecoderForName(path), UprightOrientation(path, look_.AutoOrient));
   return LoadPhotoFull(path, work_.Bitmap_Image, &source_);
 }
 
 bool PhotoPipeline::Turn(int rotation) {
+  context_.Origin.rotation = rotation;
   return ApplyOrientation(work_.Bitmap_Image, orientation_, &turnScratch_) &&
          RotateQuarterTurns(work_.Bitmap_Image, rotation, turnScratch_);
 }
@@ -128,10 +130,14 @@ class RowRelay {
   bool closed_ = false;
 };
 
-std::optional<IntPair> ExtraSpaceOf(const LibraryView& library, FrameRef frame) {
-  if (const FrameSkin* skin = library.catalogue ? library.catalogue->Find(frame) : nullptr)
-    return skin->ExtraSpace;
-  return std::nullopt;
+// The size the photo takes before the frame is added.
+Size TargetSizeFor(const LibraryView& library, FrameRef frame, Size photo, const ResizeRules& rules) {
+  const FrameSkin* skin = library.catalogue ? library.catalogue->Find(frame) : nullptr;
+  if (skin == nullptr)
+    return ComputeTargetSize(photo, rules, std::nullopt);
+  if (skin->SkinType == kSkinCanvas)
+    return ComputeCanvasTargetSize(photo, rules, skin->Canvas);
+  return ComputeTargetSize(photo, rules, skin->ExtraSpace);
 }
 
 // A sink that refuses a picture whose size is not the one the plan was made from the header.
@@ -199,8 +205,7 @@ struct FileCloser {
 
 bool PhotoPipeline::Shrink(FrameRef frame) {
   RasterImage& photo = work_.Bitmap_Image;
-  const Size target =
-      ComputeTargetSize({photo.Width(), photo.Height()}, rules_, ExtraSpaceOf(library_, frame));
+  const Size target = TargetSizeFor(library_, frame, {photo.Width(), photo.Height()}, rules_);
   return !ResampleWorkImage(photo, target.width, target.height, context_.Resample, &context_.Scratch);
 }
 
@@ -218,7 +223,7 @@ std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanStreamedLoad(const s
   plan.path = path;
   plan.width = header.width;
   plan.height = header.height;
-  plan.target = ComputeTargetSize({header.width, header.height}, rules_, ExtraSpaceOf(library_, frame));
+  plan.target = TargetSizeFor(library_, frame, {header.width, header.height}, rules_);
   const ResampleMethod method = ChooseResampleMethod(header.width, header.height, plan.target.width,
                                                      plan.target.height, context_.Resample.ReFilter);
   if (method == ResampleMethod::kNone) {
@@ -256,6 +261,10 @@ bool PhotoPipeline::StartAhead(FrameRef frame, LogoRef logo, LogoPosition positi
 // Canvas rows [0, end) are final: into the encoder, then back to the system.
 void PhotoPipeline::EncodeReadyRows(int end) {
   RasterImage& canvas = context_.CompositionCanvas;
+  if (end > ahead_.finishedTo) {
+    FinishPlacedRows(context_, ahead_.finishedTo, end);
+    ahead_.finishedTo = end;
+  }
   if (ahead_.logo)
     end = std::min(end, ahead_.logo->top);
   if (!ahead_.result.ok() || end <= encoder_.Taken())
@@ -286,6 +295,9 @@ void PhotoPipeline::FinishAhead(bool photoComplete) {
     ahead_ = Ahead{};
     return;
   }
+  // Every row is finished before the logo goes on, as a composition made in one piece would be.
+  FinishPlacedRows(context_, ahead_.finishedTo, context_.CompositionCanvas.Height());
+  ahead_.finishedTo = context_.CompositionCanvas.Height();
   if (ahead_.logo) {
     PlaceLogo(work_, context_.CompositionCanvas, *ahead_.logo);
     ahead_.logo.reset();
@@ -304,6 +316,7 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
   encoded_.clear();
   placed_ = false;
   ahead_ = Ahead{};
+  context_.Origin = {plan.path, 0};
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(plan.path.c_str(), "rb"));
   if (!file)
     return StreamOutcome::kLoadFailed;

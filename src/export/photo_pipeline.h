@@ -97,6 +97,7 @@ class PhotoPipeline {
     std::optional<Rect> logo;  // where the logo goes once the rows under it are final
     int holeTop = 0;           // the canvas row of the photo's first row
     int releasedTo = 0;        // canvas rows given back to the system
+    int finishedTo = 0;        // canvas rows made final (FinishPlacedRows)
     CodecResult result;        // the encode's, once it failed or finished
   };
   bool StartAhead(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto, Rect hole);
