@@ -103,12 +103,18 @@ std::optional<CanvasSize> FitPhotoToBox(const CanvasSpec& spec, CanvasSize photo
   const bool wide = photo.width >= photo.height;
   const int longSide = wide ? photo.width : photo.height;
   const int shortSide = wide ? photo.height : photo.width;
-  for (int side = std::min(longSide, static_cast<int>(std::floor(k * longSide))); side >= 1; --side) {
+  const auto sized = [&](int side) {
     const int other =
         std::max(1, static_cast<int>(std::nearbyint(static_cast<double>(side) * shortSide / longSide)));
-    const CanvasSize candidate = wide ? CanvasSize{side, other} : CanvasSize{other, side};
-    if (Fits(spec, candidate, box))
-      return candidate;
+    return wide ? CanvasSize{side, other} : CanvasSize{other, side};
+  };
+  // Rounded margins may leave room for a few pixels more than the estimate, or fewer.
+  int side = std::clamp(static_cast<int>(std::floor(k * longSide)), 1, longSide);
+  while (side < longSide && Fits(spec, sized(side + 1), box))
+    ++side;
+  for (; side >= 1; --side) {
+    if (Fits(spec, sized(side), box))
+      return sized(side);
   }
   return std::nullopt;
 }

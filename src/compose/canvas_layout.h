@@ -41,10 +41,10 @@ int PercentOf(double percent, int shortSide);
 std::optional<CanvasLayout> LayOutCanvas(const CanvasSpec& spec, CanvasSize photo);
 
 // The largest photo of the given photo's proportions, no larger than it, whose canvas (for a pixel
-// shape: whose least canvas) fits the box. Found from the proportional estimate, then one pixel of
-// the long side at a time down until the rounded margins fit too; the short side follows the long
-// one as round(long * short / long of the photo), halves to the even neighbour. nullopt when not
-// even a photo of one pixel fits.
+// shape: whose least canvas) fits the box. Its long side starts from the proportional estimate,
+// then grows one pixel at a time while the photo still fits with its rounded margins, or shrinks
+// until it does; the short side follows as round(long * short / long of the photo), halves to the
+// even neighbour. nullopt when not even a photo of one pixel fits.
 std::optional<CanvasSize> FitPhotoToBox(const CanvasSpec& spec, CanvasSize photo, CanvasSize box);
 
 }  // namespace ornalume

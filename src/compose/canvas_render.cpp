@@ -4,9 +4,12 @@
 #include <string>
 
 #include "compose/canvas_backdrop.h"
+#include "compose/canvas_caption.h"
 #include "compose/photo_loader.h"
 #include "compose/photo_opacity.h"
 #include "compose/resample_work_image.h"
+#include "platform/file_lookup.h"
+#include "platform/paths.h"
 
 namespace ornalume {
 
@@ -18,8 +21,15 @@ const FrameSkin& SkinOf(const LibraryView& library, FrameRef frame) {
 
 // The band's texts and badge; drawn before or after the photo alike, as the band never
 // overlaps it.
-void DrawBand(RenderContext& /*context*/, const LibraryView& /*library*/, const CanvasSpec& /*spec*/,
-              const CanvasLayout& /*layout*/) {}
+void DrawBand(RenderContext& context, const LibraryView& library, const CanvasSpec& spec,
+              const CanvasLayout& layout) {
+  if (layout.band.Height() <= 0)
+    return;
+  const PhotoMetadata& metadata = context.Caption.MetadataOf(context.Origin.path);
+  const std::string makers = ResolvePathIgnoreCase(library.logoFolder, "makers") + kFolderSeparator;
+  DrawCaptionBand(context.CompositionCanvas, spec, layout, metadata, context.Caption.Text(), makers,
+                  context.Resample.Threads);
+}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compose/canvas_backdrop.h"
+#include "compose/canvas_caption.h"
 #include "compose/raster.h"
 #include "compose/resample_work_image.h"
 
@@ -46,6 +47,8 @@ struct RenderContext {
   // A canvas frame painted before its photo arrived: the photo's corners are rounded over it as
   // the photo's rows come in (see FinishPlacedRows).
   std::optional<CanvasBackdrop> Backdrop;
+  // The photo's own data and the text renderer for canvas frames' caption bands.
+  CaptionSource Caption;
 };
 
 }  // namespace ornalume

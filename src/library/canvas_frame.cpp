@@ -270,6 +270,7 @@ CanvasSpec ReadCanvasSpec(const IniProfile& ini) {
       "place", CaptionPlace::kBelow,
       {{"below", CaptionPlace::kBelow}, {"above", CaptionPlace::kAbove}, {"none", CaptionPlace::kNone}});
   spec.captionHeight = caption.Number("height", 0, 0, 100);
+  spec.captionInset = caption.Number("inset", 0, 0, 50);
   spec.groups[0] = ReadGroup(ini, "Left");
   spec.groups[1] = ReadGroup(ini, "Right");
   spec.badge = caption.Choice("badge", BadgePlace::kNone,

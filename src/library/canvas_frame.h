@@ -66,6 +66,7 @@ struct CanvasSpec {
   double shadowOpacity = 35;  // percent
   CaptionPlace captionPlace = CaptionPlace::kBelow;
   double captionHeight = 0;            // 0: no band
+  double captionInset = 0;             // from the band's ends to its text, for a band as wide as the canvas
   std::array<CaptionGroup, 2> groups;  // left, right
   BadgePlace badge = BadgePlace::kNone;
   double badgeHeight = 0;

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "compose/canvas_layout.h"
+#include "compose/metadata/photo_metadata.h"
+#include "compose/raster.h"
+#include "compose/text/text_render.h"
+#include "library/canvas_frame.h"
+
+namespace ornalume {
+
+// What a canvas frame's caption band needs from outside its definition: the photo's own data,
+// read once per photo, and a text renderer that lives as long as its owner (a preview, a
+// pipeline). Used from one thread at a time.
+class CaptionSource {
+ public:
+  CaptionSource();
+  ~CaptionSource();
+  CaptionSource(CaptionSource&&) noexcept;
+  CaptionSource& operator=(CaptionSource&&) noexcept;
+
+  // The metadata of the photo file at path, read on the first ask for this file as it is now;
+  // an empty path gives empty metadata.
+  const PhotoMetadata& MetadataOf(const std::string& path);
+  TextRenderer& Text();
+
+ private:
+  std::string key_;
+  PhotoMetadata metadata_;
+  std::unique_ptr<TextRenderer> text_;  // made on the first caption
+};
+
+// The maker's badge for a camera make: "<make>.png" in the makers folder, letter case ignored,
+// else "<first word of the make>.png" ("NIKON CORPORATION" finds nikon.png). The make comes from
+// the photo, so a make that could name anything but a plain file in that folder (a separator, a
+// leading dot, a control character) finds nothing.
+std::optional<std::string> FindMakerBadge(const std::string& makersFolder, std::string_view make);
+
+// Draws the band's text groups and badge into the band of the layout: the left group's lines
+// start at the band's left edge (after a badge placed left), the right group's lines end at its
+// right edge, each group centred on the band's middle line, a line whose template comes out empty
+// left out. Every size is a percentage of the photo's short side. The band lies beside the photo,
+// never on it, so it may be drawn before the photo is there.
+void DrawCaptionBand(RasterImage& canvas, const CanvasSpec& spec, const CanvasLayout& layout,
+                     const PhotoMetadata& metadata, TextRenderer& text, const std::string& makersFolder,
+                     int threads);
+
+}  // namespace ornalume
