@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <system_error>
 #include <vector>
 
 #include "compose/blend.h"
@@ -33,6 +35,48 @@ TextRenderer& CaptionSource::Text() {
   if (!text_)
     text_ = std::make_unique<TextRenderer>();
   return *text_;
+}
+
+BandTask& BandTask::operator=(BandTask&& other) noexcept {
+  Settle();
+  done_ = std::move(other.done_);
+  begin_ = other.begin_;
+  end_ = other.end_;
+  failed_ = other.failed_;
+  return *this;
+}
+
+void BandTask::Start(std::function<void()> draw, int rowsBegin, int rowsEnd) {
+  Settle();
+  failed_ = false;
+  begin_ = rowsBegin;
+  end_ = rowsEnd;
+  try {
+    done_ = std::async(std::launch::async, std::move(draw));
+    return;
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  try {
+    draw();
+  } catch (const std::bad_alloc&) {
+    failed_ = true;
+  }
+}
+
+void BandTask::WaitFor(int begin, int end) {
+  if (done_.valid() && begin < end_ && end > begin_)
+    Settle();
+}
+
+void BandTask::Settle() {
+  if (!done_.valid())
+    return;
+  try {
+    done_.get();
+  } catch (...) {
+    failed_ = true;
+  }
 }
 
 namespace {

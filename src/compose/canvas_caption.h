@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +35,36 @@ class CaptionSource {
   std::string key_;
   PhotoMetadata metadata_;
   std::unique_ptr<TextRenderer> text_;  // made on the first caption
+};
+
+// A caption band drawn on a thread of its own while the photo decodes into its place (the band
+// never overlaps the photo, and fonts and the photo's data take a while to find the first time).
+// Rows of the band are not final until WaitFor has seen them; nothing else may touch the canvas
+// before Settle. Settles when destroyed.
+class BandTask {
+ public:
+  BandTask() = default;
+  ~BandTask() { Settle(); }
+  BandTask(BandTask&&) noexcept = default;
+  BandTask& operator=(BandTask&&) noexcept;
+  BandTask(const BandTask&) = delete;
+  BandTask& operator=(const BandTask&) = delete;
+
+  // Runs draw, which writes canvas rows [rowsBegin, rowsEnd) only; where no thread can be had,
+  // right here.
+  void Start(std::function<void()> draw, int rowsBegin, int rowsEnd);
+  // Waits for the band when rows [begin, end) meet it.
+  void WaitFor(int begin, int end);
+  // Waits for the band, if one is being drawn.
+  void Settle();
+  // Whether the last band failed (ran out of memory) and the picture lacks it; cleared by Start.
+  bool Failed() const { return failed_; }
+
+ private:
+  std::future<void> done_;
+  int begin_ = 0;
+  int end_ = 0;
+  bool failed_ = false;
 };
 
 // The maker's badge for a camera make: "<make>.png" in the makers folder, letter case ignored,

@@ -114,7 +114,13 @@ bool ComposeCanvasAroundPlacedPhoto(RenderContext& context, const LibraryView& l
     return false;
   context.Backdrop.emplace(skin.Canvas, *layout);
   context.Backdrop->PaintAround(canvas);
-  DrawBand(context, library, skin.Canvas, *layout);
+  if (layout->band.Height() > 0) {
+    // Drawn beside the decode: the spec lives in the catalogue, the rest in the context.
+    const CanvasSpec& spec = skin.Canvas;
+    context.Band.Start(
+        [&context, library, &spec, layout = *layout] { DrawBand(context, library, spec, layout); },
+        layout->band.top, layout->band.bottom);
+  }
   return true;
 }
 

@@ -112,6 +112,7 @@ int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, 
 
 int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
                 LogoRef logo, LogoPosition position, bool onPhoto) {
+  context.Band.Settle();
   RasterImage& canvas = context.CompositionCanvas;
   const RasterImage& photo = work.Bitmap_Image;
   const FrameSkin* skin =
@@ -189,6 +190,7 @@ std::optional<Rect> PlacedPhotoRect(const LibraryView& library, FrameRef frame, 
 
 bool SizeCanvasForPlacedPhoto(RenderContext& context, const LibraryView& library, FrameRef frame,
                               PhotoSize photo) {
+  context.Band.Settle();
   if (frame <= 0)
     return context.CompositionCanvas.Resize(photo.width, photo.height);
   const FrameSkin* skin = library.catalogue != nullptr ? library.catalogue->Find(frame) : nullptr;
@@ -236,6 +238,7 @@ void CopyOutside(RasterImage& canvas, const RasterImage& src, const PieceCopy& p
 
 bool ComposeAroundPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryView& library,
                               FrameRef frame, PhotoSize photo) {
+  context.Band.Settle();
   context.Backdrop.reset();
   if (frame <= 0)
     return true;
@@ -256,12 +259,14 @@ bool ComposeAroundPlacedPhoto(WorkImages& work, RenderContext& context, const Li
 }
 
 void FinishPlacedRows(RenderContext& context, int begin, int end) {
+  context.Band.WaitFor(begin, end);
   if (context.Backdrop)
     context.Backdrop->RoundCorners(context.CompositionCanvas, begin, end);
 }
 
 int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
                       PhotoSize photo, LogoRef logo, LogoPosition position, bool onPhoto) {
+  context.Band.Settle();
   RasterImage& canvas = context.CompositionCanvas;
   if (frame <= 0) {
     if (frame == kFrameUnassigned)

@@ -49,6 +49,9 @@ struct RenderContext {
   std::optional<CanvasBackdrop> Backdrop;
   // The photo's own data and the text renderer for canvas frames' caption bands.
   CaptionSource Caption;
+  // A caption band being drawn while the photo decodes. Last, so that it settles before the rest
+  // goes away.
+  BandTask Band;
 };
 
 }  // namespace ornalume

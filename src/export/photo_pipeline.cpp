@@ -298,6 +298,9 @@ void PhotoPipeline::FinishAhead(bool photoComplete) {
   // Every row is finished before the logo goes on, as a composition made in one piece would be.
   FinishPlacedRows(context_, ahead_.finishedTo, context_.CompositionCanvas.Height());
   ahead_.finishedTo = context_.CompositionCanvas.Height();
+  // A caption band that could not be drawn leaves a picture that must not be saved as done.
+  if (context_.Band.Failed())
+    ahead_.result = CodecResult::Fail(CodecError::kTooLarge, "caption band: out of memory");
   if (ahead_.logo) {
     PlaceLogo(work_, context_.CompositionCanvas, *ahead_.logo);
     ahead_.logo.reset();

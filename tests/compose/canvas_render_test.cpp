@@ -217,3 +217,23 @@ TEST_F(CanvasRenderTest, ATransparentPhotoShowsTheBackgroundTurnedWithIt) {
 
 }  // namespace
 }  // namespace ornalume
+
+namespace ornalume {
+namespace {
+
+TEST(BandTask, AFailedBandIsToldAndTheNextStartsAfresh) {
+  BandTask band;
+  int drawn = 0;
+  band.Start([] { throw std::bad_alloc(); }, 10, 20);
+  band.WaitFor(0, 10);  // rows above the band do not wait for it
+  band.WaitFor(15, 30);
+  EXPECT_TRUE(band.Failed());
+  band.Start([&drawn] { ++drawn; }, 10, 20);
+  EXPECT_FALSE(band.Failed());
+  band.Settle();
+  EXPECT_EQ(drawn, 1);
+  EXPECT_FALSE(band.Failed());
+}
+
+}  // namespace
+}  // namespace ornalume

@@ -86,6 +86,9 @@ TEST_F(CanvasRunTest, EveryRoadGivesTheSamePicture) {
       // Drawn before the photo arrives; corners rounded and a logo on them as the rows come in.
       "[Canvas]\nmargins=4 6 8 3\nshape=4:5\nbackground=#EEE8DD\ncorner_radius=12\nshadow=5\n"
       "shadow_offset=1 2\n[Caption]\nheight=12\n[Left]\nfont=DejaVu Sans\nline1=Sample\n",
+      // The band drawn beside the decode comes first here.
+      "[Canvas]\nmargins=3\nbackground=#102030\n[Caption]\nplace=above\nheight=15\n[Right]\n"
+      "font=DejaVu Sans\nline1=Top\ncolour1=#FFFFFF\n",
       // Made from the photo: drawn once it is there.
       "[Canvas]\nmargins=6\nshape=1:1\nbackground=blur\ncorner_radius=4\n",
       "[Canvas]\nmargins=2\nbackground=average\n[Caption]\nplace=above\nheight=10\n",
