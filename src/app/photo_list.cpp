@@ -10,9 +10,7 @@ void KeepShownSettings(PhotoEntry& entry, const ShownPhotoSettings& shown) {
     return;
   entry.RotateIndex = shown.RotateIndex;
   entry.Frame = shown.Frame;
-  entry.LogoIndex = shown.LogoIndex;
-  entry.LogoPos = shown.LogoPos;
-  entry.LogoInPic = shown.LogoInPic;
+  entry.Logo = shown.Logo;
   entry.HasSettings = true;
 }
 
@@ -87,9 +85,15 @@ PhotoList::CompactResult PhotoList::Compact(int selected, const PathCompareFn& c
   return result;
 }
 
+std::string ResultColumnText(const PhotoRow& row) {
+  return row.Note.empty() ? row.ResultText : row.ResultText + " (" + row.Note + ")";
+}
+
 void PhotoList::ClearResults() {
-  for (PhotoRow& row : rows_)
+  for (PhotoRow& row : rows_) {
     row.ResultText.clear();
+    row.Note.clear();
+  }
 }
 
 }  // namespace ornalume

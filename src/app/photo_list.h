@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/frame_skin.h"
+#include "library/logo_library.h"
 
 namespace ornalume {
 
@@ -16,9 +17,7 @@ struct PhotoEntry {
   bool HasSettings = false;
   int32_t RotateIndex = 0;  // a rotation code: 0 none, 1 clockwise, 2 half turn, 3 anticlockwise
   FrameRef Frame = kFrameUnassigned;
-  int32_t LogoIndex = 0;
-  int32_t LogoPos = 7;
-  bool LogoInPic = true;
+  LogoChoice Logo;
 };
 
 // What the window shows for the selected photo: the frame last chosen in the tree (or taken from
@@ -26,9 +25,7 @@ struct PhotoEntry {
 struct ShownPhotoSettings {
   FrameRef Frame = kFrameUnassigned;
   int32_t RotateIndex = 0;
-  int32_t LogoIndex = 0;
-  int32_t LogoPos = 7;
-  bool LogoInPic = true;
+  LogoChoice Logo;
 };
 
 // A photo the user works on while it is shown (a frame, rotation or logo choice) and that has no
@@ -55,9 +52,13 @@ struct PhotoRow {
   std::string FileName;
   std::string FrameText;   // what the frame column shows
   std::string ResultText;  // what the result column shows
+  std::string Note;        // what the last run noticed beside the result (unreadable metadata)
   PhotoEntry Entry;
   std::string FullPath() const { return Folder + FileName; }
 };
+
+// The result column's text: the result, and the note beside it in brackets when there is one.
+std::string ResultColumnText(const PhotoRow& row);
 
 // Compares two full paths the way the user's locale orders them, ignoring case; <0, 0 or >0.
 using PathCompareFn = std::function<int(const std::string&, const std::string&)>;

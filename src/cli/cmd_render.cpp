@@ -10,10 +10,12 @@
 #include "cli/library_option.h"
 #include "cli/look_options.h"
 #include "cli/output_file.h"
+#include "compose/metadata/photo_metadata.h"
 #include "compose/photo_loader.h"
 #include "compose/render_pipeline.h"
 #include "compose/rotate.h"
 #include "export/batch_run.h"
+#include "export/run_setup.h"
 #include "export/true_preview.h"
 #include "library/frame_catalogue.h"
 #include "library/logo_library.h"
@@ -24,19 +26,6 @@ namespace ornalume::cli {
 namespace {
 
 constexpr int kExitPhotoNotLoaded = 3;
-
-struct LoadedLibrary {
-  FrameCatalogue catalogue;
-  std::vector<LogoEntry> logos;
-};
-
-std::unique_ptr<LoadedLibrary> LoadLibrary(const std::string& folder) {
-  const Collation collation;
-  auto library = std::make_unique<LoadedLibrary>();
-  (void)LoadFrameCatalogue(library->catalogue, SkinFolderOf(folder), collation);
-  library->logos = ListLogos(LogoFolderOf(folder), collation);
-  return library;
-}
 
 std::optional<long long> RangedNumber(const ArgParser& parser, std::string_view name, long long low,
                                       long long high, long long fallback, bool& bad) {
@@ -153,13 +142,20 @@ int RunRender(std::span<const std::string> args) {
   // before the composition.
   // A photo without a frame (and so without a logo) needs nothing of the library.
   const bool needsLibrary = viewWidth > 0 || static_cast<FrameRef>(*frame) != kFrameUnassigned;
-  std::future<std::unique_ptr<LoadedLibrary>> libraryLoad =
-      needsLibrary ? std::async(std::launch::async, [&libraryFolder] { return LoadLibrary(libraryFolder); })
-                   : std::async(std::launch::deferred, [] { return std::make_unique<LoadedLibrary>(); });
-  const auto libraryUsable = [&frame](const LoadedLibrary& library) {
-    if (*frame > static_cast<long long>(library.catalogue.Count())) {
+  std::future<std::unique_ptr<RunLibrary>> libraryLoad =
+      needsLibrary ? std::async(std::launch::async,
+                                [&libraryFolder] {
+                                  return std::make_unique<RunLibrary>(RunLibrary::Load(libraryFolder));
+                                })
+                   : std::async(std::launch::deferred, [&libraryFolder] {
+                       auto unread = std::make_unique<RunLibrary>();
+                       unread->Folder = libraryFolder;
+                       return unread;
+                     });
+  const auto libraryUsable = [&frame](const RunLibrary& library) {
+    if (*frame > static_cast<long long>(library.Catalogue.Count())) {
       std::cerr << "ornalume-cli render: --frame " << *frame << " is past the catalogue's "
-                << library.catalogue.Count() << " frames\n";
+                << library.Catalogue.Count() << " frames\n";
       return false;
     }
     return true;
@@ -167,27 +163,20 @@ int RunRender(std::span<const std::string> args) {
 
   const std::string& photo = parser.Positionals()[0];
   if (viewWidth > 0) {
-    const std::unique_ptr<LoadedLibrary> library = libraryLoad.get();
+    const std::unique_ptr<RunLibrary> library = libraryLoad.get();
     if (!libraryUsable(*library))
       return kExitUsage;
-    const FrameCatalogue& catalogue = library->catalogue;
-    const std::vector<LogoEntry>& logos = library->logos;
     TruePreviewRequest request;
     request.photoPath = photo;
     request.entry = {true,
                      static_cast<int32_t>(*rotate),
                      static_cast<FrameRef>(*frame),
-                     static_cast<int32_t>(*logo),
-                     static_cast<int32_t>(*pos),
-                     !parser.Has("--on-border")};
-    request.options = ExportOptionsForm(store, ExportOptionsForm::Persist::kNo).Snapshot();
+                     {static_cast<int32_t>(*logo), static_cast<int32_t>(*pos), !parser.Has("--on-border")}};
+    request.settings = ReadRunSettings(store, static_cast<int>(library->Logos.size()));
     if (parser.Has("--filter"))
-      request.options.ReFilter = reFilter;
-    request.look = *look;
-    request.catalogue = catalogue;
-    request.logos = logos;
-    request.skinFolder = SkinFolderOf(libraryFolder);
-    request.logoFolder = LogoFolderOf(libraryFolder);
+      request.settings.Options.ReFilter = reFilter;
+    request.settings.Look = *look;
+    request.library = *library;
     request.viewWidth = viewWidth;
     request.viewHeight = viewHeight;
     const TruePreviewResult preview = RenderTruePreview(request, 2);
@@ -201,7 +190,7 @@ int RunRender(std::span<const std::string> args) {
       return kExitPhotoNotLoaded;
     }
     const CodecResult written =
-        WriteOutputFile(*out, preview.picture, SourceInfo{}, static_cast<int>(*quality));
+        WritePictureFile(*out, preview.picture, SourceInfo{}, static_cast<int>(*quality));
     if (!written.ok()) {
       std::cerr << "ornalume-cli render: " << written.message << "\n";
       return kExitFailed;
@@ -221,9 +210,11 @@ int RunRender(std::span<const std::string> args) {
   RenderContext context;
   context.Resample = {reFilter, 2};
   context.LogoScale = look->LogoScale;
-  context.Origin = {photo, static_cast<int>(*rotate)};
+  context.Fields = look->Fields;
   SourceInfo source;
   unsigned previewScale = 1;
+  int fullWidth = 0;  // the photo as loaded and turned, before the preview's reduction
+  int fullHeight = 0;
   if (parser.Has("--preview")) {
     PreviewPhotoState state;
     const PreviewLoadOutcome load =
@@ -236,6 +227,8 @@ int RunRender(std::span<const std::string> args) {
       return kExitPhotoNotLoaded;
     }
     previewScale = state.PreviewScale;
+    fullWidth = state.PhotoWidth;
+    fullHeight = state.PhotoHeight;
   } else {
     const CodecResult load = LoadPhotoFull(photo, work.Bitmap_Image, &source, look->AutoOrient);
     if (!load.ok() || !RotateQuarterTurns(work.Bitmap_Image, static_cast<int>(*rotate))) {
@@ -246,13 +239,19 @@ int RunRender(std::span<const std::string> args) {
                 << "\n";
       return kExitPhotoNotLoaded;
     }
+    fullWidth = work.Bitmap_Image.Width();
+    fullHeight = work.Bitmap_Image.Height();
   }
+  context.Origin = {photo, static_cast<int>(*rotate), fullWidth, fullHeight};
+  context.Text = look->Text;
+  if (look->Text.Active())
+    context.TextContent =
+        TextMarkContent(look->Text, ReadPhotoMetadata(photo), look->Fields, fullWidth, fullHeight);
 
-  const std::unique_ptr<LoadedLibrary> loaded = libraryLoad.get();
+  const std::unique_ptr<RunLibrary> loaded = libraryLoad.get();
   if (!libraryUsable(*loaded))
     return kExitUsage;
-  const LibraryView library{&loaded->catalogue, SkinFolderOf(libraryFolder), LogoFolderOf(libraryFolder),
-                            &loaded->logos};
+  const LibraryView library = loaded->View();
   // Without a frame the picture is the photo itself, written from where it was decoded.
   const bool bare = static_cast<FrameRef>(*frame) == kFrameUnassigned;
   const int result =
@@ -260,7 +259,7 @@ int RunRender(std::span<const std::string> args) {
            : RenderPhoto(work, context, library, static_cast<FrameRef>(*frame), static_cast<LogoRef>(*logo),
                          static_cast<LogoPosition>(*pos), !parser.Has("--on-border"));
   const RasterImage& picture = bare ? work.Bitmap_Image : context.CompositionCanvas;
-  const CodecResult written = WriteOutputFile(*out, picture, source, static_cast<int>(*quality));
+  const CodecResult written = WritePictureFile(*out, picture, source, static_cast<int>(*quality));
   if (!written.ok()) {
     std::cerr << "ornalume-cli render: " << written.message << "\n";
     return kExitFailed;

@@ -16,7 +16,7 @@ std::optional<OutputFileKind> OutputKindFor(const std::string& path);
 
 // Writes the picture by the path's extension: PNG losslessly for checking pixels, BMP and JPEG
 // with the program's writers, taking density, progressive flag and segments from the source.
-CodecResult WriteOutputFile(const std::string& path, const RasterImage& image, const SourceInfo& source,
-                            int jpegQuality);
+CodecResult WritePictureFile(const std::string& path, const RasterImage& image, const SourceInfo& source,
+                             int jpegQuality);
 
 }  // namespace ornalume::cli

@@ -26,9 +26,14 @@ const PhotoMetadata& CaptionSource::MetadataOf(const std::string& path) {
   const std::string key = path.empty() ? std::string() : path + '\n' + std::to_string(FileAgeOf(path));
   if (key != key_ || key.empty()) {
     key_ = key;
+    path_ = path;
     metadata_ = path.empty() ? PhotoMetadata{} : ReadPhotoMetadata(path);
   }
   return metadata_;
+}
+
+std::string CaptionSource::NoteFor(const std::string& path) const {
+  return !path.empty() && path == path_ ? metadata_.note : std::string();
 }
 
 TextRenderer& CaptionSource::Text() {
@@ -102,13 +107,13 @@ struct DrawnGroup {
   bool Empty() const { return lines.empty(); }
 };
 
-DrawnGroup DrawGroup(const CaptionGroup& group, const PhotoMetadata& metadata, TextRenderer& text,
-                     int shortSide) {
+DrawnGroup DrawGroup(const CaptionGroup& group, const PhotoMetadata& metadata,
+                     const FieldOverrides& overrides, TextRenderer& text, int shortSide) {
   DrawnGroup drawn;
   for (const CaptionLine& line : group.lines) {
     if (line.text.empty() || line.size <= 0)
       continue;
-    const std::string filled = TrimBlanks(FormatCaption(line.text, metadata));
+    const std::string filled = TrimBlanks(FormatCaption(line.text, metadata, overrides));
     if (filled.empty())
       continue;
     TextStyle style;
@@ -140,6 +145,13 @@ void PlaceGroup(RasterImage& canvas, const DrawnGroup& group, const Rect& band, 
     DrawTextPicture(canvas, p, pen - p.originX, baseline - p.baseline);
     top = baseline + p.descent;
   }
+}
+
+// The make the badge is chosen by: a fixed one given for the batch, else the photo's.
+std::string MakeOf(const PhotoMetadata& metadata, const FieldOverrides& overrides) {
+  if (const auto fixed = overrides.find("Make"); fixed != overrides.end())
+    return fixed->second;
+  return metadata.make;
 }
 
 struct Badge {
@@ -182,20 +194,20 @@ std::optional<std::string> FindMakerBadge(const std::string& makersFolder, std::
 }
 
 void DrawCaptionBand(RasterImage& canvas, const CanvasSpec& spec, const CanvasLayout& layout,
-                     const PhotoMetadata& metadata, TextRenderer& text, const std::string& makersFolder,
-                     int threads) {
+                     const PhotoMetadata& metadata, const FieldOverrides& overrides, TextRenderer& text,
+                     const std::string& makersFolder, int threads) {
   const int s = layout.shortSide;
   const int inset = PercentOf(spec.captionInset, s);
   const Rect band{layout.band.left + inset, layout.band.top, layout.band.right - inset, layout.band.bottom};
   if (band.Width() <= 0 || band.Height() <= 0)
     return;
-  const DrawnGroup left = DrawGroup(spec.groups[0], metadata, text, s);
-  const DrawnGroup right = DrawGroup(spec.groups[1], metadata, text, s);
+  const DrawnGroup left = DrawGroup(spec.groups[0], metadata, overrides, text, s);
+  const DrawnGroup right = DrawGroup(spec.groups[1], metadata, overrides, text, s);
 
   Badge badge;
   const int badgeHeight = std::min(PercentOf(spec.badgeHeight, s), band.Height());
-  const bool hasBadge =
-      spec.badge != BadgePlace::kNone && LoadBadge(badge, makersFolder, metadata.make, badgeHeight, threads);
+  const bool hasBadge = spec.badge != BadgePlace::kNone &&
+                        LoadBadge(badge, makersFolder, MakeOf(metadata, overrides), badgeHeight, threads);
   const int gap = PercentOf(spec.badgeGap, s);
   const int dividerWidth = std::max(1, PercentOf(0.15, s));
   int leftStart = band.left;

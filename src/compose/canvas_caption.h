@@ -11,6 +11,7 @@
 #include "compose/canvas_layout.h"
 #include "compose/metadata/photo_metadata.h"
 #include "compose/raster.h"
+#include "compose/text/caption_template.h"
 #include "compose/text/text_render.h"
 #include "library/canvas_frame.h"
 
@@ -29,10 +30,13 @@ class CaptionSource {
   // The metadata of the photo file at path, read on the first ask for this file as it is now;
   // an empty path gives empty metadata.
   const PhotoMetadata& MetadataOf(const std::string& path);
+  // The note of the metadata read last (that it could not be read), when it was read for path.
+  std::string NoteFor(const std::string& path) const;
   TextRenderer& Text();
 
  private:
   std::string key_;
+  std::string path_;
   PhotoMetadata metadata_;
   std::unique_ptr<TextRenderer> text_;  // made on the first caption
 };
@@ -79,7 +83,7 @@ std::optional<std::string> FindMakerBadge(const std::string& makersFolder, std::
 // left out. Every size is a percentage of the photo's short side. The band lies beside the photo,
 // never on it, so it may be drawn before the photo is there.
 void DrawCaptionBand(RasterImage& canvas, const CanvasSpec& spec, const CanvasLayout& layout,
-                     const PhotoMetadata& metadata, TextRenderer& text, const std::string& makersFolder,
-                     int threads);
+                     const PhotoMetadata& metadata, const FieldOverrides& overrides, TextRenderer& text,
+                     const std::string& makersFolder, int threads);
 
 }  // namespace ornalume

@@ -25,10 +25,16 @@ void DrawBand(RenderContext& context, const LibraryView& library, const CanvasSp
               const CanvasLayout& layout) {
   if (layout.band.Height() <= 0)
     return;
-  const PhotoMetadata& metadata = context.Caption.MetadataOf(context.Origin.path);
+  const PhotoOrigin& origin = context.Origin;
+  PhotoMetadata metadata = context.Caption.MetadataOf(origin.path);
+  // {Width} and {Height} are the photo's as loaded and turned, as for the text watermark.
+  if (origin.width > 0 && origin.height > 0) {
+    metadata.width = origin.width;
+    metadata.height = origin.height;
+  }
   const std::string makers = ResolvePathIgnoreCase(library.logoFolder, "makers") + kFolderSeparator;
-  DrawCaptionBand(context.CompositionCanvas, spec, layout, metadata, context.Caption.Text(), makers,
-                  context.Resample.Threads);
+  DrawCaptionBand(context.CompositionCanvas, spec, layout, metadata, context.Fields, context.Caption.Text(),
+                  makers, context.Resample.Threads);
 }
 
 }  // namespace
@@ -56,7 +62,7 @@ const AlphaMask* CanvasPhotoOpacity(WorkImages& work, RenderContext& context) {
     // A photo shrunk by the run takes its plane along, resampled the same way.
     if (work.ImageHasAlpha && (mask.Width() != photo.Width() || mask.Height() != photo.Height())) {
       work.ImageHasAlpha =
-          !ResampleWorkImage(mask, photo.Width(), photo.Height(), context.Resample, &context.Scratch);
+          ResampleWorkImage(mask, photo.Width(), photo.Height(), context.Resample, &context.Scratch);
     }
   }
   return work.ImageHasAlpha ? &work.Mask_Image : nullptr;
@@ -79,7 +85,7 @@ int RenderCanvasPhoto(WorkImages& work, RenderContext& context, const LibraryVie
   const Rect& place = layout->photo;
   if (place.Width() != photo.Width() || place.Height() != photo.Height()) {
     shrunk = photo;
-    if (ResampleWorkImage(shrunk, place.Width(), place.Height(), context.Resample, &context.Scratch)) {
+    if (!ResampleWorkImage(shrunk, place.Width(), place.Height(), context.Resample, &context.Scratch)) {
       canvas.FillAll(kWhite);
       return kRenderFrameFailed;
     }
@@ -88,8 +94,8 @@ int RenderCanvasPhoto(WorkImages& work, RenderContext& context, const LibraryVie
       shrunkAlpha = *alpha;
       alpha =
           ResampleWorkImage(shrunkAlpha, place.Width(), place.Height(), context.Resample, &context.Scratch)
-              ? nullptr
-              : &shrunkAlpha;
+              ? &shrunkAlpha
+              : nullptr;
     }
   }
   const CanvasBackdrop backdrop =
@@ -99,8 +105,8 @@ int RenderCanvasPhoto(WorkImages& work, RenderContext& context, const LibraryVie
   backdrop.PaintAround(canvas);
   backdrop.DrawPhoto(canvas, *placed, alpha);
   DrawBand(context, library, skin.Canvas, *layout);
-  return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, {place.Width(), place.Height()},
-                  context.LogoScale, context.Resample.Threads);
+  return DrawLogoAndText(work, context, library, frame, logo, position, onPhoto,
+                         {place.Width(), place.Height()});
 }
 
 bool ComposeCanvasAroundPlacedPhoto(RenderContext& context, const LibraryView& library, const FrameSkin& skin,
@@ -141,8 +147,7 @@ int RenderCanvasPlacedPhoto(WorkImages& work, RenderContext& context, const Libr
   backdrop.PaintAround(canvas);
   backdrop.RoundCorners(canvas, 0, canvas.Height());
   DrawBand(context, library, skin.Canvas, *layout);
-  return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, photo, context.LogoScale,
-                  context.Resample.Threads);
+  return DrawLogoAndText(work, context, library, frame, logo, position, onPhoto, photo);
 }
 
 }  // namespace ornalume

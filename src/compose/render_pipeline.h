@@ -27,7 +27,7 @@ enum RenderCode : int {
 };
 
 // Loads the frame picture of `skin` into Bitmap_Frame (and Mask_Frame for a PNG with alpha).
-// Returns true when it failed. A ".PNG" (any case) goes through the PNG loader with its alpha;
+// Returns true when the picture is loaded. A ".PNG" (any case) goes through the PNG loader with its alpha;
 // anything else through the photo reader, without alpha.
 [[nodiscard]] bool LoadFramePicture(WorkImages& work, const FrameSkin& skin, const std::string& skinFolder);
 
@@ -45,6 +45,10 @@ int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, 
 int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
              LogoPosition position, bool onPhoto, PhotoSize photo, int logoScale = 0, int threads = 1);
 
+// Where the photo's top-left corner lies on the frame's canvas: PicDrawPt, or a canvas frame's
+// layout; (0, 0) without a frame.
+IntPair PhotoPlaceOf(const LibraryView& library, FrameRef frame, PhotoSize photo);
+
 // DrawLogo in two steps, for a canvas whose rows are not all there yet: PrepareLogo loads and
 // scales the logo and finds its place on a canvas of the given size (the code is DrawLogo's; no
 // place when nothing is to be drawn), PlaceLogo draws it there once the rows under it are final.
@@ -57,9 +61,15 @@ PreparedLogo PrepareLogo(WorkImages& work, const LibraryView& library, FrameRef 
                          int logoScale, int threads);
 void PlaceLogo(const WorkImages& work, RasterImage& canvas, Rect place);
 
+// The text watermark of the context (Text, TextContent) laid out for a canvas, its reference
+// area found as the logo's (see LogoReferenceArea); empty when there is no text. Drawn after the
+// logo with PlaceTextMark.
+PreparedTextMark PrepareTextMarkFor(RenderContext& context, const LibraryView& library, FrameRef frame,
+                                    bool onPhoto, PhotoSize photo, PhotoSize canvas);
+
 // Turns Bitmap_Image into the finished picture in context.CompositionCanvas: sized for the frame,
-// filled white, frame composed by its kind, logo placed. Frame -1 gives the bare photo without a
-// logo; frame 0 the photo with its logo.
+// filled white, frame composed by its kind, logo placed, then the text watermark. Frame -1 gives
+// the bare photo without a logo or text; frame 0 the photo with its logo and text.
 int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
                 LogoRef logo, LogoPosition position, bool onPhoto);
 
@@ -85,5 +95,10 @@ int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryVie
 // them are there (a canvas frame rounds the photo's corners over its background). Each row once,
 // before the logo is placed on it.
 void FinishPlacedRows(RenderContext& context, int begin, int end);
+
+// The logo, then the context's text watermark over it, as every road finishes a picture; the
+// logo's code.
+int DrawLogoAndText(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
+                    LogoRef logo, LogoPosition position, bool onPhoto, PhotoSize photo);
 
 }  // namespace ornalume

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,8 @@
 #include "compose/canvas_caption.h"
 #include "compose/raster.h"
 #include "compose/resample_work_image.h"
+#include "compose/text/text_mark.h"
+#include "compose/text/text_render.h"
 
 namespace ornalume {
 
@@ -33,6 +36,10 @@ struct WorkImages {
 struct PhotoOrigin {
   std::string path;  // empty: not known, and nothing is read
   int rotation = 0;  // the quarter turns (rotation code) applied after the decode
+  // The photo's size as loaded and turned, before any resizing or reduced decode, for {Width}
+  // and {Height}; 0 x 0: the size its file records.
+  int width = 0;
+  int height = 0;
 };
 
 // Where a composition goes and how it resamples: the preview keeps one beside its view, a batch
@@ -43,7 +50,15 @@ struct RenderContext {
   ResampleScratch Scratch;
   // Logo width in percent of the photo's width ("LogoScale"); 0 draws the logo at its own size.
   int LogoScale = 0;
+  // The text watermark and its text for the photo being composed, drawn after the logo; none
+  // while either is empty.
+  TextMark Text;
+  std::string TextContent;
+  // Draws the text; made on first use and kept with its fonts from photo to photo.
+  std::unique_ptr<TextRenderer> Fonts;
   PhotoOrigin Origin;
+  // Fixed texts for fields, replacing what the photo says, in a canvas frame's captions.
+  FieldOverrides Fields;
   // A canvas frame painted before its photo arrived: the photo's corners are rounded over it as
   // the photo's rows come in (see FinishPlacedRows).
   std::optional<CanvasBackdrop> Backdrop;

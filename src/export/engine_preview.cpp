@@ -3,14 +3,7 @@
 
 namespace ornalume {
 
-EnginePreview::EnginePreview(std::string exeFolder, std::vector<LogoEntry> logos,
-                             const FrameCatalogue& catalogue)
-    : logos_(std::move(logos)) {
-  library_.catalogue = &catalogue;
-  library_.skinFolder = SkinFolderOf(exeFolder);
-  library_.logoFolder = LogoFolderOf(exeFolder);
-  library_.logos = &logos_;
-}
+EnginePreview::EnginePreview(const RunLibrary& library) : run_library_(library), library_(library.View()) {}
 
 EnginePreview::~EnginePreview() = default;  // the worker finishes and joins first
 
@@ -25,12 +18,24 @@ int EnginePreview::LoadPreviewPhoto(const std::string& path, int32_t rotation, b
   request.rotation = rotation;
   request.autoOrient = look_.AutoOrient;
   const PreviewLoadOutcome outcome = ornalume::LoadPreviewPhoto(state_, work_, request);
-  context_.Origin = {path, rotation};
+  context_.Origin = {path, rotation, state_.PhotoWidth, state_.PhotoHeight};
   resolution_ = outcome.resolutionText;
   return outcome.code;
 }
 
 int EnginePreview::RenderPhoto(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto) {
+  context_.Text = look_.Text;
+  context_.TextContent.clear();
+  if (look_.Text.Active() && state_.PhotoLoaded) {
+    if (metadataPath_ != state_.CachedPhotoPath || metadataAge_ != state_.CachedPhotoAge) {
+      metadata_ = ReadPhotoMetadata(state_.CachedPhotoPath);
+      metadataPath_ = state_.CachedPhotoPath;
+      metadataAge_ = state_.CachedPhotoAge;
+    }
+    // The photo's own size for {Width} and {Height}, not the reduced one the preview decoded.
+    context_.TextContent =
+        TextMarkContent(look_.Text, metadata_, look_.Fields, state_.PhotoWidth, state_.PhotoHeight);
+  }
   return ornalume::RenderPhoto(work_, context_, library_, frame, logoIndex, logoPos, onPhoto);
 }
 
@@ -45,6 +50,7 @@ namespace ornalume {
 void EnginePreview::SetLook(const PhotoLook& look) {
   look_ = look;
   context_.LogoScale = look.LogoScale;
+  context_.Fields = look.Fields;
 }
 
 void EnginePreview::SetTruePreviewReceiver(std::function<void(TruePreviewResult)> receiver) {
@@ -62,13 +68,8 @@ void EnginePreview::RequestTruePreview(TruePreviewAsk ask) {
   request.generation = ask.generation;
   request.photoPath = std::move(ask.path);
   request.entry = ask.entry;
-  request.options = std::move(ask.options);
-  request.look = look_;
-  // Copies: the worker must not read what the window renames meanwhile.
-  request.catalogue = *library_.catalogue;
-  request.logos = logos_;
-  request.skinFolder = library_.skinFolder;
-  request.logoFolder = library_.logoFolder;
+  request.settings = std::move(ask.settings);
+  request.library = run_library_;
   request.viewWidth = ask.viewWidth;
   request.viewHeight = ask.viewHeight;
   worker_->Submit(std::move(request));

@@ -9,12 +9,14 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "compose/codec/bmp_codec.h"
 #include "compose/codec/image_header.h"
 #include "compose/codec/image_reader.h"
 #include "compose/codec/image_writer.h"
 #include "compose/codec/jpeg_codec.h"
+#include "compose/metadata/photo_metadata.h"
 #include "compose/orientation.h"
 #include "compose/photo_loader.h"
 #include "compose/rotate.h"
@@ -32,22 +34,45 @@ PhotoPipeline::PhotoPipeline(const LibraryView& library, const ExportOptions& op
 void PhotoPipeline::SetLook(const PhotoLook& look) {
   look_ = look;
   context_.LogoScale = look.LogoScale;
+  context_.Fields = look.Fields;
+}
+
+void PhotoPipeline::FillText() {
+  context_.Text = look_.Text;
+  context_.TextContent.clear();
+  if (!look_.Text.Active())
+    return;
+  const PhotoMetadata metadata = ReadPhotoMetadata(path_);
+  note_ = metadata.note;
+  context_.TextContent =
+      TextMarkContent(look_.Text, metadata, look_.Fields, fullSize_.width, fullSize_.height);
 }
 
 CodecResult PhotoPipeline::Load(const std::string& path) {
   encoded_.clear();
   placed_ = false;
   ahead_ = Ahead{};
+  path_ = path;
+  note_.clear();
+  fullSize_ = {};
   context_.Origin = {path, 0};
   // The TIFF reader does its part of the orientation itself; Turn does the rest.
   orientation_ = OrientationAfterDecode(DecoderForName(path), UprightOrientation(path, look_.AutoOrient));
-  return LoadPhotoFull(path, work_.Bitmap_Image, &source_);
+  const CodecResult loaded = LoadPhotoFull(path, work_.Bitmap_Image, &source_);
+  fullSize_ = {work_.Bitmap_Image.Width(), work_.Bitmap_Image.Height()};
+  context_.Origin.width = fullSize_.width;
+  context_.Origin.height = fullSize_.height;
+  return loaded;
 }
 
 bool PhotoPipeline::Turn(int rotation) {
   context_.Origin.rotation = rotation;
-  return ApplyOrientation(work_.Bitmap_Image, orientation_, &turnScratch_) &&
-         RotateQuarterTurns(work_.Bitmap_Image, rotation, turnScratch_);
+  const bool turned = ApplyOrientation(work_.Bitmap_Image, orientation_, &turnScratch_) &&
+                      RotateQuarterTurns(work_.Bitmap_Image, rotation, turnScratch_);
+  fullSize_ = {work_.Bitmap_Image.Width(), work_.Bitmap_Image.Height()};
+  context_.Origin.width = fullSize_.width;
+  context_.Origin.height = fullSize_.height;
+  return turned;
 }
 
 namespace {
@@ -197,6 +222,74 @@ class PlacingSink final : public CheckedSink {
   RowRelay* relay_;  // told of finished rows when the photo is encoded during its load
 };
 
+// Decodes rows into a small ring and moves each finished row's pixels to where the camera
+// orientation and the quarter turns send them in the photo's place on the canvas, so a turned
+// photo is neither held at full size on its own nor turned as a whole afterwards. Rows are moved
+// a block at a time: for a quarter turn the block's pixels of one column land side by side.
+class TurningSink final : public CheckedSink {
+ public:
+  TurningSink(RasterImage& canvas, Rect place, int turn, int width, int height)
+      : canvas_(canvas), place_(place), turn_(turn), width_(width), height_(height) {
+    ring_.resize(static_cast<size_t>(kRing) * static_cast<size_t>(width) * 3);
+  }
+  uint8_t* Row(int y) override { return ring_.data() + static_cast<size_t>(y % kRing) * width_ * 3; }
+  void RowsDone(int end) override {
+    // The decoder asks for up to 8 rows past the last RowsDone; with at most kBlock - 1 rows
+    // waiting here, the ring never hands out a row that is still to be moved.
+    while (end - moved_ >= kBlock || (end == height_ && moved_ < end)) {
+      const int rows = std::min(kBlock, end - moved_);
+      MoveRows(moved_, rows);
+      moved_ += rows;
+    }
+  }
+
+ private:
+  static constexpr int kBlock = 8;
+  static constexpr int kRing = 2 * kBlock;
+
+  bool Expected(int width, int height) const override {
+    const bool swapped = OrientationSwapsSides(turn_);
+    return width == width_ && height == height_ && (swapped ? height : width) == place_.Width() &&
+           (swapped ? width : height) == place_.Height();
+  }
+
+  uint8_t* At(PixelPlace at) {
+    return canvas_.Row(place_.top + at.y) + 3 * static_cast<std::ptrdiff_t>(place_.left + at.x);
+  }
+
+  void MoveRows(int top, int rows) {
+    // Where a stored pixel lands moves by a fixed step along a stored row and down a column.
+    const PixelPlace origin = PlaceAfterOrientation(turn_, width_, height_, 0, top);
+    const PixelPlace right = PlaceAfterOrientation(turn_, width_, height_, width_ > 1 ? 1 : 0, top);
+    const PixelPlace below = PlaceAfterOrientation(turn_, width_, height_, 0, rows > 1 ? top + 1 : top);
+    const std::ptrdiff_t stride = canvas_.Stride();
+    const std::ptrdiff_t alongRow = (right.y - origin.y) * stride + 3 * (right.x - origin.x);
+    const std::ptrdiff_t downColumn = (below.y - origin.y) * stride + 3 * (below.x - origin.x);
+    uint8_t* first = At(origin);
+    const uint8_t* source[kBlock];
+    for (int i = 0; i < rows; ++i)
+      source[i] = Row(top + i);
+    for (int x = 0; x < width_; ++x) {
+      uint8_t* target = first + x * alongRow;
+      for (int i = 0; i < rows; ++i) {
+        const uint8_t* pixel = source[i] + 3 * x;
+        target[0] = pixel[0];
+        target[1] = pixel[1];
+        target[2] = pixel[2];
+        target += downColumn;
+      }
+    }
+  }
+
+  RasterImage& canvas_;
+  Rect place_;
+  int turn_;
+  int width_;
+  int height_;
+  int moved_ = 0;
+  std::vector<uint8_t> ring_;
+};
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -206,33 +299,37 @@ struct FileCloser {
 bool PhotoPipeline::Shrink(FrameRef frame) {
   RasterImage& photo = work_.Bitmap_Image;
   const Size target = TargetSizeFor(library_, frame, {photo.Width(), photo.Height()}, rules_);
-  return !ResampleWorkImage(photo, target.width, target.height, context_.Resample, &context_.Scratch);
+  return ResampleWorkImage(photo, target.width, target.height, context_.Resample, &context_.Scratch);
 }
 
 std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanStreamedLoad(const std::string& path,
                                                                          int rotation, FrameRef frame) const {
-  // A photo recording a camera orientation is turned before it is shrunk: it takes the usual road.
-  if (TurnNeeded(rotation) || DecoderForName(path) != ImageFileType::Jpeg ||
-      UprightOrientation(path, look_.AutoOrient) != kOrientationNormal) {
+  if (DecoderForName(path) != ImageFileType::Jpeg)
     return std::nullopt;
-  }
+  const int turn = CombineOrientation(UprightOrientation(path, look_.AutoOrient), rotation);
   const ImageHeader header = ReadImageHeader(path);
   if (header.type != ImageFileType::Jpeg || !PixelCountAllowed(header.width, header.height))
     return std::nullopt;
   StreamPlan plan;
   plan.path = path;
+  plan.rotation = rotation;
   plan.width = header.width;
   plan.height = header.height;
-  plan.target = TargetSizeFor(library_, frame, {header.width, header.height}, rules_);
-  const ResampleMethod method = ChooseResampleMethod(header.width, header.height, plan.target.width,
+  const bool swapped = OrientationSwapsSides(turn);
+  const PhotoSize upright{swapped ? header.height : header.width, swapped ? header.width : header.height};
+  plan.target = TargetSizeFor(library_, frame, {upright.width, upright.height}, rules_);
+  const ResampleMethod method = ChooseResampleMethod(upright.width, upright.height, plan.target.width,
                                                      plan.target.height, context_.Resample.ReFilter);
   if (method == ResampleMethod::kNone) {
-    if (!PlacedPhotoRect(library_, frame, {plan.width, plan.height}))
+    if (!PlacedPhotoRect(library_, frame, upright))
       return std::nullopt;
     plan.road = StreamPlan::Road::kIntoCanvas;
+    plan.turn = turn;
     return plan;
   }
-  if (!PixelCountAllowed(plan.target.width, plan.target.height))
+  // A turned photo is shrunk after its turn, the usual way: shrinking it first would run the
+  // resampler's passes across the other axes and change its bytes.
+  if (turn != kOrientationNormal || !PixelCountAllowed(plan.target.width, plan.target.height))
     return std::nullopt;
   plan.lanczos = method == ResampleMethod::kLanczos3;
   return plan;
@@ -250,6 +347,9 @@ bool PhotoPipeline::StartAhead(FrameRef frame, LogoRef logo, LogoPosition positi
   // A logo that fails fails the photo: nothing of it will be saved, so nothing is encoded.
   if (prepared.code != kRenderComposed)
     return false;
+  FillText();
+  ahead_.text =
+      PrepareTextMarkFor(context_, library_, frame, onPhoto, photo, {canvas.Width(), canvas.Height()});
   ahead_.on = true;
   ahead_.code = prepared.code;
   ahead_.logo = prepared.place;
@@ -269,6 +369,10 @@ void PhotoPipeline::EncodeReadyRows(int end) {
     end = std::min(end, ahead_.logo->top);
   if (!ahead_.result.ok() || end <= encoder_.Taken())
     return;
+  if (end > ahead_.textTo) {
+    PlaceTextMark(canvas, ahead_.text, ahead_.textTo, end);
+    ahead_.textTo = end;
+  }
   try {
     if (!encoder_.Running())
       ahead_.result =
@@ -305,6 +409,8 @@ void PhotoPipeline::FinishAhead(bool photoComplete) {
     PlaceLogo(work_, context_.CompositionCanvas, *ahead_.logo);
     ahead_.logo.reset();
   }
+  PlaceTextMark(context_.CompositionCanvas, ahead_.text, ahead_.textTo, context_.CompositionCanvas.Height());
+  ahead_.textTo = context_.CompositionCanvas.Height();
   EncodeReadyRows(context_.CompositionCanvas.Height());
   if (ahead_.result.ok())
     ahead_.result = encoder_.Finish();
@@ -319,12 +425,18 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
   encoded_.clear();
   placed_ = false;
   ahead_ = Ahead{};
-  context_.Origin = {plan.path, 0};
+  path_ = plan.path;
+  note_.clear();
+  fullSize_ = OrientationSwapsSides(plan.turn) ? PhotoSize{plan.height, plan.width}
+                                               : PhotoSize{plan.width, plan.height};
+  context_.Origin = {plan.path, plan.rotation, fullSize_.width, fullSize_.height};
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(plan.path.c_str(), "rb"));
   if (!file)
     return StreamOutcome::kLoadFailed;
   std::unique_ptr<CheckedSink> sink;
-  const PhotoSize size{plan.width, plan.height};
+  const bool turned = plan.turn != kOrientationNormal;
+  const PhotoSize size = OrientationSwapsSides(plan.turn) ? PhotoSize{plan.height, plan.width}
+                                                          : PhotoSize{plan.width, plan.height};
   // Where the photo ends up: straight on the canvas when the frame has a place for it there,
   // else in the work image.
   const PhotoSize placed =
@@ -333,16 +445,23 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
   if (place && !SizeCanvasForPlacedPhoto(context_, library_, frame, placed))
     return plan.road == StreamPlan::Road::kIntoCanvas ? StreamOutcome::kLoadFailed
                                                       : StreamOutcome::kShrinkFailed;
-  const bool ahead =
-      place && encodeAhead_ && IsJpegOutput(outputExt_) && StartAhead(frame, logo, position, onPhoto, *place);
+  // A turned photo's canvas rows are final only once its last row is decoded: nothing to encode
+  // ahead of that.
+  const bool ahead = place && !turned && encodeAhead_ && IsJpegOutput(outputExt_) &&
+                     StartAhead(frame, logo, position, onPhoto, *place);
   const auto encodeMadeRows = [this](int rows) { EncodeReadyRows(ahead_.holeTop + rows); };
   std::unique_ptr<RowRelay> relay;
   if (plan.road == StreamPlan::Road::kIntoCanvas) {
     if (!place)
       return StreamOutcome::kLoadFailed;
-    if (ahead)
-      relay = std::make_unique<RowRelay>(encodeMadeRows);
-    sink = std::make_unique<PlacingSink>(context_.CompositionCanvas, *place, relay.get());
+    if (turned) {
+      sink = std::make_unique<TurningSink>(context_.CompositionCanvas, *place, plan.turn, plan.width,
+                                           plan.height);
+    } else {
+      if (ahead)
+        relay = std::make_unique<RowRelay>(encodeMadeRows);
+      sink = std::make_unique<PlacingSink>(context_.CompositionCanvas, *place, relay.get());
+    }
   } else {
     RowTarget target;
     if (place) {
@@ -373,6 +492,8 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
     file.reset();
     if (!Load(plan.path).ok())
       return StreamOutcome::kLoadFailed;
+    if (!Turn(plan.rotation))
+      return StreamOutcome::kShrinkFailed;
     return Shrink(frame) ? StreamOutcome::kDone : StreamOutcome::kShrinkFailed;
   }
   if (!decoded.ok())
@@ -387,11 +508,16 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
 }
 
 int PhotoPipeline::Compose(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto) {
-  if (ahead_.on)
-    return ahead_.code;
-  if (placed_)
-    return RenderPlacedPhoto(work_, context_, library_, frame, placedSize_, logo, position, onPhoto);
-  return RenderPhoto(work_, context_, library_, frame, logo, position, onPhoto);
+  int code = ahead_.code;
+  if (!ahead_.on) {
+    FillText();
+    code = placed_ ? RenderPlacedPhoto(work_, context_, library_, frame, placedSize_, logo, position, onPhoto)
+                   : RenderPhoto(work_, context_, library_, frame, logo, position, onPhoto);
+  }
+  // A canvas frame's caption reads the photo's data too: one that cannot be read is noted.
+  if (note_.empty())
+    note_ = context_.Caption.NoteFor(path_);
+  return code;
 }
 
 CodecResult PhotoPipeline::Encode() {

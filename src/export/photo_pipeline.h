@@ -45,17 +45,20 @@ class PhotoPipeline {
   [[nodiscard]] bool Shrink(FrameRef frame);
   // Frame and logo onto the canvas; a render code.
   int Compose(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto);
-  // Load (and Shrink) as one pass for a JPEG photo that is not turned: decoded rows flow through
-  // the resampler when the photo is resized, or straight into the photo's place on the canvas
-  // when it is not, so the full-size photo is never held on its own. The plan is made before the
+  // Load (and Turn and Shrink) as one pass for a JPEG photo: decoded rows flow through the
+  // resampler when the photo is resized (only an upright photo), or straight into the photo's
+  // place on the canvas when it is not (turned there as they arrive), so the full-size photo is
+  // never held on its own. The plan is made before the
   // run touches the photo's settings; nullopt when the photo cannot take this road (then Load,
   // Turn and Shrink run as usual). The bytes are those of the usual road.
   struct StreamPlan {
     enum class Road { kShrink, kIntoCanvas };
     Road road = Road::kShrink;
     std::string path;
-    int width = 0;  // as the file's header gives it
+    int rotation = 0;  // the photo's own quarter turns
+    int width = 0;     // as the file's header gives it (as stored, before any turn)
     int height = 0;
+    int turn = 1;  // the camera orientation and quarter turns in one code; into the canvas only
     Size target;
     bool lanczos = false;
   };
@@ -73,6 +76,10 @@ class PhotoPipeline {
   [[nodiscard]] CodecResult Encode();
   // The encoded bytes at path, placed by the placement's rules (see compose/codec/image_writer.h).
   [[nodiscard]] CodecResult Write(const std::string& path, const OutputPlacement& placement = {}) const;
+
+  // What the run notes on the photo's row though it was saved: that its metadata could not be
+  // read for the text watermark. Empty otherwise.
+  const std::string& Note() const { return note_; }
 
   const RasterImage& Photo() const { return work_.Bitmap_Image; }
   const RasterImage& Canvas() const { return context_.CompositionCanvas; }
@@ -95,6 +102,8 @@ class PhotoPipeline {
     bool on = false;           // this photo is composed and encoded during its load
     int code = 0;              // the composition's render code
     std::optional<Rect> logo;  // where the logo goes once the rows under it are final
+    PreparedTextMark text;     // drawn over the rows as they become final, after the logo
+    int textTo = 0;            // canvas rows the text is drawn on
     int holeTop = 0;           // the canvas row of the photo's first row
     int releasedTo = 0;        // canvas rows given back to the system
     int finishedTo = 0;        // canvas rows made final (FinishPlacedRows)
@@ -106,6 +115,12 @@ class PhotoPipeline {
   bool encodeAhead_ = false;
   JpegRowEncoder encoder_;
   Ahead ahead_;
+  // The text watermark's template filled for the photo in hand: its metadata is read only when
+  // there is a text, once per photo; {Width} and {Height} are its size as loaded and turned.
+  void FillText();
+  std::string path_;
+  PhotoSize fullSize_;
+  std::string note_;
   bool placed_ = false;  // the photo was decoded into the canvas, not into Bitmap_Image
   PhotoSize placedSize_;
   SourceInfo source_;

@@ -23,7 +23,7 @@ void TFrmOrnalume_Main::Button_StartOperateClick() {
   }
 }
 
-LogoSettings TFrmOrnalume_Main::DefaultLogoSettings() const {
+LogoChoice TFrmOrnalume_Main::DefaultLogo() const {
   return {default_logo_name_->currentIndex(), default_logo_pos_->currentIndex(),
           default_logo_in_pic_->isChecked()};
 }
@@ -54,7 +54,9 @@ void TFrmOrnalume_Main::ShowListRow(int row) {
   }
   const PhotoRow& r = photos_.Row(row);
   item->setText(2, QString::fromStdString(r.FrameText));
-  item->setText(3, QString::fromStdString(r.ResultText));
+  // A note beside the result: the photo was saved, but without its camera data.
+  item->setText(3, QString::fromStdString(ResultColumnText(r)));
+  item->setToolTip(3, QString::fromStdString(r.Note));
 }
 
 void TFrmOrnalume_Main::SetPreviewResampleFilter(int reFilter) {
@@ -69,7 +71,7 @@ void TFrmOrnalume_Main::Button_RandomClick() {
   }
   {
     const WaitCursor wait;
-    AssignRandomFrames(photos_, catalogue_, DefaultLogoSettings(),
+    AssignRandomFrames(photos_, catalogue_, DefaultLogo(),
                        [this](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); });
     ShowListRows();
   }

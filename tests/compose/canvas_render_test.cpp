@@ -164,6 +164,38 @@ TEST_F(CanvasRenderTest, CaptionFromThePhotosDataAndWithoutIt) {
   EXPECT_FALSE(Marked({0, 600, 800, 720}, kWhite));
 }
 
+TEST_F(CanvasRenderTest, FixedFieldsFillTheCaptionAndChooseTheBadge) {
+  Frame(
+      "[Canvas]\nbackground=#FFFFFF\n[Caption]\nheight=20\nbadge=left\nbadge_height=10\n"
+      "[Right]\nfont=DejaVu Sans\nline1={Model} {Width}x{Height}\nsize1=6\ncolour1=#000000\n");
+  // A photo without data of its own, and a batch that names the camera.
+  context_.Origin = {dir_.File("none.jpg"), 0, 4000, 3000};
+  context_.Fields = {{"Make", "canon"}, {"Model", "Pinhole"}};
+  ASSERT_EQ(Render(), kRenderComposed);
+  EXPECT_EQ(Canvas().Pixel(60, 660), kBadge);  // 120 wide from the band's left edge
+  EXPECT_TRUE(Marked({500, 600, 800, 720}, kWhite));
+  // Without them only the photo's size is known: no badge, the size alone.
+  context_.Fields.clear();
+  ASSERT_EQ(Render(), kRenderComposed);
+  EXPECT_EQ(Canvas().Pixel(60, 660), kWhite);
+  EXPECT_TRUE(Marked({500, 600, 800, 720}, kWhite));
+}
+
+TEST_F(CanvasRenderTest, TheTextWatermarkGoesOnThePhotosPlace) {
+  Frame("[Canvas]\nmargins=5\nshape=1:1\nbackground=#FAF0E6\n");
+  context_.Text.Template = "{FileName}";
+  context_.Text.Position = kTopLeft;
+  context_.Text.SizePercent = 5;
+  context_.Text.Colour = {255, 255, 255};
+  context_.Text.Opacity = 100;
+  context_.Text.Shadow = false;
+  context_.TextContent = "MARK";
+  ASSERT_EQ(Render(0, true), kRenderComposed);
+  // 10 pixels in from the photo's corner (30, 130), not from the canvas's.
+  EXPECT_FALSE(Marked({0, 0, 860, 130}, kGround));
+  EXPECT_TRUE(Marked({40, 140, 200, 200}, kPhoto));
+}
+
 TEST_F(CanvasRenderTest, MakerBadgesAreFoundAsPlainFilesOnly) {
   const std::string makers = library_.logoFolder + "Makers/";
   WriteBytes(makers + "nikon.png", {});

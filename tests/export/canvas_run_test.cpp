@@ -10,6 +10,7 @@
 #include "compose/codec/png_codec.h"
 #include "compose/codec_fixtures.h"
 #include "export/batch_run.h"
+#include "export/run_setup.h"
 #include "platform/collation.h"
 
 namespace ornalume {
@@ -66,7 +67,9 @@ class CanvasRunTest : public ::testing::Test {
     ExportOptions options = base;
     options.OutputFolder = dir_.File("out-" + photo);
     fs::create_directories(options.OutputFolder);
-    BatchRun run(list, library_, options, RunDefaults{}, [](int) { return 0; });
+    RunSettings settings;
+    settings.Options = options;
+    BatchRun run(list, library_, settings, [](int) { return 0; });
     const RunSummary summary = run.Run({});
     EXPECT_EQ(summary.saved, 1) << photo;
     RasterImage out;
@@ -118,6 +121,34 @@ TEST_F(CanvasRunTest, EveryRoadGivesTheSamePicture) {
         }
       }
     }
+  }
+}
+
+TEST_F(CanvasRunTest, APhotoWhoseDataCannotBeReadIsFramedWithANote) {
+  // An EXIF segment whose first directory lies far beyond it.
+  JpegFixture jpeg;
+  jpeg.width = 64;
+  jpeg.height = 48;
+  jpeg.samples = RgbSamples(PatternImage(64, 48));
+  jpeg.segments = {
+      JpegSegment{0xE1, {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 0xF0, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}}};
+  WriteBytes(dir_.File("photos/broken.jpg"), MakeJpeg(jpeg));
+  Frame("[Canvas]\nbackground=#FFFFFF\n[Caption]\nheight=20\n[Left]\nline1={Model}\n");
+  for (const char* ext : {".JPG", ".BMP"}) {
+    PhotoList list;
+    list.AddPhotoRow(dir_.File("photos/broken.jpg"));
+    list.Row(0).Entry = {true, 0, 1, 0, 7, true};
+    RunSettings settings;
+    settings.Options.OutputExt = ext;
+    settings.Options.KeepSize = false;
+    settings.Options.OutputFolder = dir_.File("out-broken");
+    fs::create_directories(settings.Options.OutputFolder);
+    BatchRun run(list, library_, settings, [](int) { return 0; });
+    EXPECT_EQ(run.Run({}).saved, 1) << ext;
+    EXPECT_EQ(list.Row(0).Note, kMetadataUnreadableNote) << ext;
+    RasterImage out;
+    ASSERT_TRUE(DecodeImage(run.OutputPathOf(0), out).ok());
+    EXPECT_EQ(out.Height(), 48 + 10);
   }
 }
 

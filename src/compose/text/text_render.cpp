@@ -484,15 +484,20 @@ TextPicture TextRenderer::Render(std::string_view text, const TextStyle& style) 
 
 void DrawTextPicture(RasterImage& canvas, const TextPicture& picture, int x, int y, int rowBegin,
                      int rowEnd) {
+  DrawTextPicture(canvas, picture, x, y, Rect{0, rowBegin, canvas.Width(), rowEnd});
+}
+
+void DrawTextPicture(RasterImage& canvas, const TextPicture& picture, int x, int y, Rect clip) {
   if (picture.Empty())
     return;
   // Clipped here, source and destination together: the blend itself would not move the source
   // for a picture cut on the left or top.
-  const int64_t left = std::max<int64_t>(x, 0);
-  const int64_t top = std::max<int64_t>({int64_t{y}, 0, int64_t{rowBegin}});
-  const int64_t right = std::min<int64_t>(int64_t{x} + picture.colour.Width(), canvas.Width());
-  const int64_t bottom =
-      std::min<int64_t>({int64_t{y} + picture.colour.Height(), int64_t{canvas.Height()}, int64_t{rowEnd}});
+  const int64_t left = std::max<int64_t>({int64_t{x}, 0, int64_t{clip.left}});
+  const int64_t top = std::max<int64_t>({int64_t{y}, 0, int64_t{clip.top}});
+  const int64_t right =
+      std::min<int64_t>({int64_t{x} + picture.colour.Width(), int64_t{canvas.Width()}, int64_t{clip.right}});
+  const int64_t bottom = std::min<int64_t>(
+      {int64_t{y} + picture.colour.Height(), int64_t{canvas.Height()}, int64_t{clip.bottom}});
   if (right <= left || bottom <= top)
     return;
   const Rect dest{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),

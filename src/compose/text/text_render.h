@@ -77,5 +77,7 @@ class TextRenderer {
 // stripes as the rows beneath it become final.
 void DrawTextPicture(RasterImage& canvas, const TextPicture& picture, int x, int y, int rowBegin = 0,
                      int rowEnd = INT32_MAX);
+// The same, touching nothing outside clip.
+void DrawTextPicture(RasterImage& canvas, const TextPicture& picture, int x, int y, Rect clip);
 
 }  // namespace ornalume
