@@ -122,6 +122,7 @@ class PhotoPipeline {
     int textTo = 0;            // canvas rows the text is drawn on
     int holeTop = 0;           // the canvas row of the photo's first row
     int releasedTo = 0;        // canvas rows given back to the system
+    int finishedTo = 0;        // canvas rows made final (FinishPlacedRows)
     CodecResult result;        // the encode's, once it failed or finished
   };
   bool EncodesAhead() const;

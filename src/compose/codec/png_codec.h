@@ -27,6 +27,10 @@ struct PngPictureResult {
 PngPictureResult LoadPngPicture(const std::string& path, RasterImage& picture, AlphaMask& mask);
 PngPictureResult LoadPngPictureMemory(std::span<const uint8_t> data, RasterImage& picture, AlphaMask& mask);
 
+// The opacity of a photo: from an alpha channel or a transparency chunk alike (what the PNG shows
+// as transparent). has_alpha is false, with the mask untouched, when its samples carry none.
+PngPictureResult DecodePngOpacityMemory(std::span<const uint8_t> data, AlphaMask& mask);
+
 // Lossless 24-bit colour PNG of the picture.
 CodecResult EncodePngFile(std::FILE* file, const RasterImage& image);
 

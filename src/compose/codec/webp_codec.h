@@ -13,6 +13,10 @@ namespace ornalume {
 // Animations are refused as unsupported.
 CodecResult DecodeWebpMemory(std::span<const uint8_t> data, RasterImage& out);
 
+// The opacity of a WebP picture that has an alpha channel, into mask; has_alpha false (mask
+// untouched) for one without.
+CodecResult DecodeWebpOpacityMemory(std::span<const uint8_t> data, AlphaMask& mask, bool& has_alpha);
+
 // Size and depth from the header chunks alone; false when the data is not WebP.
 bool ReadWebpHeader(std::span<const uint8_t> data, ImageHeader& header);
 
