@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -140,6 +141,7 @@ QWidget* TFrmOrnalume_Main::BuildUpperPane() {
 
   list_ = new PhotoListWidget(pane);
   list_->setObjectName(QStringLiteral("ListView_FileList"));
+  list_->setAccessibleName(tr("文件列表"));
   list_->setFont(CjkFont(13));
   list_->setHeaderLabels({QStringLiteral("      路径名"), QStringLiteral("         文 件 名"),
                           QStringLiteral("边框名称"), QStringLiteral("处理结果")});
@@ -186,6 +188,7 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
 
   tree_ = new FrameTreeWidget(column);
   tree_->setObjectName(QStringLiteral("TreeView_FrameEffect"));
+  tree_->setAccessibleName(tr("边框列表"));
   tree_->setFont(CjkFont(12));
   tree_->SetFavouriteTest([this](FrameRef ref) {
     const FrameSkin* skin = catalogue_.Find(ref);
@@ -256,6 +259,13 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   makeGroup("GroupBox_CurrentLogo", QStringLiteral("当前照片Logo设置"), "ComboBox_CurrentLogoName",
             "ComboBox_CurrentLogoPos", "CheckBox_CurrentLogoInPic", current_logo_name_, current_logo_pos_,
             current_logo_in_pic_);
+  // The two groups hold the same three controls: each one's name says which group it serves.
+  NameForAccessibility(default_logo_name_, tr("缺省Logo名称"));
+  NameForAccessibility(default_logo_pos_, tr("缺省Logo位置"));
+  default_logo_in_pic_->setAccessibleName(tr("缺省Logo放在图像上"));
+  NameForAccessibility(current_logo_name_, tr("当前照片Logo名称"));
+  NameForAccessibility(current_logo_pos_, tr("当前照片Logo位置"));
+  current_logo_in_pic_->setAccessibleName(tr("当前照片Logo放在图像上"));
   panelLayout->addWidget(BuildTextGroup(panel));
   // The logo size belongs to the default logo: one setting for every photo.
   if (auto* defaultGrid = qobject_cast<QGridLayout*>(default_logo_name_->parentWidget()->layout())) {
@@ -263,6 +273,7 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
     auto* sizeLabel = new QLabel(QStringLiteral("大小:"), group);
     sizeLabel->setFont(CjkFont(13));
     logo_scale_ = MakeDropDown(group, "ComboBox_LogoScale");
+    NameForAccessibility(logo_scale_, tr("Logo大小"));
     logo_scale_->setToolTip(QStringLiteral("Logo的宽度占照片宽度的比例；原始大小即Logo文件本身的尺寸"));
     logo_scale_->addItem(QStringLiteral("原始大小"), 0);
     for (int percent : {5, 10, 15, 20, 25, 30}) {
@@ -278,6 +289,7 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   auto* rotateLabel = new QLabel(QStringLiteral("旋转:"), panel);
   rotateLabel->setFont(CjkFont(13));
   rotate_index_ = MakeDropDown(panel, "ComboBox_RotateIndex");
+  NameForAccessibility(rotate_index_, tr("旋转"));
   for (const char* text : {"不旋转", "顺90度", "顺180度", "逆90度"}) {
     rotate_index_->addItem(QString::fromUtf8(text));
   }
@@ -301,6 +313,8 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll->setWidgetResizable(true);
   scroll->setWidget(panel);
+  scroll->verticalScrollBar()->setAccessibleName(QStringLiteral("Logo与文字设置的滚动条"));
+  scroll->horizontalScrollBar()->setAccessibleName(QStringLiteral("Logo与文字设置的横向滚动条"));
   scroll->setMinimumHeight(kLogoPanelMinHeight);
   scroll->setMaximumHeight(kLogoPanelHeight);
   scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -373,6 +387,7 @@ void TFrmOrnalume_Main::BuildStatusBar() {
   meterLayout->setContentsMargins(2, 2, 2, 2);
   load_indicator_ = new QProgressBar(meterFrame);
   load_indicator_->setObjectName(QStringLiteral("Info_ImageLoadIndicator"));
+  load_indicator_->setAccessibleName(tr("图片载入进度"));
   load_indicator_->setRange(0, 100);
   load_indicator_->setValue(0);
   load_indicator_->setTextVisible(false);

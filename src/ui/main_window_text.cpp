@@ -73,7 +73,7 @@ QGroupBox* TFrmOrnalume_Main::BuildTextGroup(QWidget* parent) {
 
   text_pos_ = new ChoiceBox(group);
   text_pos_->setObjectName(QStringLiteral("ComboBox_TextPos"));
-  text_pos_->setAccessibleName(QStringLiteral("文字位置"));
+  NameForAccessibility(text_pos_, QStringLiteral("文字位置"));
   text_pos_->setFont(CjkFont(13));
   for (const char* caption : kLogoPositionCaptions)
     text_pos_->addItem(QString::fromUtf8(caption));
@@ -161,8 +161,9 @@ void TFrmOrnalume_Main::FillTextControls() {
   text_shadow_->setChecked(mark.Shadow);
   text_colour_value_ = mark.Colour;
   text_colour_->setIcon(ColourSwatch(text_colour_value_));
-  text_fields_->setText(field_overrides_.empty() ? QStringLiteral("固定字段…")
-                                                 : QStringLiteral("固定字段 (%1)…").arg(field_overrides_.size()));
+  text_fields_->setText(field_overrides_.empty()
+                            ? QStringLiteral("固定字段…")
+                            : QStringLiteral("固定字段 (%1)…").arg(field_overrides_.size()));
 }
 
 TextMark TFrmOrnalume_Main::TextMarkShown() const {
@@ -209,8 +210,9 @@ void TFrmOrnalume_Main::Button_TextFieldsClick() {
 void TFrmOrnalume_Main::SetFieldOverrides(const FieldOverrides& overrides) {
   field_overrides_ = overrides;
   settings_.WriteString("", "FieldOverrides", FieldOverrideLines(field_overrides_));
-  text_fields_->setText(field_overrides_.empty() ? QStringLiteral("固定字段…")
-                                                 : QStringLiteral("固定字段 (%1)…").arg(field_overrides_.size()));
+  text_fields_->setText(field_overrides_.empty()
+                            ? QStringLiteral("固定字段…")
+                            : QStringLiteral("固定字段 (%1)…").arg(field_overrides_.size()));
   ShowLookChange();
 }
 
