@@ -354,9 +354,13 @@ bool PhotoPipeline::StartAhead(FrameRef frame, LogoRef logo, LogoPosition positi
   // A logo that fails fails the photo: nothing of it will be saved, so nothing is encoded.
   if (prepared.code != kRenderComposed)
     return false;
+  // The text is laid out by the thread that encodes, before its first row, while this one decodes:
+  // the first text of a program also waits for fontconfig to read its configuration.
   FillText();
-  ahead_.text =
-      PrepareTextMarkFor(context_, library_, frame, onPhoto, photo, {canvas.Width(), canvas.Height()});
+  ahead_.textLayout = [this, frame, onPhoto, photo] {
+    const RasterImage& canvas = context_.CompositionCanvas;
+    return PrepareTextMarkFor(context_, library_, frame, onPhoto, photo, {canvas.Width(), canvas.Height()});
+  };
   ahead_.on = true;
   ahead_.code = prepared.code;
   ahead_.logo = prepared.place;
@@ -376,6 +380,10 @@ void PhotoPipeline::EncodeReadyRows(int end) {
     end = std::min(end, ahead_.logo->top);
   if (!ahead_.result.ok() || end <= (encoder_ ? encoder_->Taken() : 0))
     return;
+  if (ahead_.textLayout) {
+    ahead_.text = ahead_.textLayout();
+    ahead_.textLayout = nullptr;
+  }
   if (end > ahead_.textTo) {
     PlaceTextMark(canvas, ahead_.text, ahead_.textTo, end);
     ahead_.textTo = end;
@@ -419,6 +427,10 @@ void PhotoPipeline::FinishAhead(bool photoComplete) {
   if (ahead_.logo) {
     PlaceLogo(work_, context_.CompositionCanvas, *ahead_.logo);
     ahead_.logo.reset();
+  }
+  if (ahead_.textLayout) {
+    ahead_.text = ahead_.textLayout();
+    ahead_.textLayout = nullptr;
   }
   PlaceTextMark(context_.CompositionCanvas, ahead_.text, ahead_.textTo, context_.CompositionCanvas.Height());
   ahead_.textTo = context_.CompositionCanvas.Height();
