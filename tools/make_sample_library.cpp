@@ -450,9 +450,9 @@ int main(int argc, char** argv) {
              "shadow=1.8\r\nshadow_offset=0 0.5\r\nshadow_opacity=30\r\n\r\n"
              "[Caption]\r\nplace=below\r\nheight=6\r\n\r\n"
              "[Left]\r\nfont=DejaVu Sans\r\nline1={Model}\r\nsize1=2.1\r\nbold1=1\r\ncolour1=#3A3A3A\r\n\r\n"
-             "[Right]\r\nfont=DejaVu Sans\r\nline1={FocalLength}  {FNumber}  {ExposureTime}  ISO {ISO}\r\n"
+             "[Right]\r\nfont=DejaVu Sans\r\nline1={FocalLength}  {FNumber}  {ExposureTime}  [ISO {ISO}]\r\n"
              "size1=1.8\r\nbold1=0\r\ncolour1=#7A7A7A\r\n");
-    SaveText(skin / "Social45.KFX", SideFile("4:5 社交卡片", false));
+    SaveText(skin / "Social45.KFX", SideFile("社交卡片 4比5", false));
 
     SavePng(logo / "Badge.PNG", DrawBadge(112));
     SavePng(logo / "Wordmark.PNG", DrawWordmark(220, 64));

@@ -22,7 +22,8 @@ namespace ornalume {
 // blur_dim percent, and scaled up bilinearly. The shadow is the photo's rounded rectangle moved by
 // its offset, softened as by a Gaussian whose sigma is a third of its size, at its opacity.
 // Corners are anti-aliased by the covered share of each pixel (from the distance of its centre to
-// the corner's circle). A photo's opacity plane and the corner's cover multiply.
+// the corner's circle). A photo's opacity plane and the corner's cover multiply; such a photo is
+// drawn without the shadow (LeaveOutShadow).
 class CanvasBackdrop {
  public:
   // Whether the background is made from the photo's pixels (average or blur).
@@ -36,6 +37,9 @@ class CanvasBackdrop {
                  const AlphaMask* alpha);
 
   const CanvasLayout& Layout() const { return layout_; }
+  // A photo with transparency casts no shadow: the photo's rectangle would show through its
+  // clear parts, where nothing stands to cast it.
+  void LeaveOutShadow() { shadow_ = false; }
   // The colour of the average background (the colour given otherwise).
   Bgr Colour() const { return colour_; }
 

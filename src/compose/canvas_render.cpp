@@ -98,10 +98,12 @@ int RenderCanvasPhoto(WorkImages& work, RenderContext& context, const LibraryVie
               : nullptr;
     }
   }
-  const CanvasBackdrop backdrop =
+  CanvasBackdrop backdrop =
       CanvasBackdrop::NeedsPhoto(skin.Canvas)
           ? CanvasBackdrop(skin.Canvas, *layout, *placed, {0, 0, place.Width(), place.Height()}, alpha)
           : CanvasBackdrop(skin.Canvas, *layout);
+  if (alpha != nullptr)
+    backdrop.LeaveOutShadow();
   backdrop.PaintAround(canvas);
   backdrop.DrawPhoto(canvas, *placed, alpha);
   DrawBand(context, library, skin.Canvas, *layout);

@@ -219,7 +219,8 @@ TEST_F(CanvasRenderTest, MakerBadgesAreFoundAsPlainFilesOnly) {
 }
 
 TEST_F(CanvasRenderTest, ATransparentPhotoShowsTheBackgroundTurnedWithIt) {
-  Frame("[Canvas]\nmargins=0\nbackground=#FAF0E6\n");
+  // A shadow would show through the clear parts: a transparent photo casts none.
+  Frame("[Canvas]\nmargins=0\nbackground=#FAF0E6\nshadow=10\nshadow_opacity=90\n");
   // The top-left quarter is clear, a strip below it half clear.
   const std::string path = dir_.File("clear.png");
   WriteBytes(path, RgbaPng(80, 60, kPhoto, [](int x, int y) -> uint8_t {
