@@ -31,9 +31,11 @@ extern "C" void OnInterrupt(int) {
   gInterrupted = 1;
 }
 
-OverwriteAnswer AskOnTerminal(const std::string& name) {
+OverwriteAnswer AskOnTerminal(const std::string& name, bool original = false) {
   for (;;) {
-    std::cerr << "文件[" << name << "]已经存在, 是否覆盖? [y] 是  [n] 否  [N] 全否  [A] 全是: " << std::flush;
+    std::cerr << "文件[" << name
+              << (original ? "]是列表中的原始照片, 覆盖后将无法恢复, 是否覆盖?" : "]已经存在, 是否覆盖?")
+              << " [y] 是  [n] 否  [N] 全否  [A] 全是: " << std::flush;
     std::string reply;
     if (!std::getline(std::cin, reply))
       return OverwriteAnswer::No;  // closed: as the close box
@@ -88,14 +90,20 @@ int RunBatch(std::span<const std::string> args) {
       "--allow-enlarge]\n"
       "                   [--keep-size | --no-keep-size] [--clean [--trash]] [--frame REF] [--overwrite "
       "ask|yes|no]\n"
-      "                   [--auto-orient | --no-auto-orient] [--logo-scale N]",
+      "                   [--auto-orient | --no-auto-orient] [--logo-scale N]\n"
+      "                   [--text TEMPLATE [--text-pos 0-7|tile] [--text-size PCT] [--text-colour #RRGGBB]\n"
+      "                    [--text-opacity PCT]] [--set FIELD=VALUE]...",
       "Runs the batch export over the photos given and those of a hand-off file, exactly as the main\n"
       "window's run does. Every option not given comes from the settings store as the export options\n"
       "dialog would show it (the store is never written). Photos get the frame --frame (default -1: a\n"
       "random frame each) and the stored default logo settings; no rotation. Prints one JSON line per\n"
-      "row, then {\"done\":N,\"failed\":M}. Camera orientation and logo size follow the stored\n"
-      "settings unless given. With a size limit a lossy output (JPEG, WebP, AVIF, JPEG XL without\n"
-      "--lossless) takes the highest quality up to the chosen one whose file is at most KB x 1024 bytes;\n"
+      "row (a failed one with its \"reason\"), then {\"done\":N,\"failed\":M}, with \"cancelled\" and\n"
+      "\"not_reached\" after Ctrl-C. A listed photo is never replaced unasked: --overwrite yes writes a\n"
+      "numbered name instead and the row has a \"note\". Camera orientation, logo size, the text\n"
+      "watermark and the field texts follow the stored settings unless given; a row saved without its\n"
+      "photo's unreadable metadata carries a \"note\". With a size limit a lossy output (JPEG, WebP,\n"
+      "AVIF, JPEG XL without --lossless) takes the highest quality up to the chosen one whose file is at "
+      "most KB x 1024 bytes;\n"
       "its row then carries \"quality\", and a photo too large even at quality 1 is written at 1 with a\n"
       "\"note\" saying so. PNG, BMP, TIFF and lossless outputs are never limited. Exit 0 when every row\n"
       "was saved, 1 otherwise (also after Ctrl-C, which cancels like the Cancel button), 2 for wrong\n"
@@ -309,6 +317,13 @@ int RunBatch(std::span<const std::string> args) {
       return pending;
     return AskOnTerminal(name);
   };
+  // A listed photo is replaced only when the user answers for it on the terminal: neither
+  // "--overwrite yes" nor "全是" covers an original.
+  callbacks.askReplaceOriginal = [&pending](const std::string& name) {
+    if (pending == OverwriteAnswer::YesToAll || pending == OverwriteAnswer::NoToAll)
+      return OverwriteAnswer::No;
+    return AskOnTerminal(name, true);
+  };
   const RunSummary summary = run.Run(callbacks);
   sigaction(SIGINT, &previous, nullptr);
   if (showProgress)
@@ -325,11 +340,21 @@ int RunBatch(std::span<const std::string> args) {
       line.Add("output", run.OutputPathOf(i));
     if (run.LimitedQualityOf(i) > 0)
       line.Add("quality", run.LimitedQualityOf(i));
+    if (const FailureReason reason = run.ReasonOf(i); reason != FailureReason::kNone)
+      line.Add("reason", FailureReasonText(reason)).Add("reason_code", FailureReasonCode(reason));
+    // What the run noticed beside the result: the original photo kept, unreadable metadata.
+    std::string note = run.KeptOriginal(i) ? std::string(kNoteOriginalKept) : std::string();
     if (!row.Note.empty())
-      line.Add("note", row.Note);
+      note += (note.empty() ? "" : "; ") + row.Note;
+    if (!note.empty())
+      line.Add("note", note);
     std::cout << line.Str() << "\n";
   }
-  std::cout << JsonObject().Add("done", summary.saved).Add("failed", summary.failed).Str() << "\n";
+  JsonObject total;
+  total.Add("done", summary.saved).Add("failed", summary.failed);
+  if (summary.cancelled)
+    total.Add("cancelled", true).Add("not_reached", summary.notReached);
+  std::cout << total.Str() << "\n";
   if (!summary.message.empty())
     std::cerr << summary.message << "\n";
   return summary.failed == 0 ? kExitOk : kExitFailed;

@@ -65,15 +65,18 @@ int RunRender(std::span<const std::string> args) {
       "[--on-border]\n"
       "                    [--rotate 0-3] [--preview | --true-preview WxH] [--filter none|lanczos3]\n"
       "                    [--auto-orient | --no-auto-orient] [--logo-scale N]\n"
-      "                    [--quality N] [--lossless] [--png-level N] [--avif-speed N]",
+      "                    [--quality N] [--lossless] [--png-level N] [--avif-speed N]\n"
+      "                    [--text TEMPLATE [--text-pos 0-7|tile] [--text-size PCT] [--text-colour #RRGGBB]\n"
+      "                     [--text-opacity PCT]] [--set FIELD=VALUE]...",
       "Loads PHOTO (at full resolution, or as the preview does with --preview), turns it, composes it\n"
       "with a frame and a logo through the render pipeline and writes the canvas to OUT by its\n"
       "extension (.png, .bmp, .jpg, .webp, .avif, .tif, .jxl), whatever the render's result code. Prints\n"
       "{\"result\":…,\"width\":…,\"height\":…,\"preview_scale\":…}. With --true-preview it writes what the\n"
       "true preview shows in a view of W x H: the composition the next batch run writes for the photo\n"
       "(export options from the settings store), fitted into the view; it prints\n"
-      "{\"result\":…,\"width\":…,\"height\":…,\"output_width\":…,\"output_height\":…}. Camera orientation\n"
-      "and logo size follow the stored settings unless given. Exit 0 when OUT was written, 3 when the\n"
+      "{\"result\":…,\"width\":…,\"height\":…,\"output_width\":…,\"output_height\":…}. Camera orientation,\n"
+      "logo size, the text watermark and the field texts follow the stored settings unless given. Exit 0 "
+      "when OUT was written, 3 when the\n"
       "photo could not be loaded, 2 for wrong arguments.");
   parser.Positional("PHOTO", "the photo to render; its reader follows its extension")
       .Option("-o", "OUT", std::string("the file to write (") + kOutputExtensionsText + ")")

@@ -324,7 +324,8 @@ void ExportOptionsForm::SetOnlyZoomOut(bool on) {
   StoreBool("OnlyZOut", on);
 }
 
-ExportOptionsForm::ConfirmOutcome ExportOptionsForm::Confirm(const CleanupFn& cleanup) {
+ExportOptionsForm::ConfirmOutcome ExportOptionsForm::Confirm(const CleanupFn& cleanup,
+                                                             const CleanupApprovalFn& approve) {
   std::string folder;
   if (state_.UseNewPath) {
     folder = TrimBlanks(state_.PathText);
@@ -352,6 +353,8 @@ ExportOptionsForm::ConfirmOutcome ExportOptionsForm::Confirm(const CleanupFn& cl
     StoreInteger("NHeight", state_.NHeight);
   }
   if (!folder.empty() && state_.DeleteAll && cleanup) {
+    if (approve && !approve(folder))
+      return {false, {}};
     cleanup(folder, kOutputExtensions[static_cast<size_t>(state_.ExtIndex)], state_.MoveToRecy);
   }
   return {true, {}};

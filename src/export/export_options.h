@@ -173,9 +173,12 @@ class ExportOptionsForm {
     bool accepted = false;
     std::string message;  // one of the two messages when not accepted
   };
+  // Asked with the folder before the clean-up deletes anything; false keeps everything.
+  using CleanupApprovalFn = std::function<bool(const std::string& folder)>;
   // The OK button: validates and creates the folder, records it in the history, stores the
-  // target size, runs the clean-up when asked. Not accepted: the dialog stays open.
-  ConfirmOutcome Confirm(const CleanupFn& cleanup);
+  // target size, runs the clean-up when asked (and approved). Not accepted: the dialog stays
+  // open; a declined clean-up gives no message.
+  ConfirmOutcome Confirm(const CleanupFn& cleanup, const CleanupApprovalFn& approve = nullptr);
 
   // The snapshot a run takes after a confirmation.
   ExportOptions Snapshot() const;

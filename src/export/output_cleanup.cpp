@@ -29,9 +29,10 @@ CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view out
   return DeleteOutputFiles(folder, outputExt, toTrash ? &DesktopWastebasket() : nullptr, listedPhotos);
 }
 
-CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view outputExt,
-                                 const Wastebasket* trash, const std::vector<std::string>& listedPhotos) {
-  CleanupOutcome outcome;
+CleanupPlan PlanOutputCleanup(const std::string& folder, std::string_view outputExt,
+                              const std::vector<std::string>& listedPhotos) {
+  CleanupPlan plan;
+  plan.folder = folder;
   const std::string wanted = CleanupPatternFor(outputExt).substr(1);  // ".BMP", ".JPG", ".PNG", …
   std::set<std::string> spare;
   for (const std::string& photo : listedPhotos)
@@ -40,8 +41,7 @@ CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view out
   std::error_code error;
   fs::directory_iterator it(fs::path(folder), error);
   if (error)
-    return outcome;
-  std::vector<fs::path> victims;
+    return plan;
   for (const fs::directory_entry& entry : it) {
     std::error_code typeError;
     if (!entry.is_regular_file(typeError))
@@ -51,12 +51,24 @@ CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view out
     if (dot == std::string::npos || !EqualsIgnoreAsciiCase(std::string_view(name).substr(dot), wanted))
       continue;
     if (spare.count(FileIdentity(entry.path().string())) > 0) {
-      ++outcome.spared;
+      ++plan.spared;
       continue;
     }
-    victims.push_back(entry.path());
+    plan.victims.push_back(entry.path().string());
   }
-  for (const fs::path& victim : victims) {
+  std::sort(plan.victims.begin(), plan.victims.end());
+  return plan;
+}
+
+CleanupOutcome DeletePlannedFiles(const CleanupPlan& plan, bool toTrash) {
+  return DeletePlannedFiles(plan, toTrash ? &DesktopWastebasket() : nullptr);
+}
+
+CleanupOutcome DeletePlannedFiles(const CleanupPlan& plan, const Wastebasket* trash) {
+  CleanupOutcome outcome;
+  outcome.spared = plan.spared;
+  for (const std::string& name : plan.victims) {
+    const fs::path victim(name);
     TrashOutcome gone;
     if (trash != nullptr) {
       gone = trash->Move(victim);
@@ -72,6 +84,11 @@ CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view out
       outcome.failure = gone.reason;
   }
   return outcome;
+}
+
+CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view outputExt,
+                                 const Wastebasket* trash, const std::vector<std::string>& listedPhotos) {
+  return DeletePlannedFiles(PlanOutputCleanup(folder, outputExt, listedPhotos), trash);
 }
 
 }  // namespace ornalume

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -84,6 +85,7 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   typeColumn->addWidget(new QLabel(QStringLiteral("保存文件类型:"), files));
   ext_ = new ChoiceBox(files);
   ext_->setObjectName(QStringLiteral("ComboBox_NewFileExt"));
+  NameForAccessibility(ext_, tr("保存文件类型"));
   for (std::string_view item : kOutputExtensions) {
     ext_->addItem(Q(item));
   }
@@ -102,6 +104,7 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   qualityRow->setContentsMargins(0, 0, 0, 0);
   quality_ = new QScrollBar(Qt::Horizontal, quality_group_);
   quality_->setObjectName(QStringLiteral("ScrollBar_JPEGFileSaveQuality"));
+  quality_->setAccessibleName(tr("JPEG保存质量"));
   quality_->setRange(1, 100);
   quality_->setSingleStep(1);
   quality_->setPageStep(10);
@@ -129,10 +132,12 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   png_level_ = new QSpinBox(quality_group_);
   png_level_->setObjectName(QStringLiteral("SpinEdit_PngLevel"));
   png_level_->setRange(0, kHighestPngLevel);
+  png_level_->setAccessibleName(tr("PNG压缩级别"));
   avif_speed_label_ = new QLabel(Q(kAvifSpeedCaption), quality_group_);
   avif_speed_ = new QSpinBox(quality_group_);
   avif_speed_->setObjectName(QStringLiteral("SpinEdit_AvifSpeed"));
   avif_speed_->setRange(0, kHighestAvifSpeed);
+  avif_speed_->setAccessibleName(tr("AVIF编码速度"));
   typeRow->addWidget(lossless_);
   typeRow->addWidget(png_level_label_);
   typeRow->addWidget(png_level_);
@@ -150,6 +155,7 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   max_size_ = new QSpinBox(quality_group_);
   max_size_->setObjectName(QStringLiteral("SpinEdit_MaxSizeKB"));
   max_size_->setRange(1, kMaxSizeLimitKB);
+  max_size_->setAccessibleName(tr("文件大小上限(KB)"));
   max_size_->setMinimumWidth(90);
   max_size_unit_ = new QLabel(Q(kLimitSizeUnit), quality_group_);
   limitRow->addWidget(limit_size_);
@@ -178,11 +184,14 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   pathRow->setSpacing(2);
   path_ = new QComboBox(files);
   path_->setObjectName(QStringLiteral("ComboBox_NewFileSavePath"));
+  NameForAccessibility(path_, tr("新文件保存路径"));
   path_->setEditable(true);
   path_->setInsertPolicy(QComboBox::NoInsert);
   path_->setMinimumWidth(300);
   select_path_ = new QPushButton(files);
   select_path_->setObjectName(QStringLiteral("Button_SelectPath"));
+  select_path_->setAccessibleName(tr("选择文件夹"));
+  select_path_->setToolTip(tr("选择文件夹"));
   select_path_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   select_path_->setFixedWidth(28);
   select_path_->setAutoDefault(false);
@@ -202,8 +211,10 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   resize_ = MakeCheck(sizes, "CheckBox_Resize", QStringLiteral("改变图像尺寸为(不含边框):"));
   width_ = new QSpinBox(sizes);
   width_->setObjectName(QStringLiteral("SpinEdit_NewWidth"));
+  width_->setAccessibleName(tr("新的宽度"));
   height_ = new QSpinBox(sizes);
   height_->setObjectName(QStringLiteral("SpinEdit_NewHeight"));
+  height_->setAccessibleName(tr("新的高度"));
   for (QSpinBox* spin : {width_, height_}) {
     spin->setRange(1, INT_MAX);
     spin->setMinimumWidth(76);
@@ -217,12 +228,14 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   sizeGrid->addWidget(new QLabel(QStringLiteral("宽高比:"), sizes), 2, 0);
   aspect_ = new ChoiceBox(sizes);
   aspect_->setObjectName(QStringLiteral("ComboBox_KeepAspectType"));
+  NameForAccessibility(aspect_, tr("宽高比"));
   aspect_->addItems({QStringLiteral("按宽度保持宽高比"), QStringLiteral("按高度保持宽高比"),
                      QStringLiteral("不再保持宽高比")});
   sizeGrid->addWidget(aspect_, 2, 1, Qt::AlignLeft);
   sizeGrid->addWidget(new QLabel(QStringLiteral("缩放算法:"), sizes), 3, 0);
   filter_ = new ChoiceBox(sizes);
   filter_->setObjectName(QStringLiteral("ComboBox_ResampleFilter"));
+  NameForAccessibility(filter_, tr("缩放算法"));
   filter_->addItems({QStringLiteral("无"), QStringLiteral("Lanczos3")});
   filter_->setMinimumWidth(aspect_->sizeHint().width());
   sizeGrid->addWidget(filter_, 3, 1, Qt::AlignLeft);
@@ -399,14 +412,51 @@ void TFrmOrnalume_ProcOptions::Button_SelectPathClick() {
   }
 }
 
-void TFrmOrnalume_ProcOptions::Button_OKClick() {
-  const auto outcome = form_.Confirm([this](const std::string& folder, std::string_view ext, bool toTrash) {
+bool TFrmOrnalume_ProcOptions::ApproveCleanup(const std::string& folder) {
+  const ExportOptionsForm::State& s = form_.Get();
+  const std::string_view ext = kOutputExtensions[static_cast<size_t>(s.ExtIndex)];
+  {
     const WaitCursor wait;
-    DeleteOutputFiles(folder, ext, toTrash, listed_photos_);
-  });
+    cleanup_plan_ = PlanOutputCleanup(folder, ext, listed_photos_);
+  }
+  const int count = static_cast<int>(cleanup_plan_.victims.size());
+  if (count == 0) {
+    return true;
+  }
+  const QString type = QString::fromStdString(CleanupPatternFor(ext).substr(2));
+  const QString text = s.MoveToRecy ? tr("将把文件夹[%1]中的%2个%3文件移到回收站, 是否继续?")
+                                    : tr("将永久删除文件夹[%1]中的%2个%3文件, 删除后无法恢复, 是否继续?");
+  QMessageBox box(QMessageBox::Warning, tr("确认删除"),
+                  text.arg(QString::fromStdString(folder)).arg(count).arg(type), QMessageBox::NoButton, this);
+  box.setObjectName(QStringLiteral("CleanupQuestion"));
+  QPushButton* yes = box.addButton(tr("是"), QMessageBox::YesRole);
+  yes->setObjectName(QStringLiteral("Button_Yes"));
+  QPushButton* no = box.addButton(tr("否"), QMessageBox::NoRole);
+  no->setObjectName(QStringLiteral("Button_No"));
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  QStringList names;
+  for (const std::string& victim : cleanup_plan_.victims) {
+    names << QString::fromStdString(victim.substr(folder.size()));
+  }
+  box.setDetailedText(names.join(QLatin1Char('\n')));
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+void TFrmOrnalume_ProcOptions::Button_OKClick() {
+  cleanup_plan_ = CleanupPlan{};
+  const auto outcome = form_.Confirm(
+      [this](const std::string&, std::string_view, bool toTrash) {
+        const WaitCursor wait;
+        DeletePlannedFiles(cleanup_plan_, toTrash);
+      },
+      [this](const std::string& folder) { return ApproveCleanup(folder); });
   ShowState();
   if (!outcome.accepted) {
-    message_(this, QString::fromStdString(outcome.message));
+    if (!outcome.message.empty()) {
+      message_(this, QString::fromStdString(outcome.message));
+    }
     return;
   }
   accept();

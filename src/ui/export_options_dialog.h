@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "export/export_options.h"
+#include "export/output_cleanup.h"
 #include "ui/hint_message.h"
 
 class QCheckBox;
@@ -36,6 +37,8 @@ class TFrmOrnalume_ProcOptions : public QDialog {
   ExportOptions Snapshot() const { return form_.Snapshot(); }
 
   void Button_OKClick();
+  // Before the clean-up deletes anything: says which folder and how many files, "否" by default.
+  bool ApproveCleanup(const std::string& folder);
   void Button_SelectPathClick();
 
  private:
@@ -49,6 +52,7 @@ class TFrmOrnalume_ProcOptions : public QDialog {
   TFrmSelectPathForm* picker_;
   std::vector<std::string> listed_photos_;
   HintMessageFn message_;
+  CleanupPlan cleanup_plan_;
 
   QComboBox* ext_ = nullptr;
   QGroupBox* quality_group_ = nullptr;

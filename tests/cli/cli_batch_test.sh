@@ -21,7 +21,7 @@ out=$("$cli" batch "$work/photos/a.ppm" "$work/photos/b.ppm" "$work/photos/c.ppm
 check "exit with a failed row" 1 $?
 check "rows" "{\"row\":1,\"photo\":\"$work/photos/a.ppm\",\"frame\":\"金色边框\",\"result\":\"v\",\"output\":\"$work/out/a_Frame(金色边框).JPG\"}
 {\"row\":2,\"photo\":\"$work/photos/b.ppm\",\"frame\":\"金色边框\",\"result\":\"v\",\"output\":\"$work/out/b_Frame(金色边框).JPG\"}
-{\"row\":3,\"photo\":\"$work/photos/c.ppm\",\"frame\":\"\",\"result\":\"载入图片失败\"}
+{\"row\":3,\"photo\":\"$work/photos/c.ppm\",\"frame\":\"\",\"result\":\"载入图片失败\",\"reason\":\"图片已损坏或格式不受支持\",\"reason_code\":\"unreadable-picture\"}
 {\"done\":2,\"failed\":1}" "$out"
 check "output size" '{"type":"jpeg","width":388,"height":288,"bits_per_sample":8,"samples_per_pixel":3}' \
   "$("$cli" probe "$work/out/a_Frame(金色边框).JPG")"
@@ -45,6 +45,16 @@ cp "$work/photos/b.bmp" "$work/photos/old.bmp"
 "$cli" batch "$work/photos/a.bmp" --out "$work/photos" --ext .BMP --frame 0 --clean --overwrite no >/dev/null
 check "listed photo spared" yes "$([ -f "$work/photos/a.bmp" ] && echo yes)"
 check "old output removed" no "$([ -f "$work/photos/old.bmp" ] && echo yes || echo no)"
+
+# Beside the photos in their own type the output name is the photo itself: "--overwrite yes" never
+# replaces it, the output takes a numbered name and the row says so.
+cp "$work/photos/a.bmp" "$work/photos/orig.bmp"
+before=$(md5sum < "$work/photos/orig.bmp")
+out=$("$cli" batch "$work/photos/orig.bmp" "$work/photos/missing.bmp" --beside --ext .bmp --frame 2 --overwrite yes)
+check "original kept" "$before" "$(md5sum < "$work/photos/orig.bmp")"
+check "original's row" "{\"row\":1,\"photo\":\"$work/photos/orig.bmp\",\"frame\":\"金色边框\",\"result\":\"v\",\"output\":\"$work/photos/orig_(001).bmp\",\"note\":\"原照片已保留, 输出另存为新文件名\"}
+{\"row\":2,\"photo\":\"$work/photos/missing.bmp\",\"frame\":\"\",\"result\":\"载入图片失败\",\"reason\":\"文件不存在\",\"reason_code\":\"missing-file\"}
+{\"done\":1,\"failed\":1}" "$out"
 
 # With --trash an old output goes to the user's wastebasket, through a helper module beside the
 # program; without that module it stays where it is and the run goes on.

@@ -56,6 +56,18 @@ TEST_F(OutputCleanupTest, JpegCleanupToTrashKeepsJpegNamedFiles) {
   EXPECT_TRUE(fs::exists(root_ / "data" / "Trash" / "files" / "v.Jpg"));
 }
 
+TEST_F(OutputCleanupTest, ThePlanNamesWhatIsDeletedAndNothingElseGoes) {
+  const CleanupPlan plan = PlanOutputCleanup(Out(), ".BMP", {Out() + "y.bmp"});
+  EXPECT_EQ(plan.victims, std::vector<std::string>{Out() + "x.BMP"});
+  EXPECT_EQ(plan.spared, 1);
+  Touch("late.bmp");  // came after the user was told what goes
+  const CleanupOutcome outcome = DeletePlannedFiles(plan, false);
+  EXPECT_EQ(outcome.removed, 1);
+  EXPECT_FALSE(Exists("x.BMP"));
+  EXPECT_TRUE(Exists("late.bmp"));
+  EXPECT_TRUE(Exists("y.bmp"));
+}
+
 TEST_F(OutputCleanupTest, EachNewTypeTakesItsOwnExtensionOnly) {
   for (const char* name : {"a.PNG", "b.png", "c.webp", "d.WEBP", "e.tif", "f.tiff", "g.avif", "h.jxl"})
     Touch(name);

@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include <fstream>
 
 #include "app/settings_store.h"
+#include "modal_driver.h"
 #include "support/temp_folder.h"
 #include "ui/export_options_dialog.h"
 #include "ui/ui_style.h"
@@ -176,8 +179,17 @@ TEST(OptionsDialog, EnterInTheFolderFieldConfirmsAndCleansUp) {
   auto* path = Find<QComboBox>(dialog.get(), "ComboBox_NewFileSavePath");
   path->setEditText(QString::fromStdString(out));
   Find<QCheckBox>(dialog.get(), "CheckBox_DelAllSameTypeFile")->click();
-  QTest::keyClick(path->lineEdit(), Qt::Key_Return);
+  QString asked;
+  {
+    testing::ModalDriver<QMessageBox> yes([&](QMessageBox* box) {
+      asked = box->text();
+      box->findChild<QPushButton*>("Button_Yes")->click();
+    });
+    QTest::keyClick(path->lineEdit(), Qt::Key_Return);
+  }
 
+  EXPECT_EQ(asked, QString::fromStdString("将永久删除文件夹[" + out +
+                                          "/]中的1个BMP文件, 删除后无法恢复, 是否继续?"));
   EXPECT_TRUE(f.messages.empty());
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   EXPECT_FALSE(fs::exists(out + "/old.bmp"));
@@ -192,6 +204,46 @@ TEST(OptionsDialog, EnterInTheFolderFieldConfirmsAndCleansUp) {
   auto again = f.Open();
   EXPECT_EQ(Find<QComboBox>(again.get(), "ComboBox_NewFileSavePath")->currentText().toStdString(), out + "/");
   EXPECT_FALSE(Find<QCheckBox>(again.get(), "CheckBox_DelAllSameTypeFile")->isChecked());
+}
+
+TEST(OptionsDialog, TheCleanUpAsksOnceAndNoKeepsEveryFile) {
+  DialogFixture f;
+  const std::string out = f.temp.Folder() + "out";
+  fs::create_directories(out);
+  for (const char* name : {"a.jpg", "b.JPG", "c.jpg", "keep.bmp"}) {
+    std::ofstream(out + "/" + name) << "x";
+  }
+  auto dialog = f.Open();
+  Pick(Find<QComboBox>(dialog.get(), "ComboBox_NewFileExt"), 0);
+  Find<QComboBox>(dialog.get(), "ComboBox_NewFileSavePath")->setEditText(QString::fromStdString(out));
+  Find<QCheckBox>(dialog.get(), "CheckBox_DelAllSameTypeFile")->click();
+  Find<QCheckBox>(dialog.get(), "CheckBox_MoveToRecy")->click();
+  std::vector<QString> asked;
+  {
+    testing::ModalDriver<QMessageBox> enter([&](QMessageBox* box) {
+      asked.push_back(box->text());
+      EXPECT_EQ(box->defaultButton(), box->findChild<QPushButton*>("Button_No"));
+      QTest::keyClick(box, Qt::Key_Return);  // the default answer keeps the files
+    });
+    dialog->Button_OKClick();
+  }
+  EXPECT_EQ(asked, std::vector<QString>{QString::fromStdString("将把文件夹[" + out +
+                                                               "/]中的3个JPG文件移到回收站, 是否继续?")});
+  EXPECT_TRUE(f.messages.empty());
+  EXPECT_TRUE(dialog->isVisible()) << "the options stay open to be changed";
+  EXPECT_NE(dialog->result(), QDialog::Accepted);
+  for (const char* name : {"a.jpg", "b.JPG", "c.jpg", "keep.bmp"}) {
+    EXPECT_TRUE(fs::exists(out + "/" + name)) << name;
+  }
+
+  // Nothing of the type there: nothing to ask.
+  for (const char* name : {"a.jpg", "b.JPG", "c.jpg"}) {
+    fs::remove(out + "/" + name);
+  }
+  testing::ModalDriver<QMessageBox> none([&](QMessageBox* box) { box->reject(); });
+  dialog->Button_OKClick();
+  EXPECT_EQ(none.Count(), 0);
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
 // What the user sees: the fill drawn inside a spin box's field, and where the lower group sits.
