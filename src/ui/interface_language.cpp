@@ -81,6 +81,11 @@ QStringList TranslationFolders() {
   return folders;
 }
 
+bool WindowsTranslated() {
+  constexpr const char* kProbe = QT_TRANSLATE_NOOP("EngineText", "无");
+  return QCoreApplication::translate("EngineText", kProbe) != QString::fromUtf8(kProbe);
+}
+
 bool InstallInterfaceTranslations(QApplication& app, InterfaceLanguage language, const QStringList& folders) {
   QLocale::setDefault(language == InterfaceLanguage::kEnglish
                           ? QLocale(QLocale::English, QLocale::UnitedStates)

@@ -36,6 +36,10 @@ QString TranslationFileName(InterfaceLanguage language);
 // folder), then in the installed program's data folder.
 QStringList TranslationFolders();
 
+// True while a translation of the windows is installed: layouts drawn for the Chinese captions
+// then make room for longer ones.
+bool WindowsTranslated();
+
 // Installs the windows' translation and Qt's own texts for `language`, and makes the language the
 // default locale (the file dialog names picture types in it). False when the windows' translation
 // was wanted but not found in `folders`: the windows then keep their Chinese texts.

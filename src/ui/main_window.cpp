@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 
 #include "app/dropped_photos.h"
@@ -36,6 +37,7 @@
 #include "ui/engine_texts.h"
 #include "ui/error_report.h"
 #include "ui/frame_tree_widget.h"
+#include "ui/interface_language.h"
 #include "ui/photo_list_widget.h"
 #include "ui/preview_view.h"
 #include "ui/ui_style.h"
@@ -174,6 +176,10 @@ QWidget* TFrmOrnalume_Main::BuildUpperPane() {
   grid->addWidget(compact, 1, 0);
   grid->addWidget(clear, 1, 1);
   grid->setRowStretch(2, 1);
+  // As the left column: translated captions widen the panel instead of being cut off.
+  if (WindowsTranslated()) {
+    buttons->setFixedWidth(std::max(kListButtonPanelWidth, grid->minimumSize().width()));
+  }
   row->addWidget(buttons);
   return pane;
 }
@@ -320,6 +326,14 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   // The tree takes what is left once the settings below it are whole.
   tree_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
   stack->addWidget(scroll);
+  // Translated captions, longer than the Chinese ones the width was drawn for, widen the column
+  // rather than cut off the controls at its right edge.
+  if (WindowsTranslated()) {
+    const QMargins margins = stack->contentsMargins();
+    column->setFixedWidth(std::max(kLeftColumnWidth, panel->minimumSizeHint().width() +
+                                                         scroll->verticalScrollBar()->sizeHint().width() +
+                                                         margins.left() + margins.right()));
+  }
   return column;
 }
 
