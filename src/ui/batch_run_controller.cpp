@@ -56,8 +56,9 @@ void BatchRunController::Button_StartOperateClick() {
     return;
   }
   PhotoList& photos = window_.Photos();
-  if (const int code = CheckRunPreconditions(window_.Catalogue().Count(), photos.Count()); code != 0) {
-    message_(&window_, ShownText(PreconditionMessage(code)));
+  if (const RunPrecondition ready = CheckRunPreconditions(window_.Catalogue().Count(), photos.Count());
+      ready != RunPrecondition::kReady) {
+    message_(&window_, ShownText(PreconditionMessage(ready)));
     return;
   }
 
