@@ -18,6 +18,7 @@
 #include <QTranslator>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 #include "app/photo_list.h"
 #include "app/window_rules.h"
@@ -84,8 +85,8 @@ TsEntries ReadTs(const QString& path) {
   return entries;
 }
 
-TEST(EnglishTranslation, CoversEveryTextOfTheWindows) {
-  const QString committed = QStringLiteral(ORNALUME_SOURCE_DIR "/translations/ornalume_en.ts");
+// What lupdate finds in the windows' sources today, as a fresh .ts file.
+TsEntries LupdateOfTheWindows() {
   QTemporaryDir temp;
   const QString fresh = temp.filePath(QStringLiteral("fresh_en.ts"));
   QProcess lupdate;
@@ -94,11 +95,15 @@ TEST(EnglishTranslation, CoversEveryTextOfTheWindows) {
       QStringLiteral(ORNALUME_LUPDATE),
       {QStringLiteral("-I"), QStringLiteral(ORNALUME_SOURCE_DIR "/src"), QStringLiteral("-locations"),
        QStringLiteral("none"), QStringLiteral(ORNALUME_SOURCE_DIR "/src/ui"), QStringLiteral("-ts"), fresh});
-  ASSERT_TRUE(lupdate.waitForFinished(120000));
-  ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAll().toStdString();
+  const bool finished = lupdate.waitForFinished(120000);
+  EXPECT_TRUE(finished && lupdate.exitCode() == 0) << lupdate.readAll().toStdString();
+  return ReadTs(fresh);
+}
 
+TEST(EnglishTranslation, CoversEveryTextOfTheWindows) {
+  const QString committed = QStringLiteral(ORNALUME_SOURCE_DIR "/translations/ornalume_en.ts");
   const TsEntries ours = ReadTs(committed);
-  const TsEntries found = ReadTs(fresh);
+  const TsEntries found = LupdateOfTheWindows();
   ASSERT_GT(found.translations.size(), 150);
   EXPECT_TRUE(ours.unfinished.isEmpty()) << ours.unfinished.join(QLatin1Char('\n')).toStdString();
   QStringList missing;
@@ -116,6 +121,92 @@ TEST(EnglishTranslation, CoversEveryTextOfTheWindows) {
     }
   }
   EXPECT_TRUE(empty.isEmpty()) << "empty translations:\n" << empty.join(QLatin1Char('\n')).toStdString();
+}
+
+// The string literals of one C++ file that hold Chinese, outside comments, unescaped.
+QStringList ChineseLiterals(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  const QString code = QString::fromUtf8(file.readAll());
+  static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+  QStringList found;
+  QString literal;
+  enum { kCode, kString, kChar, kLineComment, kBlockComment } state = kCode;
+  for (qsizetype i = 0; i < code.size(); ++i) {
+    const QChar c = code[i];
+    const QChar next = i + 1 < code.size() ? code[i + 1] : QChar();
+    switch (state) {
+      case kCode:
+        if (c == u'"') {
+          state = kString;
+          literal.clear();
+        } else if (c == u'\'') {
+          state = kChar;
+        } else if (c == u'/' && next == u'/') {
+          state = kLineComment;
+        } else if (c == u'/' && next == u'*') {
+          state = kBlockComment;
+        }
+        break;
+      case kString:
+        if (c == u'\\') {
+          literal += next == u'n' ? QChar(u'\n') : next;
+          ++i;
+        } else if (c == u'"') {
+          state = kCode;
+          if (literal.contains(han)) {
+            found << literal;
+          }
+        } else {
+          literal += c;
+        }
+        break;
+      case kChar:
+        if (c == u'\\') {
+          ++i;
+        } else if (c == u'\'') {
+          state = kCode;
+        }
+        break;
+      case kLineComment:
+        if (c == u'\n') {
+          state = kCode;
+        }
+        break;
+      case kBlockComment:
+        if (c == u'*' && next == u'/') {
+          state = kCode;
+          ++i;
+        }
+        break;
+    }
+  }
+  return found;
+}
+
+// Every Chinese text the windows' code writes is one lupdate finds (or a piece of one written
+// over several lines), so none is shown untranslated.
+TEST(EnglishTranslation, NoChineseTextBypassesTheTranslation) {
+  const TsEntries found = LupdateOfTheWindows();
+  ASSERT_FALSE(found.translations.isEmpty());
+  QStringList sources;
+  for (auto it = found.translations.keyBegin(); it != found.translations.keyEnd(); ++it) {
+    sources << it->second;
+  }
+  QStringList bypassing;
+  const QDir ui(QStringLiteral(ORNALUME_SOURCE_DIR "/src/ui"));
+  for (const QString& name : ui.entryList({QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files)) {
+    for (const QString& literal : ChineseLiterals(ui.filePath(name))) {
+      const bool translated =
+          std::any_of(sources.cbegin(), sources.cend(),
+                      [&literal](const QString& source) { return source.contains(literal); });
+      if (!translated) {
+        bypassing << name + QStringLiteral(": ") + literal;
+      }
+    }
+  }
+  EXPECT_TRUE(bypassing.isEmpty()) << "Chinese texts outside tr():\n"
+                                   << bypassing.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(InterfaceLanguage, FollowsTheUsersLocale) {
