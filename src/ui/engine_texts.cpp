@@ -62,7 +62,8 @@ constexpr const char* kFixedTexts[] = {
 };
 
 // Texts the engine makes from numbers or type names. %n is the count a translation may inflect
-// for, %1... the other parts; a "word" pattern takes names, the others only numbers.
+// for, %1... the other parts; a "word" pattern takes any text (shown translated where it is one of
+// the engine's), the others only numbers.
 struct Pattern {
   const char* source;
   bool words;
@@ -87,6 +88,7 @@ constexpr Pattern kPatterns[] = {
 // A pattern as a regular expression, and which placeholder each capture fills.
 struct CompiledPattern {
   const char* source;
+  bool words;
   QRegularExpression expression;
   std::vector<int> places;  // 0 for %n, k for %k
 };
@@ -108,7 +110,7 @@ std::vector<CompiledPattern> Compile() {
       at = found.capturedEnd();
     }
     expression += QRegularExpression::escape(source.mid(at)) + QStringLiteral("$");
-    compiled.push_back({pattern.source, QRegularExpression(expression), std::move(places)});
+    compiled.push_back({pattern.source, pattern.words, QRegularExpression(expression), std::move(places)});
   }
   return compiled;
 }
@@ -147,7 +149,10 @@ QString ShownText(std::string_view engineText) {
           return text;  // too large to be a count we made
         }
       } else {
-        args.at(static_cast<size_t>(pattern.places[i] - 1)) = value;
+        // A part that is itself a text of the engine (a message inside "line 3: ...") is shown
+        // translated too; names and numbers come back as they are.
+        args.at(static_cast<size_t>(pattern.places[i] - 1)) =
+            pattern.words ? ShownText(value.toStdString()) : value;
       }
     }
     const QString shown = Translated(pattern.source, n);
