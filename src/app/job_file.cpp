@@ -158,9 +158,8 @@ class JobReader {
         return "照片的路径是空的";
       if (value.find('\0') != std::string_view::npos)
         return "照片的路径里有空字符";
-      photo.Path = fs::path(value).is_absolute()
-                       ? std::string(value)
-                       : (fs::path(folder_) / fs::path(value)).lexically_normal().string();
+      const fs::path given(value);
+      photo.Path = (given.is_absolute() ? given : fs::path(folder_) / given).lexically_normal().string();
       return {};
     }
     if (key == kKeyRotation) {
