@@ -80,6 +80,7 @@ QWidget* TFrmOrnalume_Main::BuildJobControls(QWidget* parent) {
   preset_box_->setObjectName(QStringLiteral("ComboBox_Preset"));
   preset_box_->setFont(CjkFont(13));
   preset_box_->setFixedWidth(kPresetBoxWidth);
+  preset_box_->setPlaceholderText(QStringLiteral("(未选)"));
   preset_box_->setToolTip(QStringLiteral("选择一个预设: 照片效果、缺省Logo、文字和输出选项"));
   NameForAccessibility(preset_box_, tr("预设"), label);
   auto* savePreset = MakeSmallButton(box, "Button_SavePreset", QStringLiteral("存"),
