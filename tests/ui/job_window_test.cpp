@@ -6,7 +6,9 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -163,6 +165,48 @@ TEST(JobWindowTest, OpeningTellsMissingPhotosAndKeepsTheOthers) {
   EXPECT_NE(opened.error, "");
   ASSERT_EQ(f.window->Photos().Count(), 1);
   EXPECT_EQ(f.window->Photos().Row(0).FullPath(), kept);
+}
+
+// The menu's actions through their dialogs: saving adds the extension, and opening over photos
+// with choices of their own asks first; "否" keeps the list.
+TEST(JobWindowTest, ActionsAskForTheFileAndBeforeDroppingChoices) {
+  RunWindow f;
+  TFrmOrnalume_Main& window = *f.window;
+  const std::string a = f.AddPhoto("a.jpg");
+  const std::string b = f.AddPhoto("b.jpg");
+  window.AppendFiles({QString::fromStdString(a)});
+  ChooseFrame(window, f.library, "Gold.INI");
+  ASSERT_TRUE(window.Photos().Row(0).Entry.HasSettings);
+
+  std::string picked = f.temp.Folder() + "saved";
+  testing::ModalDriver<QFileDialog> files([&picked](QFileDialog* dialog) {
+    dialog->selectFile(QString::fromStdString(picked));
+    static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept is protected
+  });
+  window.Action_SaveJobClick();
+  const JobParse saved = ReadJobFile(f.temp.Folder() + "saved.ornalume");
+  ASSERT_TRUE(saved.job) << saved.error;
+  EXPECT_EQ(saved.job->Photos.size(), 1u);
+
+  picked = f.temp.Write("other.ornalume", "VeltOrnalume job 1\n[photo]\npath=b.jpg\n");
+  QMessageBox::StandardButton answer = QMessageBox::No;
+  testing::ModalDriver<QMessageBox> question([&answer](QMessageBox* box) { box->button(answer)->click(); });
+  window.Action_OpenJobClick();
+  EXPECT_EQ(question.Count(), 1);
+  ASSERT_EQ(window.Photos().Count(), 1);
+  EXPECT_EQ(window.Photos().Row(0).FullPath(), a);
+
+  answer = QMessageBox::Yes;
+  window.Action_OpenJobClick();
+  EXPECT_EQ(question.Count(), 2);
+  ASSERT_EQ(window.Photos().Count(), 1);
+  EXPECT_EQ(window.Photos().Row(0).FullPath(), b);
+
+  // An empty list has nothing to lose: no question.
+  window.Button_ClearFileListClick();
+  window.Action_OpenJobClick();
+  EXPECT_EQ(question.Count(), 2);
+  EXPECT_EQ(window.Photos().Row(0).FullPath(), b);
 }
 
 }  // namespace
