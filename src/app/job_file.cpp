@@ -77,7 +77,7 @@ class JobReader {
       if (trimmed.front() == '[') {
         if (auto fault = EndSection(); !fault.empty())
           return Fail(section_line_, fault);
-        if (trimmed == kPhotoSection) {
+        if (EqualsIgnoreAsciiCase(trimmed, kPhotoSection)) {
           JobPhoto photo;
           photo.Line = number;
           job_.Photos.push_back(std::move(photo));
@@ -97,10 +97,12 @@ class JobReader {
         return Fail(number, "不是 \"键=值\" 的形式: " + Quoted(trimmed));
       if (!in_section_)
         return Fail(number, "\"键=值\" 出现在第一个 [photo] 之前");
-      const std::string_view key = Trim(line.substr(0, equals));
+      std::string key(Trim(line.substr(0, equals)));
+      for (char& c : key)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
       if (!in_photo_)
         continue;
-      if (!seen_.insert(std::string(key)).second)
+      if (!seen_.insert(key).second)
         return Fail(number, "键 " + Quoted(key) + " 在同一张照片里出现了两次");
       if (auto fault = ReadValue(key, line.substr(equals + 1)); !fault.empty())
         return Fail(number, fault);

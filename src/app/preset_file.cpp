@@ -412,7 +412,12 @@ std::string PresetFolderOf(const std::string& libraryFolder) {
 std::string PresetPath(const std::string& libraryFolder, std::string_view name) {
   if (!PresetNameFault(name).empty())
     return {};
-  return PresetFolderOf(libraryFolder) + std::string(name) + std::string(kPresetExtension);
+  // A preset copied in as "NAME.INI" is the same preset: the file keeps its own spelling.
+  const std::string folder = PresetFolderOf(libraryFolder);
+  const std::string file = std::string(name) + std::string(kPresetExtension);
+  if (std::optional<std::string> existing = FindInFolderIgnoreCase(folder, file))
+    return *existing;
+  return folder + file;
 }
 
 std::vector<std::string> ListPresets(const std::string& libraryFolder, const Collation& collation) {

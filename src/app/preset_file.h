@@ -74,7 +74,8 @@ std::string PresetNameFault(std::string_view name);
 
 // The library's preset folder (ends in the separator).
 std::string PresetFolderOf(const std::string& libraryFolder);
-// The preset file of a name; empty when the name is refused.
+// The preset file of a name (an existing one under its own spelling of the extension); empty when
+// the name is refused.
 std::string PresetPath(const std::string& libraryFolder, std::string_view name);
 // The names of the presets in the folder, in the collation's order, without extension.
 std::vector<std::string> ListPresets(const std::string& libraryFolder, const Collation& collation);

@@ -121,8 +121,10 @@ TEST(JobFileTest, BadLinesAreNamedByNumber) {
       {"VeltOrnalume job 1\n[photo]\npath=\xFF\n", "第 3 行: 不是 UTF-8 文本"},
       {"VeltOrnalume job 1\n[photo\n", "第 2 行: 节的名称"},
       {"VeltOrnalume job 1\n[photo]\njunk\n", "第 3 行: 不是 \"键=值\""},
-      // Read: unknown keys and sections of a later version, comments, CR LF, a byte-order mark.
-      {"\xEF\xBB\xBFVeltOrnalume job 1\r\n# c\r\n[photo]\r\npath=a\r\ncolour=red\r\n[album]\r\nname=x\r\n",
+      {"VeltOrnalume job 1\n[photo]\npath=a\nPath=b\n", "第 4 行: 键 \"path\" 在同一张照片里出现了两次"},
+      // Read: unknown keys and sections of a later version, comments, CR LF, a byte-order mark,
+      // names in other case.
+      {"\xEF\xBB\xBFVeltOrnalume job 1\r\n# c\r\n[Photo]\r\nPATH=a\r\ncolour=red\r\n[album]\r\nname=x\r\n",
        nullptr},
   };
   for (const Case& c : cases) {
