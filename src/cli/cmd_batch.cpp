@@ -182,11 +182,17 @@ int RunBatch(std::span<const std::string> args) {
     job = std::move(parsed.job);
   }
 
-  const RunLibrary library = RunLibrary::Load(LibraryFolder(parser.Value("--library")));
-  const std::vector<std::string> logoNames = library.LogoNames();
+  // The library is read once something needs it: a preset names its logo, a job its frames.
+  std::optional<RunLibrary> loaded;
+  const auto library = [&]() -> const RunLibrary& {
+    if (!loaded)
+      loaded = RunLibrary::Load(LibraryFolder(parser.Value("--library")));
+    return *loaded;
+  };
   TZTRegistryControl store;
   store.SetBaseKey(std::string(kOrnalumeBaseKey));
-  if (!ApplyPresetOption(parser, store, library.Folder, logoNames, "batch"))
+  if (parser.Has("--preset") &&
+      !ApplyPresetOption(parser, store, library().Folder, library().LogoNames(), "batch"))
     return kExitUsage;
   ExportOptionsForm form(store, ExportOptionsForm::Persist::kNo);
   const std::optional<PhotoLook> look = LookFromOptions(parser, store, "batch");
@@ -278,10 +284,12 @@ int RunBatch(std::span<const std::string> args) {
     }
   }
 
+  const RunLibrary& lib = library();
+  const std::vector<std::string> logoNames = lib.LogoNames();
   PhotoList list;
   if (job) {
     // A photo that is not there keeps its row, so the run reports it as not loaded.
-    const JobOpening opening = AddJobToList(*job, list, library.Catalogue, logoNames, false);
+    const JobOpening opening = AddJobToList(*job, list, lib.Catalogue, logoNames, false);
     if (!opening.problems.empty()) {
       for (const std::string& problem : opening.problems)
         std::cerr << "ornalume-cli batch: --job: " << problem << "\n";
@@ -294,11 +302,11 @@ int RunBatch(std::span<const std::string> args) {
     ReadHandoffFileContents(*handoff, [&list](const std::string& path) { list.AddPhotoRow(path); });
   }
 
-  if (const int code = CheckRunPreconditions(library.Catalogue.Count(), list.Count()); code != 0) {
+  if (const int code = CheckRunPreconditions(lib.Catalogue.Count(), list.Count()); code != 0) {
     std::cerr << "ornalume-cli batch: " << PreconditionMessage(code) << "\n";
     return kExitUsage;
   }
-  if (frame > static_cast<FrameRef>(library.Catalogue.Count()))
+  if (frame > static_cast<FrameRef>(lib.Catalogue.Count()))
     return Usage("--frame is past the catalogue's end");
 
   if (parser.Has("--clean")) {
@@ -315,13 +323,13 @@ int RunBatch(std::span<const std::string> args) {
     std::cerr << "ornalume-cli batch: " << confirmed.message << "\n";
     return kExitUsage;
   }
-  RunSettings settings = ReadRunSettings(store, static_cast<int>(library.Logos.size()));
+  RunSettings settings = ReadRunSettings(store, static_cast<int>(lib.Logos.size()));
   settings.Options = form.Snapshot();
   settings.Look = *look;
   settings.DefaultFrame = frame;
 
   std::mt19937 random(std::random_device{}());
-  BatchRun run(list, library.View(), std::move(settings),
+  BatchRun run(list, lib.View(), std::move(settings),
                [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); });
 
   const bool showProgress = isatty(STDERR_FILENO) != 0;

@@ -149,10 +149,11 @@ int RunRender(std::span<const std::string> args) {
   }
   if (bad)
     return kExitUsage;
-  const std::string libraryFolder = LibraryFolder(parser.Value("--library"));
   TZTRegistryControl store;
   store.SetBaseKey(std::string(kOrnalumeBaseKey));
+  std::string libraryFolder;
   if (parser.Has("--preset")) {
+    libraryFolder = LibraryFolder(parser.Value("--library"));
     std::vector<std::string> logoNames;
     for (const LogoEntry& logo : ListLogos(LogoFolderOf(libraryFolder), Collation()))
       if (!logo.file.empty())
@@ -163,6 +164,8 @@ int RunRender(std::span<const std::string> args) {
   const std::optional<PhotoLook> look = LookFromOptions(parser, store, "render");
   if (!look)
     return kExitUsage;
+  if (libraryFolder.empty())
+    libraryFolder = LibraryFolder(parser.Value("--library"));
 
   // The library is read on a second thread while the photo decodes: neither needs the other
   // before the composition.
