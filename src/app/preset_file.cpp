@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <set>
 
 #include "app/keyed_text.h"
 #include "app/recent_list.h"
@@ -180,13 +179,6 @@ const PresetData* Preset::Find(std::string_view name) const {
   return nullptr;
 }
 
-std::vector<std::string_view> PresetKeys() {
-  std::vector<std::string_view> names;
-  for (const PresetKey& key : kKeys)
-    names.push_back(key.name);
-  return names;
-}
-
 PresetParse ParsePresetText(std::string_view text) {
   const auto fail = [](int line, std::string_view message) {
     return PresetParse{std::nullopt, LineFault(line, message)};
@@ -194,7 +186,6 @@ PresetParse ParsePresetText(std::string_view text) {
   LineReader lines(text);
   std::string_view line;
   std::vector<std::optional<PresetData>> found(kKeys.size());
-  std::set<std::string> other;  // unknown keys of the preset section, each once
   bool seenSection = false;
   bool inSection = false;
   bool seenVersion = false;

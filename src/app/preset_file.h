@@ -43,9 +43,6 @@ struct Preset {
   friend bool operator==(const Preset&, const Preset&) = default;
 };
 
-// The names of every key a preset may hold, in the order a preset file lists them.
-std::vector<std::string_view> PresetKeys();
-
 struct PresetParse {
   std::optional<Preset> preset;
   std::string error;  // "第 N 行: ..." when the text is refused
