@@ -302,8 +302,9 @@ int RunBatch(std::span<const std::string> args) {
     ReadHandoffFileContents(*handoff, [&list](const std::string& path) { list.AddPhotoRow(path); });
   }
 
-  if (const int code = CheckRunPreconditions(lib.Catalogue.Count(), list.Count()); code != 0) {
-    std::cerr << "ornalume-cli batch: " << PreconditionMessage(code) << "\n";
+  if (const RunPrecondition ready = CheckRunPreconditions(lib.Catalogue.Count(), list.Count());
+      ready != RunPrecondition::kReady) {
+    std::cerr << "ornalume-cli batch: " << PreconditionMessage(ready) << "\n";
     return kExitUsage;
   }
   if (frame > static_cast<FrameRef>(lib.Catalogue.Count()))
