@@ -232,6 +232,222 @@
         <source>(无)</source>
         <translation>(none)</translation>
     </message>
+    <message>
+        <source>任务中的照片都不存在, 文件列表没有改变</source>
+        <translation>None of the photos of the job exists; the file list is unchanged</translation>
+    </message>
+    <message>
+        <source>不是 UTF-8 文本</source>
+        <translation>not UTF-8 text</translation>
+    </message>
+    <message>
+        <source>节的名称没有以 &quot;]&quot; 结束</source>
+        <translation>the section name does not end in &quot;]&quot;</translation>
+    </message>
+    <message>
+        <source>&quot;键=值&quot; 出现在第一个 [photo] 之前</source>
+        <translation>&quot;key=value&quot; before the first [photo]</translation>
+    </message>
+    <message>
+        <source>这张照片没有 &quot;path=&quot;</source>
+        <translation>this photo has no &quot;path=&quot;</translation>
+    </message>
+    <message>
+        <source>照片的路径是空的</source>
+        <translation>the photo&apos;s path is empty</translation>
+    </message>
+    <message>
+        <source>照片的路径里有空字符</source>
+        <translation>the photo&apos;s path holds a null character</translation>
+    </message>
+    <message>
+        <source>&quot;Version&quot; 出现了两次</source>
+        <translation>&quot;Version&quot; appears twice</translation>
+    </message>
+    <message>
+        <source>预设名称不能为空</source>
+        <translation>The preset name must not be empty</translation>
+    </message>
+    <message>
+        <source>预设名称太长</source>
+        <translation>The preset name is too long</translation>
+    </message>
+    <message>
+        <source>预设名称不是有效的文字</source>
+        <translation>The preset name is not valid text</translation>
+    </message>
+    <message>
+        <source>预设名称不能含有 &quot;..&quot;</source>
+        <translation>The preset name must not contain &quot;..&quot;</translation>
+    </message>
+    <message>
+        <source>预设名称不能以 &quot;.&quot; 开头</source>
+        <translation>The preset name must not begin with &quot;.&quot;</translation>
+    </message>
+    <message>
+        <source>预设名称不能以 &quot;.&quot; 或空格结尾</source>
+        <translation>The preset name must not end in &quot;.&quot; or a space</translation>
+    </message>
+    <message>
+        <source>预设名称不能含有控制字符</source>
+        <translation>The preset name must not contain control characters</translation>
+    </message>
+    <message>
+        <source>预设名称不能含有路径分隔符</source>
+        <translation>The preset name must not contain a folder separator</translation>
+    </message>
+    <message>
+        <source>预设名称不能含有 &lt; &gt; : &quot; | ? *</source>
+        <translation>The preset name must not contain &lt; &gt; : &quot; | ? *</translation>
+    </message>
+    <message>
+        <source>第 %1 行: %2</source>
+        <translation>Line %1: %2</translation>
+    </message>
+    <message>
+        <source>不是 &quot;键=值&quot; 的形式: %1</source>
+        <translation>not of the form &quot;key=value&quot;: %1</translation>
+    </message>
+    <message>
+        <source>键 %1 在同一张照片里出现了两次</source>
+        <translation>the key %1 appears twice for one photo</translation>
+    </message>
+    <message>
+        <source>不是任务文件: 缺少首行 &quot;%1&quot;</source>
+        <translation>not a job file: the first line &quot;%1&quot; is missing</translation>
+    </message>
+    <message>
+        <source>不是任务文件: 首行应为 &quot;%1&quot;</source>
+        <translation>not a job file: the first line should be &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>格式版本 %1 不是正整数</source>
+        <translation>the format version %1 is not a positive whole number</translation>
+    </message>
+    <message>
+        <source>任务文件的格式版本 %1 比本程序认识的 (%2) 新</source>
+        <translation>the job file format version %1 is newer than this program knows (%2)</translation>
+    </message>
+    <message>
+        <source>键 %1 的值里有无效的 &quot;\&quot; 转义</source>
+        <translation>the value of the key %1 holds an invalid &quot;\&quot; escape</translation>
+    </message>
+    <message>
+        <source>rotation 应为 0 到 3 的整数, 而不是 %1</source>
+        <translation>rotation should be a whole number from 0 to 3, not %1</translation>
+    </message>
+    <message>
+        <source>frame 应为 random、none 或边框定义的文件名 (*.ini), 而不是 %1</source>
+        <translation>frame should be random, none or a frame definition&apos;s file name (*.ini), not %1</translation>
+    </message>
+    <message>
+        <source>frame 只写边框定义的文件名, 不带文件夹: %1</source>
+        <translation>frame takes only the frame definition&apos;s file name, without a folder: %1</translation>
+    </message>
+    <message>
+        <source>logo 应为 none、unset 或 Logo 的文件名 (*.png), 而不是 %1</source>
+        <translation>logo should be none, unset or a logo&apos;s file name (*.png), not %1</translation>
+    </message>
+    <message>
+        <source>logo-position 应为 0 到 7 的整数或 unset, 而不是 %1</source>
+        <translation>logo-position should be a whole number from 0 to 7 or unset, not %1</translation>
+    </message>
+    <message>
+        <source>logo-on 应为 photo 或 border, 而不是 %1</source>
+        <translation>logo-on should be photo or border, not %1</translation>
+    </message>
+    <message>
+        <source>无法读取任务文件 %1</source>
+        <translation>Could not read the job file %1</translation>
+    </message>
+    <message>
+        <source>%1: 边框库中没有边框 %2</source>
+        <translation>%1: the frame library has no frame %2</translation>
+    </message>
+    <message>
+        <source>%1: Logo 库中没有 %2</source>
+        <translation>%1: the logo library has no %2</translation>
+    </message>
+    <message>
+        <source>%1 的值里有无效的 &quot;\&quot; 转义</source>
+        <translation>the value of %1 holds an invalid &quot;\&quot; escape</translation>
+    </message>
+    <message>
+        <source>%1 应为 0 或 1, 而不是 %2</source>
+        <translation>%1 should be 0 or 1, not %2</translation>
+    </message>
+    <message>
+        <source>%1 应为 %2 到 %3 的整数, 而不是 %4</source>
+        <translation>%1 should be a whole number from %2 to %3, not %4</translation>
+    </message>
+    <message>
+        <source>%1 应为 none、unset 或 Logo 的文件名 (*.png), 而不是 %2</source>
+        <translation>%1 should be none, unset or a logo&apos;s file name (*.png), not %2</translation>
+    </message>
+    <message>
+        <source>%1 里有空字符</source>
+        <translation>%1 holds a null character</translation>
+    </message>
+    <message>
+        <source>节 %1 出现了两次</source>
+        <translation>the section %1 appears twice</translation>
+    </message>
+    <message>
+        <source>&quot;Version&quot; 应为正整数, 而不是 %1</source>
+        <translation>&quot;Version&quot; should be a positive whole number, not %1</translation>
+    </message>
+    <message>
+        <source>预设的格式版本 %1 比本程序认识的 (%2) 新</source>
+        <translation>the preset format version %1 is newer than this program knows (%2)</translation>
+    </message>
+    <message>
+        <source>键 %1 出现了两次</source>
+        <translation>the key %1 appears twice</translation>
+    </message>
+    <message>
+        <source>不是预设文件: 没有 [%1] 节</source>
+        <translation>not a preset file: there is no [%1] section</translation>
+    </message>
+    <message>
+        <source>Logo 库中没有 %1, 缺省Logo未改变</source>
+        <translation>The logo library has no %1; the default logo is unchanged</translation>
+    </message>
+    <message>
+        <source>输出文件夹 %1 在本机不存在, 输出文件夹未改变</source>
+        <translation>The output folder %1 does not exist on this computer; the output folder is unchanged</translation>
+    </message>
+    <message>
+        <source>%1 是系统保留的名称</source>
+        <translation>%1 is a name the system reserves</translation>
+    </message>
+    <message>
+        <source>无法读取预设文件 %1</source>
+        <translation>Could not read the preset file %1</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹 %1: %2</source>
+        <translation>Could not create the folder %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 不是普通文件, 预设没有保存</source>
+        <translation>%1 is not a plain file; the preset was not saved</translation>
+    </message>
+    <message>
+        <source>无法保存预设 %1: %2</source>
+        <translation>Could not save the preset %1: %2</translation>
+    </message>
+    <message>
+        <source>预设 %1 不存在</source>
+        <translation>The preset %1 does not exist</translation>
+    </message>
+    <message>
+        <source>%1 是文件夹, 没有删除</source>
+        <translation>%1 is a folder; nothing was deleted</translation>
+    </message>
+    <message>
+        <source>无法删除 %1: %2</source>
+        <translation>Could not delete %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>HintMessage</name>
@@ -802,6 +1018,126 @@ An empty template shows no text.</translation>
     <message>
         <source>固定字段 (%1)…</source>
         <translation>Fixed fields (%1)…</translation>
+    </message>
+    <message>
+        <source>任务</source>
+        <translation>Job</translation>
+    </message>
+    <message>
+        <source>保存或打开照片列表及每张照片的设置</source>
+        <translation>Save or open the photo list with each photo&apos;s settings</translation>
+    </message>
+    <message>
+        <source>打开任务...</source>
+        <translation>Open job...</translation>
+    </message>
+    <message>
+        <source>保存任务...</source>
+        <translation>Save job...</translation>
+    </message>
+    <message>
+        <source>预设:</source>
+        <translation>Preset:</translation>
+    </message>
+    <message>
+        <source>(未选)</source>
+        <translation>(none chosen)</translation>
+    </message>
+    <message>
+        <source>选择一个预设: 照片效果、缺省Logo、文字和输出选项</source>
+        <translation>Choose a preset: photo look, default logo, text and output options</translation>
+    </message>
+    <message>
+        <source>预设</source>
+        <translation>Preset</translation>
+    </message>
+    <message>
+        <source>存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>把当前的照片效果、缺省Logo、文字和输出选项保存为预设</source>
+        <translation>Save the current photo look, default logo, text and output options as a preset</translation>
+    </message>
+    <message>
+        <source>删</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>删除选中的预设</source>
+        <translation>Delete the chosen preset</translation>
+    </message>
+    <message>
+        <source>保存预设</source>
+        <translation>Save preset</translation>
+    </message>
+    <message>
+        <source>删除预设</source>
+        <translation>Delete preset</translation>
+    </message>
+    <message>
+        <source>保存任务</source>
+        <translation>Save job</translation>
+    </message>
+    <message>
+        <source>文件列表是空的, 没有可保存的任务。</source>
+        <translation>The file list is empty: there is no job to save.</translation>
+    </message>
+    <message>
+        <source>任务文件 (*.ornalume)</source>
+        <translation>Job files (*.ornalume)</translation>
+    </message>
+    <message>
+        <source>任务没有保存:
+%1</source>
+        <translation>The job was not saved:
+%1</translation>
+    </message>
+    <message>
+        <source>打开任务</source>
+        <translation>Open job</translation>
+    </message>
+    <message>
+        <source>任务文件 (*.ornalume);;所有文件 (*)</source>
+        <translation>Job files (*.ornalume);;All files (*)</translation>
+    </message>
+    <message>
+        <source>打开任务将替换当前的文件列表, 列表中照片的设置将会丢失。是否继续?</source>
+        <translation>Opening a job replaces the current file list, and the settings of its photos will be lost. Continue?</translation>
+    </message>
+    <message>
+        <source>任务没有打开:
+%1</source>
+        <translation>The job was not opened:
+%1</translation>
+    </message>
+    <message>
+        <source>以下照片不存在, 没有加入列表:</source>
+        <translation>These photos do not exist and were not added to the list:</translation>
+    </message>
+    <message>
+        <source>以下设置无法还原, 照片按缺省设置处理:</source>
+        <translation>These settings could not be restored; the photos use the default settings:</translation>
+    </message>
+    <message>
+        <source>预设&quot;%1&quot;未能完全采用:</source>
+        <translation>The preset &quot;%1&quot; could not be applied in full:</translation>
+    </message>
+    <message>
+        <source>预设名称:</source>
+        <translation>Preset name:</translation>
+    </message>
+    <message>
+        <source>预设&quot;%1&quot;已经存在, 是否覆盖?</source>
+        <translation>The preset &quot;%1&quot; already exists. Overwrite it?</translation>
+    </message>
+    <message>
+        <source>请先选择要删除的预设。</source>
+        <translation>Please choose the preset to delete first.</translation>
+    </message>
+    <message>
+        <source>是否删除预设&quot;%1&quot;?</source>
+        <translation>Delete the preset &quot;%1&quot;?</translation>
     </message>
 </context>
 <context>

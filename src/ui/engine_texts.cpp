@@ -59,6 +59,24 @@ constexpr const char* kFixedTexts[] = {
     QT_TRANSLATE_NOOP("EngineText", "左下"),
     QT_TRANSLATE_NOOP("EngineText", "下居中"),
     QT_TRANSLATE_NOOP("EngineText", "右下"),
+    // job and preset files
+    QT_TRANSLATE_NOOP("EngineText", "任务中的照片都不存在, 文件列表没有改变"),
+    QT_TRANSLATE_NOOP("EngineText", "不是 UTF-8 文本"),
+    QT_TRANSLATE_NOOP("EngineText", "节的名称没有以 \"]\" 结束"),
+    QT_TRANSLATE_NOOP("EngineText", "\"键=值\" 出现在第一个 [photo] 之前"),
+    QT_TRANSLATE_NOOP("EngineText", "这张照片没有 \"path=\""),
+    QT_TRANSLATE_NOOP("EngineText", "照片的路径是空的"),
+    QT_TRANSLATE_NOOP("EngineText", "照片的路径里有空字符"),
+    QT_TRANSLATE_NOOP("EngineText", "\"Version\" 出现了两次"),
+    QT_TRANSLATE_NOOP("EngineText", "预设名称不能为空"),
+    QT_TRANSLATE_NOOP("EngineText", "预设名称太长"),
+    QT_TRANSLATE_NOOP("EngineText", "预设名称不是有效的文字"),
+    QT_TRANSLATE_NOOP("EngineText", "预设名称不能含有 \"..\""),
+    QT_TRANSLATE_NOOP("EngineText", "预设名称不能以 \".\" 开头"),
+    QT_TRANSLATE_NOOP("EngineText", "预设名称不能以 \".\" 或空格结尾"),
+    QT_TRANSLATE_NOOP("EngineText", "预设名称不能含有控制字符"),
+    QT_TRANSLATE_NOOP("EngineText", "预设名称不能含有路径分隔符"),
+    QT_TRANSLATE_NOOP("EngineText", "预设名称不能含有 < > : \" | ? *"),
 };
 
 // Texts the engine makes from numbers or type names. %n is the count a translation may inflect
@@ -83,6 +101,44 @@ constexpr Pattern kPatterns[] = {
     {QT_TRANSLATE_NOOP("EngineText", "已按最低质量保存, 仍超过 %1 KB"), false},
     {QT_TRANSLATE_NOOP("EngineText", "%1文件保存质量"), true},
     {QT_TRANSLATE_NOOP("EngineText", "操作前移除目的路径下的所有%1文件"), true},
+    // job and preset files
+    {QT_TRANSLATE_NOOP("EngineText", "第 %1 行: %2"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "不是 \"键=值\" 的形式: %1"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "键 %1 在同一张照片里出现了两次"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "不是任务文件: 缺少首行 \"%1\""), true},
+    {QT_TRANSLATE_NOOP("EngineText", "不是任务文件: 首行应为 \"%1\""), true},
+    {QT_TRANSLATE_NOOP("EngineText", "格式版本 %1 不是正整数"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "任务文件的格式版本 %1 比本程序认识的 (%2) 新"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "键 %1 的值里有无效的 \"\\\" 转义"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "rotation 应为 0 到 3 的整数, 而不是 %1"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "frame 应为 random、none 或边框定义的文件名 (*.ini), 而不是 %1"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "frame 只写边框定义的文件名, 不带文件夹: %1"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "logo 应为 none、unset 或 Logo 的文件名 (*.png), 而不是 %1"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "logo-position 应为 0 到 7 的整数或 unset, 而不是 %1"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "logo-on 应为 photo 或 border, 而不是 %1"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "无法读取任务文件 %1"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "%1: 边框库中没有边框 %2"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "%1: Logo 库中没有 %2"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "%1 的值里有无效的 \"\\\" 转义"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "%1 应为 0 或 1, 而不是 %2"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "%1 应为 %2 到 %3 的整数, 而不是 %4"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "%1 应为 none、unset 或 Logo 的文件名 (*.png), 而不是 %2"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "%1 里有空字符"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "节 %1 出现了两次"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "\"Version\" 应为正整数, 而不是 %1"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "预设的格式版本 %1 比本程序认识的 (%2) 新"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "键 %1 出现了两次"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "不是预设文件: 没有 [%1] 节"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "Logo 库中没有 %1, 缺省Logo未改变"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "输出文件夹 %1 在本机不存在, 输出文件夹未改变"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "%1 是系统保留的名称"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "无法读取预设文件 %1"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "无法创建文件夹 %1: %2"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "%1 不是普通文件, 预设没有保存"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "无法保存预设 %1: %2"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "预设 %1 不存在"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "%1 是文件夹, 没有删除"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "无法删除 %1: %2"), true},
 };
 
 // A pattern as a regular expression, and which placeholder each capture fills.
@@ -139,7 +195,7 @@ QString ShownText(std::string_view engineText) {
       continue;
     }
     int n = -1;
-    std::array<QString, 3> args;
+    std::array<QString, 4> args;
     for (size_t i = 0; i < pattern.places.size(); ++i) {
       const QString value = match.captured(static_cast<int>(i) + 1);
       if (pattern.places[i] == 0) {
@@ -164,8 +220,10 @@ QString ShownText(std::string_view engineText) {
         return shown.arg(args[0]);
       case 2:
         return shown.arg(args[0], args[1]);
-      default:
+      case 3:
         return shown.arg(args[0], args[1], args[2]);
+      default:
+        return shown.arg(args[0], args[1], args[2], args[3]);
     }
   }
   return text;

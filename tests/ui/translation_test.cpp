@@ -20,7 +20,9 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 
+#include "app/job_file.h"
 #include "app/photo_list.h"
+#include "app/preset_file.h"
 #include "app/window_rules.h"
 #include "compose/metadata/photo_metadata.h"
 #include "export/batch_run.h"
@@ -309,6 +311,27 @@ std::vector<std::string> EngineTexts() {
   for (int ext = 0; ext < static_cast<int>(kOutputExtensions.size()); ++ext) {
     form.SetExtIndex(ext);
     texts.push_back(form.Get().QualityCaption);
+  }
+  // Refusals of job and preset files, each behind its line number.
+  const std::string job = "VeltOrnalume job 1\n";
+  for (const std::string& text :
+       {std::string(), std::string("hello\n"), std::string("VeltOrnalume job 9\n"),
+        job + "[photo]\nrotation=9\n", job + "[photo]\npath=a.jpg\nframe=x.bmp\n",
+        job + "[photo]\npath=a.jpg\nlogo-on=top\n", job + "[photo]\npath=a.jpg\npath=b.jpg\n",
+        job + "rotation=1\n", job + "[photo]\nnonsense\n"}) {
+    const JobParse parsed = ParseJobText(text, "/p/");
+    EXPECT_FALSE(parsed.error.empty()) << text;
+    texts.push_back(parsed.error);
+  }
+  for (const std::string& text :
+       {std::string(), std::string("[Preset]\nVersion=x\n"), std::string("[Preset]\nVersion=9\n"),
+        std::string("[Preset]\n[Preset]\n")}) {
+    const PresetParse parsed = ParsePresetText(text);
+    EXPECT_FALSE(parsed.error.empty()) << text;
+    texts.push_back(parsed.error);
+  }
+  for (const char* name : {"", "..", ".hidden", "a/b", "con", "a?"}) {
+    texts.push_back(PresetNameFault(name));
   }
   PhotoRow row;
   row.ResultText = std::string(kResultSaved);
