@@ -672,6 +672,22 @@ instead of what the photo itself records (a manual lens, a film stock).</transla
 <context>
     <name>ornalume::TFrmOrnalume_Main</name>
     <message>
+        <source>缩略图</source>
+        <translation>Thumbnail</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>列表中有手动设置的选项, 确定清空吗?</source>
+        <translation>The list holds choices made by hand. Clear it anyway?</translation>
+    </message>
+    <message>
+        <source>缩略图: %1</source>
+        <translation>Thumbnail: %1</translation>
+    </message>
+    <message>
         <source>文件列表</source>
         <translation>File list</translation>
     </message>
