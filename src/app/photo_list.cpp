@@ -88,8 +88,10 @@ PhotoList::CompactResult PhotoList::Compact(int selected, const PathCompareFn& c
 }
 
 void PhotoList::ClearResults() {
-  for (PhotoRow& row : rows_)
+  for (PhotoRow& row : rows_) {
     row.ResultText.clear();
+    row.NoteText.clear();
+  }
 }
 
 }  // namespace ornalume

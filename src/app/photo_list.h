@@ -55,6 +55,7 @@ struct PhotoRow {
   std::string FileName;
   std::string FrameText;   // what the frame column shows
   std::string ResultText;  // what the result column shows
+  std::string NoteText;    // what the run adds about the output (a picture of the file left out)
   PhotoEntry Entry;
   std::string FullPath() const { return Folder + FileName; }
 };

@@ -75,7 +75,8 @@ int RunBatch(std::span<const std::string> args) {
       "--allow-enlarge]\n"
       "                   [--keep-size | --no-keep-size] [--clean [--trash]] [--frame REF] [--overwrite "
       "ask|yes|no]\n"
-      "                   [--auto-orient | --no-auto-orient] [--logo-scale N]",
+      "                   [--auto-orient | --no-auto-orient] [--logo-scale N]\n"
+      "                   [--keep-wide-gamut | --no-keep-wide-gamut] [--metadata keep|no-location|none]",
       "Runs the batch export over the photos given and those of a hand-off file, exactly as the main\n"
       "window's run does. Every option not given comes from the settings store as the export options\n"
       "dialog would show it (the store is never written). Photos get the frame --frame (default -1: a\n"
@@ -104,7 +105,11 @@ int RunBatch(std::span<const std::string> args) {
       .Option("--frame", "REF", "frame for photos: -1 random (default), 0 none, n >= 1 catalogue entry n")
       .Option("--overwrite", "ask|yes|no",
               "existing outputs: ask on the terminal, overwrite all, or numbered names "
-              "(default: ask when standard input is a terminal, else no)");
+              "(default: ask when standard input is a terminal, else no)")
+      .Flag("--keep-wide-gamut", "keep each photo's own colour space; frame and logo are converted into it")
+      .Flag("--no-keep-wide-gamut", "convert photos with another colour space to sRGB")
+      .Option("--metadata", "keep|no-location|none",
+              "metadata the outputs carry: all, all but places, or none (default: the stored setting)");
   DeclareLookOptions(parser);
   if (const auto exit = ParseCommandLine(parser, args, "batch"))
     return *exit;
@@ -118,6 +123,11 @@ int RunBatch(std::span<const std::string> args) {
   }
   if (parser.Has("--trash") && !parser.Has("--clean"))
     return Usage("--trash needs --clean");
+  if (parser.Has("--keep-wide-gamut") && parser.Has("--no-keep-wide-gamut"))
+    return Usage("--keep-wide-gamut and --no-keep-wide-gamut exclude each other");
+  MetadataMode metadata = MetadataMode::kKeep;
+  if (const auto text = parser.Value("--metadata"); text && !ParseMetadataMode(*text, metadata))
+    return Usage("--metadata must be keep, no-location or none");
   if (parser.Has("--clean") && !parser.Has("--out"))
     return Usage("--clean needs --out DIR");
 
@@ -179,6 +189,10 @@ int RunBatch(std::span<const std::string> args) {
     form.SetKeepSize(true);
   if (parser.Has("--no-keep-size"))
     form.SetKeepSize(false);
+  if (parser.Has("--keep-wide-gamut") || parser.Has("--no-keep-wide-gamut"))
+    form.SetKeepWideGamut(parser.Has("--keep-wide-gamut"));
+  if (parser.Has("--metadata"))
+    form.SetMetadataIndex(static_cast<int>(metadata));
   FrameRef frame = kFrameUnassigned;
   if (const auto text = parser.Value("--frame")) {
     const auto n = ParseWholeNumber(*text);
@@ -282,6 +296,8 @@ int RunBatch(std::span<const std::string> args) {
         .Add("result", row.ResultText);
     if (!run.OutputPathOf(i).empty())
       line.Add("output", run.OutputPathOf(i));
+    if (!row.NoteText.empty())
+      line.Add("note", row.NoteText);
     std::cout << line.Str() << "\n";
   }
   std::cout << JsonObject().Add("done", summary.saved).Add("failed", summary.failed).Str() << "\n";

@@ -74,7 +74,8 @@ int RunRender(std::span<const std::string> args) {
       "ornalume-cli render PHOTO -o OUT [--library DIR] [--frame REF] [--logo INDEX] [--pos 0-7] "
       "[--on-border]\n"
       "                    [--rotate 0-3] [--preview | --true-preview WxH] [--filter none|lanczos3]\n"
-      "                    [--auto-orient | --no-auto-orient] [--logo-scale N]",
+      "                    [--auto-orient | --no-auto-orient] [--logo-scale N] [--keep-wide-gamut]\n"
+      "                    [--metadata keep|no-location|none]",
       "Loads PHOTO (at full resolution, or as the preview does with --preview), turns it, composes it\n"
       "with a frame and a logo through the render pipeline and writes the canvas to OUT by its\n"
       "extension (.png, .bmp, .jpg), whatever the render's result code. Prints\n"
@@ -99,7 +100,10 @@ int RunRender(std::span<const std::string> args) {
       .Option("--filter", "none|lanczos3",
               "resampling of stretched overlay frames (default none, as the "
               "preview before the first batch run)")
-      .Option("--quality", "N", "JPEG output quality 1-100 (default 95)");
+      .Option("--quality", "N", "JPEG output quality 1-100 (default 95)")
+      .Flag("--keep-wide-gamut", "keep the photo's own colour space; frame and logo are converted into it")
+      .Option("--metadata", "keep|no-location|none",
+              "metadata a JPEG output carries: all (default), all but places, or none");
   DeclareLookOptions(parser);
   if (const auto exit = ParseCommandLine(parser, args, "render"))
     return *exit;
@@ -140,6 +144,12 @@ int RunRender(std::span<const std::string> args) {
       bad = true;
     }
   }
+  MetadataMode metadata = MetadataMode::kKeep;
+  if (const auto text = parser.Value("--metadata"); text && !ParseMetadataMode(*text, metadata)) {
+    std::cerr << "ornalume-cli render: --metadata must be keep, no-location or none\n";
+    bad = true;
+  }
+  const bool keepWideGamut = parser.Has("--keep-wide-gamut");
   if (bad)
     return kExitUsage;
   TZTRegistryControl store;
@@ -236,7 +246,10 @@ int RunRender(std::span<const std::string> args) {
     }
     previewScale = state.PreviewScale;
   } else {
-    const CodecResult load = LoadPhotoFull(photo, work.Bitmap_Image, &source, look->AutoOrient);
+    const CodecResult load = LoadPhotoFull(photo, work.Bitmap_Image, &source, look->AutoOrient, nullptr,
+                                           keepWideGamut ? ColourIntent::kAsStored : ColourIntent::kToSrgb);
+    if (load.ok() && keepWideGamut && !source.icc_profile.empty())
+      work.LibraryColour = ColourTransform::FromSrgb(source.icc_profile);
     if (!load.ok() || !RotateQuarterTurns(work.Bitmap_Image, static_cast<int>(*rotate))) {
       if (!libraryUsable(*libraryLoad.get()))
         return kExitUsage;
@@ -259,18 +272,19 @@ int RunRender(std::span<const std::string> args) {
            : RenderPhoto(work, context, library, static_cast<FrameRef>(*frame), static_cast<LogoRef>(*logo),
                          static_cast<LogoPosition>(*pos), !parser.Has("--on-border"));
   const RasterImage& picture = bare ? work.Bitmap_Image : context.CompositionCanvas;
-  const CodecResult written = WriteOutputFile(*out, picture, source, static_cast<int>(*quality));
+  const CodecResult written = WriteOutputFile(*out, picture, source, static_cast<int>(*quality), metadata);
   if (!written.ok()) {
     std::cerr << "ornalume-cli render: " << written.message << "\n";
     return kExitFailed;
   }
-  std::cout << JsonObject()
-                   .Add("result", result)
-                   .Add("width", picture.Width())
-                   .Add("height", picture.Height())
-                   .Add("preview_scale", previewScale)
-                   .Str()
-            << "\n";
+  JsonObject line;
+  line.Add("result", result)
+      .Add("width", picture.Width())
+      .Add("height", picture.Height())
+      .Add("preview_scale", previewScale);
+  if (const std::string note = LeftOutNote(source.left_out); !note.empty())
+    line.Add("note", note);
+  std::cout << line.Str() << "\n";
   return kExitOk;
 }
 

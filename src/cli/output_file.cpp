@@ -21,14 +21,14 @@ std::optional<OutputFileKind> OutputKindFor(const std::string& path) {
 }
 
 CodecResult WriteOutputFile(const std::string& path, const RasterImage& image, const SourceInfo& source,
-                            int jpegQuality) {
+                            int jpegQuality, MetadataMode metadata) {
   switch (OutputKindFor(path).value_or(OutputFileKind::kPng)) {
     case OutputFileKind::kPng:
       return WritePng(path, image);
     case OutputFileKind::kBmp:
       return WriteBmp(path, image, source.density.value_or(kDefaultDensity));
     case OutputFileKind::kJpeg:
-      return WriteJpeg(path, image, JpegParamsFromSource(source, jpegQuality));
+      return WriteJpeg(path, image, JpegParamsFromSource(source, jpegQuality, metadata));
   }
   return WritePng(path, image);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compose/codec/image_types.h"
+#include "compose/codec/output_metadata.h"
 #include "compose/raster.h"
 
 namespace ornalume::cli {
@@ -15,8 +16,8 @@ enum class OutputFileKind { kPng, kBmp, kJpeg };
 std::optional<OutputFileKind> OutputKindFor(const std::string& path);
 
 // Writes the picture by the path's extension: PNG losslessly for checking pixels, BMP and JPEG
-// with the program's writers, taking density, progressive flag and segments from the source.
+// with the program's writers, taking density, progressive flag and metadata from the source.
 CodecResult WriteOutputFile(const std::string& path, const RasterImage& image, const SourceInfo& source,
-                            int jpegQuality);
+                            int jpegQuality, MetadataMode metadata = MetadataMode::kKeep);
 
 }  // namespace ornalume::cli

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+
+#include "compose/colour_profile.h"
 #include "compose/raster.h"
 #include "compose/resample_work_image.h"
 
@@ -17,6 +20,9 @@ struct WorkImages {
   AlphaMask Mask_Logo;       // opacity of Bitmap_Logo
   bool FrameHasAlpha = false;
   bool LogoHasAlpha = false;
+  // Set while the photo stays in its own colour space: frame pictures and logos, drawn in sRGB,
+  // are converted into it as they load. Unset, they are used as they are.
+  std::optional<ColourTransform> LibraryColour;
 };
 
 // Where a composition goes and how it resamples: the preview keeps one beside its view, a batch

@@ -199,6 +199,7 @@ void BatchRun::SavePhotoUnguarded(int index, const OverwriteQuestionFn& ask) {
   if (written.ok())
     written = pipeline.Write(choice.path, placement);
   row.ResultText = std::string(written.ok() ? kResultSaved : kResultSaveFailed);
+  row.NoteText = written.ok() ? LeftOutNote(pipeline.Source().left_out) : std::string();
   outputs_.at(static_cast<size_t>(index)) = written.ok() ? path : std::string();
 }
 

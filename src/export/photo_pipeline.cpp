@@ -21,11 +21,25 @@
 
 namespace ornalume {
 
+std::string LeftOutNote(const std::vector<ExtraPicture>& leftOut) {
+  std::string note;
+  for (const ExtraPicture extra : leftOut) {
+    const char* what = extra == ExtraPicture::kGainMap    ? "HDR 增益图"
+                       : extra == ExtraPicture::kDepthMap ? "景深图"
+                                                          : "附加图片";
+    note += note.empty() ? "只输出了主图, 未输出文件中的" : "、";
+    note += what;
+  }
+  return note;
+}
+
 PhotoPipeline::PhotoPipeline(const LibraryView& library, const ExportOptions& options, int threads)
     : library_(library),
       rules_(options.Rules()),
       outputExt_(options.OutputExt),
-      quality_(options.JPEGQuality) {
+      quality_(options.JPEGQuality),
+      keepWideGamut_(options.KeepWideGamut),
+      metadata_(options.Metadata) {
   context_.Resample = {options.ReFilter, threads};
 }
 
@@ -40,7 +54,13 @@ CodecResult PhotoPipeline::Load(const std::string& path) {
   ahead_ = Ahead{};
   // The TIFF reader does its part of the orientation itself; Turn does the rest.
   orientation_ = OrientationAfterDecode(DecoderForName(path), UprightOrientation(path, look_.AutoOrient));
-  return LoadPhotoFull(path, work_.Bitmap_Image, &source_);
+  work_.LibraryColour.reset();
+  CodecResult loaded = LoadPhotoFull(path, work_.Bitmap_Image, &source_, false, nullptr,
+                                     keepWideGamut_ ? ColourIntent::kAsStored : ColourIntent::kToSrgb);
+  // A photo kept in its own colour space takes the frame and the logo into that space.
+  if (loaded.ok() && keepWideGamut_ && !source_.icc_profile.empty())
+    work_.LibraryColour = ColourTransform::FromSrgb(source_.icc_profile);
+  return loaded;
 }
 
 bool PhotoPipeline::Turn(int rotation) {
@@ -207,7 +227,9 @@ bool PhotoPipeline::Shrink(FrameRef frame) {
 std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanStreamedLoad(const std::string& path,
                                                                          int rotation, FrameRef frame) const {
   // A photo recording a camera orientation is turned before it is shrunk: it takes the usual road.
-  if (TurnNeeded(rotation) || DecoderForName(path) != ImageFileType::Jpeg ||
+  // So does every photo that keeps its own colour space, since the frame drawn ahead of its rows
+  // would have to know that space before the file tells it.
+  if (keepWideGamut_ || TurnNeeded(rotation) || DecoderForName(path) != ImageFileType::Jpeg ||
       UprightOrientation(path, look_.AutoOrient) != kOrientationNormal) {
     return std::nullopt;
   }
@@ -262,8 +284,8 @@ void PhotoPipeline::EncodeReadyRows(int end) {
     return;
   try {
     if (!encoder_.Running())
-      ahead_.result =
-          encoder_.Start(canvas.Width(), canvas.Height(), JpegParamsFromSource(source_, quality_), encoded_);
+      ahead_.result = encoder_.Start(canvas.Width(), canvas.Height(),
+                                     JpegParamsFromSource(source_, quality_, metadata_), encoded_);
   } catch (const std::bad_alloc&) {
     ahead_.result = CodecResult::Fail(CodecError::kWriteFailed, "JPEG: out of memory");
   }
@@ -304,6 +326,7 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
   encoded_.clear();
   placed_ = false;
   ahead_ = Ahead{};
+  work_.LibraryColour.reset();
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(plan.path.c_str(), "rb"));
   if (!file)
     return StreamOutcome::kLoadFailed;
@@ -387,7 +410,7 @@ CodecResult PhotoPipeline::Encode() {
     // back to the system as it goes, so a photo is not held twice over at full size.
     RasterImage& rows = context_.CompositionCanvas;
     int releasedTo = 0;
-    return EncodeJpegMemory(canvas, JpegParamsFromSource(source_, quality_), encoded_,
+    return EncodeJpegMemory(canvas, JpegParamsFromSource(source_, quality_, metadata_), encoded_,
                             [&rows, &releasedTo](int end) { ReleaseEncodedRows(rows, end, releasedTo); });
   }
   return EncodeBmpMemory(canvas, source_.density.value_or(kDefaultDensity), encoded_);

@@ -17,6 +17,9 @@
 
 namespace ornalume {
 
+// What a row says of the pictures a photo file held besides the one decorated; empty for none.
+std::string LeftOutNote(const std::vector<ExtraPicture>& leftOut);
+
 // The road of one photo through a batch run, as named stages run in this order:
 //   Load (decode at full resolution) -> Turn -> Shrink -> Compose -> Encode -> Write.
 // The run decides the photo's settings, output name and overwrite answer; the pipeline only
@@ -77,6 +80,8 @@ class PhotoPipeline {
   const RasterImage& Photo() const { return work_.Bitmap_Image; }
   const RasterImage& Canvas() const { return context_.CompositionCanvas; }
   const EncodedBytes& Encoded() const { return encoded_; }
+  // What the last load learnt of the photo besides its pixels (its pictures left out, for one).
+  const SourceInfo& Source() const { return source_; }
 
  private:
   LibraryView library_;
@@ -85,6 +90,8 @@ class PhotoPipeline {
   ResizeRules rules_;
   std::string outputExt_;
   int quality_ = 95;
+  bool keepWideGamut_ = false;
+  MetadataMode metadata_ = MetadataMode::kKeep;
   WorkImages work_;
   RenderContext context_;
   RasterImage turnScratch_;

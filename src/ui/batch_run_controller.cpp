@@ -149,6 +149,7 @@ void BatchRunController::RunOnWorker(const ExportOptions& options) {
           target.Entry = copy.Entry;
           target.FrameText = copy.FrameText;
           target.ResultText = copy.ResultText;
+          target.NoteText = copy.NoteText;
           window_.ShowListRow(row);
         },
         Qt::QueuedConnection);

@@ -54,7 +54,10 @@ void TFrmOrnalume_Main::ShowListRow(int row) {
   }
   const PhotoRow& r = photos_.Row(row);
   item->setText(2, QString::fromStdString(r.FrameText));
-  item->setText(3, QString::fromStdString(r.ResultText));
+  // A note (a picture of the file left out) follows the result, and in full as its tip.
+  const QString note = QString::fromStdString(r.NoteText);
+  item->setText(3, QString::fromStdString(r.ResultText) + (note.isEmpty() ? QString() : " (" + note + ")"));
+  item->setToolTip(3, note);
 }
 
 void TFrmOrnalume_Main::SetPreviewResampleFilter(int reFilter) {

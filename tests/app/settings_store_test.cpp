@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullKeyPathTest,
                                            KeyPathCase{"Software", "Sub", "\\Software\\Sub"}));
 
 TEST(SettingsTableTest, FindsNamesAndAppliesClamps) {
-  EXPECT_EQ(AllSettings().size(), 22u);
+  EXPECT_EQ(AllSettings().size(), 24u);
   EXPECT_EQ(FindSetting("AutoOrient")->default_number, 1);
   EXPECT_EQ(FindSetting("TruePreview")->type, SettingType::Bool);
   EXPECT_EQ(FindSetting("LogoScale")->default_number, 0);

@@ -60,8 +60,60 @@ ImageFileType DecoderForName(std::string_view path) {
   return ImageFileType::Unknown;
 }
 
+namespace {
+
+// A decoded picture in the colour space of `icc`: reported, and converted to sRGB when asked.
+void SettleColour(std::vector<uint8_t> icc, RasterImage& out, SourceInfo* info, ColourIntent colour) {
+  if (icc.empty() || !IsRgbProfile(icc))
+    return;
+  bool converted = false;
+  if (colour == ColourIntent::kToSrgb) {
+    if (const std::optional<ColourTransform> toSrgb = ColourTransform::ToSrgb(icc)) {
+      toSrgb->Apply(out);
+      converted = true;
+    }
+  }
+  if (info != nullptr) {
+    info->icc_profile = std::move(icc);
+    info->colour_converted = converted;
+  }
+}
+
+CodecResult DecodeOther(ImageFileType type, const std::vector<uint8_t>& bytes, RasterImage& out,
+                        SourceInfo* info, std::vector<uint8_t>& icc) {
+  switch (type) {
+    case ImageFileType::Png:
+      return DecodePngMemory(bytes, out, &icc);
+    case ImageFileType::Bmp:
+      return DecodeBmpMemory(bytes, out);
+    case ImageFileType::Tiff:
+      return DecodeTiffMemory(bytes, out, &icc);
+    case ImageFileType::Pcx:
+      return DecodePcxMemory(bytes, out);
+    case ImageFileType::Tga:
+      return DecodeTgaMemory(bytes, out);
+    case ImageFileType::Pnm:
+      return DecodePnmMemory(bytes, out);
+    case ImageFileType::Ico:
+    case ImageFileType::Cur:
+      return DecodeIcoMemory(bytes, out);
+    case ImageFileType::Wmf:
+      return DecodeWmfMemory(bytes, out);
+    case ImageFileType::Emf:
+      return DecodeEmfMemory(bytes, out);
+    case ImageFileType::Heif:
+      return DecodeHeifMemory(bytes, out, info, &icc);
+    case ImageFileType::Webp:
+      return DecodeWebpMemory(bytes, out, &icc);
+    default:
+      return CodecResult::Fail(CodecError::kUnsupported, "no reader for this type");
+  }
+}
+
+}  // namespace
+
 CodecResult DecodeImage(const std::string& path, RasterImage& out, int jpeg_scale_denominator,
-                        SourceInfo* info) {
+                        SourceInfo* info, ColourIntent colour) {
   if (info != nullptr)
     *info = SourceInfo{};
   const ImageFileType type = DecoderForName(path);
@@ -72,39 +124,17 @@ CodecResult DecodeImage(const std::string& path, RasterImage& out, int jpeg_scal
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
       return CodecResult::Fail(CodecError::kOpenFailed, path + ": cannot open the file");
-    return WithPath(path, DecodeJpegFile(file.get(), jpeg_scale_denominator, out, info));
+    return WithPath(path, DecodeJpegFile(file.get(), jpeg_scale_denominator, out, info, colour));
   }
   std::vector<uint8_t> bytes;
   CodecResult read = ReadWholeFile(path, bytes);
   if (!read.ok())
     return read;
-  switch (type) {
-    case ImageFileType::Png:
-      return WithPath(path, DecodePngMemory(bytes, out));
-    case ImageFileType::Bmp:
-      return WithPath(path, DecodeBmpMemory(bytes, out));
-    case ImageFileType::Tiff:
-      return WithPath(path, DecodeTiffMemory(bytes, out));
-    case ImageFileType::Pcx:
-      return WithPath(path, DecodePcxMemory(bytes, out));
-    case ImageFileType::Tga:
-      return WithPath(path, DecodeTgaMemory(bytes, out));
-    case ImageFileType::Pnm:
-      return WithPath(path, DecodePnmMemory(bytes, out));
-    case ImageFileType::Ico:
-    case ImageFileType::Cur:
-      return WithPath(path, DecodeIcoMemory(bytes, out));
-    case ImageFileType::Wmf:
-      return WithPath(path, DecodeWmfMemory(bytes, out));
-    case ImageFileType::Emf:
-      return WithPath(path, DecodeEmfMemory(bytes, out));
-    case ImageFileType::Heif:
-      return WithPath(path, DecodeHeifMemory(bytes, out, info));
-    case ImageFileType::Webp:
-      return WithPath(path, DecodeWebpMemory(bytes, out));
-    default:
-      return CodecResult::Fail(CodecError::kUnsupported, path + ": no reader for this type");
-  }
+  std::vector<uint8_t> icc;
+  CodecResult result = WithPath(path, DecodeOther(type, bytes, out, info, icc));
+  if (result.ok())
+    SettleColour(std::move(icc), out, info, colour);
+  return result;
 }
 
 }  // namespace ornalume

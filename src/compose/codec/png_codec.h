@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "compose/codec/image_types.h"
 #include "compose/raster.h"
@@ -12,7 +13,9 @@
 namespace ornalume {
 
 // Decodes any PNG (every colour type and depth, interlaced or not) into 24-bit BGR. Palettes
-// and greys expand to colour, 16-bit samples are scaled to 8 bits, alpha is dropped.
+// and greys expand to colour, 16-bit samples are scaled to 8 bits, alpha is dropped. icc, when
+// given, receives the embedded colour profile (iCCP), empty without one.
+CodecResult DecodePngMemory(std::span<const uint8_t> data, RasterImage& out, std::vector<uint8_t>* icc);
 CodecResult DecodePngMemory(std::span<const uint8_t> data, RasterImage& out);
 
 struct PngPictureResult {

@@ -135,7 +135,18 @@ CodecResult DecodePackedGrey(TIFF* tif, const MemoryStream& stream, uint32_t w, 
 
 }  // namespace
 
-CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out) {
+namespace {
+
+void CopyProfile(TIFF* tif, std::vector<uint8_t>* icc) {
+  uint32_t size = 0;
+  const uint8_t* profile = nullptr;
+  if (icc != nullptr && TIFFGetField(tif, TIFFTAG_ICCPROFILE, &size, &profile) && profile != nullptr)
+    icc->assign(profile, profile + size);
+}
+
+}  // namespace
+
+CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out, std::vector<uint8_t>* icc) {
   MemoryStream stream{data.data(), static_cast<toff_t>(data.size()), 0, {}};
   std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
   if (!options)
@@ -157,6 +168,11 @@ CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out) {
     return Fail(stream, CodecError::kCorrupt, "bad size");
   if (!PixelCountAllowed(w, h))
     return CodecResult::Fail(CodecError::kTooLarge, "TIFF: the picture is too large to hold");
+  try {
+    CopyProfile(tif.get(), icc);
+  } catch (const std::bad_alloc&) {
+    return CodecResult::Fail(CodecError::kTooLarge, "TIFF: out of memory");
+  }
   char why[1024] = {};
   if (!TIFFRGBAImageOK(tif.get(), why)) {
     if (IsPackedGrey(tif.get()))
@@ -201,6 +217,10 @@ CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out) {
     }
   }
   return CodecResult::Ok();
+}
+
+CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out) {
+  return DecodeTiffMemory(data, out, nullptr);
 }
 
 }  // namespace ornalume
