@@ -111,8 +111,14 @@ IccProfile Save(cmsHPROFILE profile) {
   if (profile == nullptr || !cmsSaveProfileToMem(profile, nullptr, &size) || size == 0)
     return bytes;
   bytes.resize(size);
-  if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
+  if (!cmsSaveProfileToMem(profile, bytes.data(), &size) || size < 128) {
     bytes.clear();
+    return bytes;
+  }
+  // lcms2 stamps the moment of saving into the header; a fixed date keeps outputs the same
+  // from run to run. The profile carries no MD5 identity that this would invalidate.
+  constexpr uint8_t kDate[12] = {0x07, 0xE8, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};  // 2024-01-01 00:00:00
+  std::copy(kDate, kDate + 12, bytes.begin() + 24);
   return bytes;
 }
 
