@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: MIT
+// What an output carries of its photo's metadata under each mode: read back with exiv2, the
+// way other programs will read it.
+#include <gtest/gtest.h>
+
+#include <exiv2/exiv2.hpp>
+
+#include <algorithm>
+#include <string>
+
+#include "compose/codec/output_metadata.h"
+#include "compose/colour_profile.h"
+
+namespace ornalume {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Prefixed(std::string_view header, const Bytes& body) {
+  Bytes out(header.begin(), header.end());
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+// A camera's EXIF: make, orientation 6, a GPS position and a thumbnail.
+Bytes CameraExif() {
+  Exiv2::ExifData exif;
+  exif["Exif.Image.Make"] = "Velt";
+  exif["Exif.Image.Orientation"] = uint16_t(6);
+  exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+  exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+  exif["Exif.GPSInfo.GPSLatitude"] = "48/1 51/1 24/1";
+  exif["Exif.GPSInfo.GPSLongitude"] = "2/1 21/1 3/1";
+  const Exiv2::byte thumb[] = {0xFF, 0xD8, 0xFF, 0xD9};
+  Exiv2::ExifThumb(exif).setJpegThumbnail(thumb, sizeof thumb);
+  Exiv2::Blob blob;
+  Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+  return Prefixed(std::string_view("Exif\0\0", 6), Bytes(blob.begin(), blob.end()));
+}
+
+constexpr std::string_view kXmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
+
+Bytes PlacesXmp() {
+  const std::string packet =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'"
+      " xmlns:exif='http://ns.adobe.com/exif/1.0/' xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/'"
+      " xmlns:Iptc4xmpCore='http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/'"
+      " xmlns:hdrgm='http://ns.adobe.com/hdr-gain-map/1.0/'"
+      " exif:GPSLatitude='48,51.4N' photoshop:City='Paris' photoshop:Country='France'"
+      " Iptc4xmpCore:Location='Rive gauche' hdrgm:Version='1.0'>"
+      "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Bridge</rdf:li></rdf:Alt></dc:title>"
+      "</rdf:Description></rdf:RDF></x:xmpmeta>";
+  return Prefixed(kXmpHeader, Bytes(packet.begin(), packet.end()));
+}
+
+void Dataset(Bytes& to, uint8_t number, std::string_view text) {
+  to.insert(to.end(), {0x1C, 2, number, 0, static_cast<uint8_t>(text.size())});
+  to.insert(to.end(), text.begin(), text.end());
+}
+
+Bytes PlacesIptc() {
+  Bytes datasets;
+  Dataset(datasets, 5, "Bridge");    // object name
+  Dataset(datasets, 90, "Paris");    // city
+  Dataset(datasets, 101, "France");  // country
+  return datasets;
+}
+
+Exiv2::ExifData ReadExif(const OutputMetadata& m) {
+  Exiv2::ExifData exif;
+  if (!m.exif.empty())
+    Exiv2::ExifParser::decode(exif, m.exif.data(), static_cast<uint32_t>(m.exif.size()));
+  return exif;
+}
+
+Exiv2::XmpData ReadXmp(const OutputMetadata& m) {
+  Exiv2::XmpData xmp;
+  if (!m.xmp.empty())
+    Exiv2::XmpParser::decode(xmp, std::string(m.xmp.begin(), m.xmp.end()));
+  return xmp;
+}
+
+bool Has(const Exiv2::ExifData& d, const char* key) {
+  return d.findKey(Exiv2::ExifKey(key)) != d.end();
+}
+bool Has(const Exiv2::XmpData& d, const char* key) {
+  return d.findKey(Exiv2::XmpKey(key)) != d.end();
+}
+bool HasDataset(const Bytes& iptc, uint8_t number) {
+  for (size_t i = 0; i + 5 <= iptc.size(); i += 5 + (size_t{iptc[i + 3]} << 8 | iptc[i + 4]))
+    if (iptc[i] == 0x1C && iptc[i + 1] == 2 && iptc[i + 2] == number)
+      return true;
+  return false;
+}
+
+SourceInfo TaggedJpeg() {
+  SourceInfo source;
+  source.segments = {
+      {0xE1, CameraExif()},
+      {0xE1, PlacesXmp()},
+      {0xED, PhotoshopSegmentOfIptc(PlacesIptc())},
+      {0xE2, Prefixed(std::string_view("MPF\0", 4), Bytes(16, 0))},
+      {0xFE, {'n', 'o', 't', 'e'}},
+  };
+  for (const JpegSegment& s : IccSegments(SrgbProfile()))
+    source.segments.push_back(s);
+  source.icc_profile = SrgbProfile();
+  source.left_out = {ExtraPicture::kGainMap};
+  return source;
+}
+
+TEST(OutputMetadata, EachModeKeepsWhatItPromises) {
+  const SourceInfo source = TaggedJpeg();
+  struct Case {
+    MetadataMode mode;
+    bool metadata;  // EXIF, XMP, IPTC, comment and profile carried at all
+    bool places;
+  };
+  for (const Case c : {Case{MetadataMode::kKeep, true, true}, Case{MetadataMode::kNoLocation, true, false},
+                       Case{MetadataMode::kNone, false, false}}) {
+    SCOPED_TRACE(MetadataModeName(c.mode));
+    const OutputMetadata m = BuildOutputMetadata(source, c.mode);
+    const Exiv2::ExifData exif = ReadExif(m);
+    const Exiv2::XmpData xmp = ReadXmp(m);
+    EXPECT_EQ(Has(exif, "Exif.Image.Make"), c.metadata);
+    EXPECT_EQ(Has(exif, "Exif.Photo.ExposureTime"), c.metadata);
+    EXPECT_EQ(Has(exif, "Exif.GPSInfo.GPSLatitude"), c.places);
+    EXPECT_FALSE(Has(exif, "Exif.GPSInfo.GPSLongitude") && !c.places);
+    EXPECT_FALSE(Has(exif, "Exif.Thumbnail.JPEGInterchangeFormat"));  // the photo without its frame
+    if (c.metadata) {
+      EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"))->toLong(), 1);
+    }
+    EXPECT_EQ(Has(xmp, "Xmp.dc.title"), c.metadata);
+    EXPECT_EQ(Has(xmp, "Xmp.exif.GPSLatitude"), c.places);
+    EXPECT_EQ(Has(xmp, "Xmp.photoshop.City"), c.places);
+    EXPECT_EQ(Has(xmp, "Xmp.photoshop.Country"), c.places);
+    EXPECT_EQ(Has(xmp, "Xmp.iptc.Location"), c.places);
+    // The gain map is left out, so no output announces one.
+    EXPECT_EQ(std::string(m.xmp.begin(), m.xmp.end()).find("hdr-gain-map"), std::string::npos);
+    EXPECT_EQ(HasDataset(m.iptc, 5), c.metadata);
+    EXPECT_EQ(HasDataset(m.iptc, 90), c.places);
+    EXPECT_EQ(HasDataset(m.iptc, 101), c.places);
+    EXPECT_EQ(m.icc.empty(), !c.metadata);
+    const auto comment = std::find_if(m.jpeg_segments.begin(), m.jpeg_segments.end(),
+                                      [](const JpegSegment& s) { return s.marker == 0xFE; });
+    EXPECT_EQ(comment != m.jpeg_segments.end(), c.metadata);
+    for (const JpegSegment& s : m.jpeg_segments)
+      EXPECT_FALSE(s.marker == 0xE2 && s.data.size() >= 4 &&
+                   std::equal(s.data.begin(), s.data.begin() + 4, "MPF"));
+  }
+}
+
+TEST(OutputMetadata, AJpegWithoutThumbnailOrPlacesToTakeKeepsItsSegmentsByteForByte) {
+  Exiv2::ExifData exif;
+  exif["Exif.Image.Make"] = "Velt";
+  Exiv2::Blob blob;
+  Exiv2::ExifParser::encode(blob, Exiv2::bigEndian, exif);
+  SourceInfo source;
+  source.segments = {{0xE1, Prefixed(std::string_view("Exif\0\0", 6), Bytes(blob.begin(), blob.end()))},
+                     {0xFE, {'x'}},
+                     {0xEC, {'D', 'u', 'c', 'k', 'y'}}};
+  for (const JpegSegment& s : IccSegments(SrgbProfile()))
+    source.segments.push_back(s);
+  source.icc_profile = SrgbProfile();
+  EXPECT_EQ(BuildOutputMetadata(source, MetadataMode::kKeep).jpeg_segments, source.segments);
+}
+
+TEST(OutputMetadata, TheProfileFollowsThePixels) {
+  const IccProfile p3 = *ProfileFromCodePoints(12, 13);
+  struct Case {
+    const char* name;
+    bool converted;
+    IccProfile source;
+    MetadataMode mode;
+    IccProfile expected;
+  };
+  const Case cases[] = {
+      {"converted to sRGB", true, p3, MetadataMode::kKeep, SrgbProfile()},
+      {"converted, nothing else kept", true, p3, MetadataMode::kNone, SrgbProfile()},
+      {"kept in its own space", false, p3, MetadataMode::kKeep, p3},
+      {"kept in its own space, nothing else kept", false, p3, MetadataMode::kNone, p3},
+      {"no profile", false, {}, MetadataMode::kKeep, {}},
+  };
+  for (const Case& c : cases) {
+    SourceInfo source;  // as a HEIF source reports it: the profile beside the segments
+    source.icc_profile = c.source;
+    source.colour_converted = c.converted;
+    source.segments = {{0xE1, CameraExif()}};
+    const OutputMetadata m = BuildOutputMetadata(source, c.mode);
+    EXPECT_EQ(m.icc, c.expected) << c.name;
+    const size_t chunks = std::count_if(m.jpeg_segments.begin(), m.jpeg_segments.end(),
+                                        [](const JpegSegment& s) { return s.marker == 0xE2; });
+    EXPECT_EQ(chunks, c.expected.empty() ? 0u : 1u) << c.name;
+  }
+}
+
+TEST(OutputMetadata, DamagedBlocksThatMayHoldPlacesAreLeftOut) {
+  // Neither can be read, so neither can be cleaned: without places they go, kept they stay.
+  SourceInfo source;
+  source.segments = {
+      {0xE1, Prefixed(std::string_view("Exif\0\0", 6), Bytes{'M', 'M', 0, 42, 0xFF, 0xFF, 0xFF, 0xFF})},
+      {0xE1, Prefixed(kXmpHeader, Bytes{'<', 'x', ':'})},
+      {0xED, PhotoshopSegmentOfIptc(Bytes{0x1C, 2, 90, 0x00, 0x40, 'P'})}};
+  EXPECT_TRUE(BuildOutputMetadata(source, MetadataMode::kNoLocation).jpeg_segments.empty());
+  EXPECT_EQ(BuildOutputMetadata(source, MetadataMode::kKeep).jpeg_segments, source.segments);
+}
+
+}  // namespace
+}  // namespace ornalume
