@@ -15,6 +15,7 @@
 #include "bench_jpeg_baseline.h"
 #include "compose/codec/image_writer.h"
 #include "export/engine_preview.h"
+#include "export/run_setup.h"
 #include "library/frame_catalogue.h"
 #include "platform/collation.h"
 #include "platform/paths.h"
@@ -70,20 +71,10 @@ void BM_SelectPhoto24MP(benchmark::State& state) {
   }
   // The sample library beside the binaries gives the frames and logos.
   const std::string exeFolder = ExecutableFolder();
-  const Collation collation;
   TZTRegistryControl store(QDir(dir.path()).filePath("Ornalume.reg").toStdString());
-  FrameCatalogue catalogue;
-  auto preview =
-      std::make_unique<EnginePreview>(exeFolder, ListLogos(LogoFolderOf(exeFolder), collation), catalogue);
-  EnginePreview& engine = *preview;
-  LoadFrameCatalogue(catalogue, SkinFolderOf(exeFolder), collation);
-  std::vector<std::string> names;
-  for (const LogoEntry& logo : engine.Logos()) {
-    if (!logo.file.empty()) {
-      names.push_back(logo.name);
-    }
-  }
-  TFrmOrnalume_Main window(store, catalogue, std::move(preview), exeFolder, names);
+  RunLibrary library = RunLibrary::Load(exeFolder);
+  auto preview = std::make_unique<EnginePreview>(library);
+  TFrmOrnalume_Main window(store, library.Catalogue, std::move(preview), exeFolder, library.LogoNames());
   window.FillFrameTree();
   window.resize(1600, 1000);
   window.show();
@@ -98,7 +89,7 @@ void BM_SelectPhoto24MP(benchmark::State& state) {
   if (!window.PhotoLoaded()) {
     state.SkipWithError("the photo did not load");
   }
-  state.counters["frames"] = static_cast<double>(engine.Catalogue().Count());
+  state.counters["frames"] = static_cast<double>(library.Catalogue.Count());
 }
 BENCHMARK(BM_SelectPhoto24MP)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -9,7 +9,9 @@
 #   W1: resized to 1600 wide (Lanczos-3), framed, logo      W4: full size, framed, logo
 # Rows: per process (one batch process per photo, geometric mean of the ratios over the photos,
 # peak RSS the largest), one process over all photos, and the preview (render --preview) against
-# djpeg -scale 1/8.
+# djpeg -scale 1/8. Then the roads that must cost what the plain one costs, as ratios to it in
+# the same hyperfine run: a photo stored turned (EXIF Orientation 6) against the same photo
+# stored upright, a photo given a quarter turn, and a frame drawn at random against a fixed one.
 #
 # usage: bench/pipeline_bench.sh PHOTO_DIR [BIN_DIR] [RUNS]
 #   PHOTO_DIR holds the JPEG photos (for instance the 24mp folder of make-photos.sh's output)
@@ -110,3 +112,29 @@ for p in "${photos[@]}"; do
   ratios+=("$(echo "$ours / $floor" | bc -l)")
 done
 printf 'preview (render --preview): %s x djpeg -scale 1/8\n' "$(geomean "${ratios[@]}")"
+
+# The roads that must cost what the plain one costs, one process per photo, each against the
+# plain run of the same photo in the same hyperfine call.
+mkdir -p "$work/turned"
+for p in "${photos[@]}"; do
+  cp "$p" "$work/turned/"
+  exiftool -q -overwrite_original -n -Orientation=6 "$work/turned/$(basename "$p")"
+done
+versus() {  # NAME OPTIONS-OF-THE-ROAD [--turned-copy] -- OPTIONS-OF-BOTH
+  local name=$1 road=$2 photo_of=$3; shift 3
+  local ratios=()
+  for p in "${photos[@]}"; do
+    local q=$p
+    [ "$photo_of" = turned ] && q="$work/turned/$(basename "$p")"
+    hyperfine -N -w 1 -r "$runs" --export-json "$work/h.json" \
+      "$cli batch $q --out $work/out --ext .JPG ${batch_args[*]} $road $*" \
+      "$cli batch $p --out $work/out --ext .JPG ${batch_args[*]} $*" >/dev/null 2>&1
+    read -r a b < <(means "$work/h.json")
+    ratios+=("$(echo "$a / $b" | bc -l)")
+  done
+  printf '%s: %s x the same photo stored upright with a fixed frame\n' "$name" "$(geomean "${ratios[@]}")"
+}
+versus "W1 turned (Orientation 6)" "" turned "${w1_args[@]}"
+versus "W4 turned (Orientation 6)" "" turned
+versus "W1 random frame (--frame -1)" "--frame -1" upright "${w1_args[@]}"
+versus "W4 random frame (--frame -1)" "--frame -1" upright

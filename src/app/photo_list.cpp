@@ -10,9 +10,7 @@ void KeepShownSettings(PhotoEntry& entry, const ShownPhotoSettings& shown) {
     return;
   entry.RotateIndex = shown.RotateIndex;
   entry.Frame = shown.Frame;
-  entry.LogoIndex = shown.LogoIndex;
-  entry.LogoPos = shown.LogoPos;
-  entry.LogoInPic = shown.LogoInPic;
+  entry.Logo = shown.Logo;
   entry.HasSettings = true;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/frame_skin.h"
+#include "library/logo_library.h"
 
 namespace ornalume {
 
@@ -16,9 +17,7 @@ struct PhotoEntry {
   bool HasSettings = false;
   int32_t RotateIndex = 0;  // a rotation code: 0 none, 1 clockwise, 2 half turn, 3 anticlockwise
   FrameRef Frame = kFrameUnassigned;
-  int32_t LogoIndex = 0;
-  int32_t LogoPos = 7;
-  bool LogoInPic = true;
+  LogoChoice Logo;
 };
 
 // What the window shows for the selected photo: the frame last chosen in the tree (or taken from
@@ -26,9 +25,7 @@ struct PhotoEntry {
 struct ShownPhotoSettings {
   FrameRef Frame = kFrameUnassigned;
   int32_t RotateIndex = 0;
-  int32_t LogoIndex = 0;
-  int32_t LogoPos = 7;
-  bool LogoInPic = true;
+  LogoChoice Logo;
 };
 
 // A photo the user works on while it is shown (a frame, rotation or logo choice) and that has no

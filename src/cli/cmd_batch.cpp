@@ -220,16 +220,12 @@ int RunBatch(std::span<const std::string> args) {
     ReadHandoffFileContents(*handoff, [&list](const std::string& path) { list.AddPhotoRow(path); });
   }
 
-  const std::string libraryFolder = LibraryFolder(parser.Value("--library"));
-  Collation collation;
-  FrameCatalogue catalogue;
-  (void)LoadFrameCatalogue(catalogue, SkinFolderOf(libraryFolder), collation);
-  const std::vector<LogoEntry> logos = ListLogos(LogoFolderOf(libraryFolder), collation);
-  if (const int code = CheckRunPreconditions(catalogue.Count(), list.Count()); code != 0) {
+  const RunLibrary library = RunLibrary::Load(LibraryFolder(parser.Value("--library")));
+  if (const int code = CheckRunPreconditions(library.Catalogue.Count(), list.Count()); code != 0) {
     std::cerr << "ornalume-cli batch: " << PreconditionMessage(code) << "\n";
     return kExitUsage;
   }
-  if (frame > static_cast<FrameRef>(catalogue.Count()))
+  if (frame > static_cast<FrameRef>(library.Catalogue.Count()))
     return Usage("--frame is past the catalogue's end");
 
   if (parser.Has("--clean")) {
@@ -246,19 +242,14 @@ int RunBatch(std::span<const std::string> args) {
     std::cerr << "ornalume-cli batch: " << confirmed.message << "\n";
     return kExitUsage;
   }
-  ExportOptions options = form.Snapshot();
-
-  const int storedLogo = store.ReadInteger("", "Logo", -1);
-  const int storedPos = store.ReadInteger("", "LogoPos", kLogoBottomRight);
-  const bool storedOnPic = store.ReadBool("", "OnPic", true);
-  const LogoDefaults logo =
-      ResolveLogoDefaults(static_cast<int>(logos.size()), storedLogo, storedPos, storedOnPic);
+  RunSettings settings = ReadRunSettings(store, static_cast<int>(library.Logos.size()));
+  settings.Options = form.Snapshot();
+  settings.Look = *look;
+  settings.DefaultFrame = frame;
 
   std::mt19937 random(std::random_device{}());
-  const LibraryView library{&catalogue, SkinFolderOf(libraryFolder), LogoFolderOf(libraryFolder), &logos};
-  BatchRun run(list, library, options, {frame, logo.logo, logo.position, logo.on_picture},
+  BatchRun run(list, library.View(), std::move(settings),
                [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); });
-  run.SetLook(*look);
 
   const bool showProgress = isatty(STDERR_FILENO) != 0;
   gInterrupted = 0;

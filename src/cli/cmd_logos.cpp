@@ -28,7 +28,7 @@ int RunLogos(std::span<const std::string> args) {
   const int32_t logo = store.ReadInteger("", "Logo", -1);
   const int32_t position = store.ReadInteger("", "LogoPos", kLogoBottomRight);
   const bool on_picture = store.ReadBool("", "OnPic", true);
-  const LogoDefaults defaults =
+  const LogoChoice defaults =
       ResolveLogoDefaults(static_cast<int>(logos.size()), logo, position, on_picture);
 
   for (size_t i = 0; i < logos.size(); ++i) {
@@ -39,9 +39,9 @@ int RunLogos(std::span<const std::string> args) {
     std::cout << line.Str() << "\n";
   }
   std::cout << JsonObject()
-                   .Add("default_logo", defaults.logo)
-                   .Add("default_pos", defaults.position)
-                   .Add("on_pic", defaults.on_picture)
+                   .Add("default_logo", defaults.LogoIndex)
+                   .Add("default_pos", defaults.LogoPos)
+                   .Add("on_pic", defaults.LogoInPic)
                    .Str()
             << "\n";
   return kExitOk;

@@ -14,6 +14,7 @@
 #include "compose/render_pipeline.h"
 #include "compose/rotate.h"
 #include "export/batch_run.h"
+#include "export/run_setup.h"
 #include "export/true_preview.h"
 #include "library/frame_catalogue.h"
 #include "library/logo_library.h"
@@ -24,19 +25,6 @@ namespace ornalume::cli {
 namespace {
 
 constexpr int kExitPhotoNotLoaded = 3;
-
-struct LoadedLibrary {
-  FrameCatalogue catalogue;
-  std::vector<LogoEntry> logos;
-};
-
-std::unique_ptr<LoadedLibrary> LoadLibrary(const std::string& folder) {
-  const Collation collation;
-  auto library = std::make_unique<LoadedLibrary>();
-  (void)LoadFrameCatalogue(library->catalogue, SkinFolderOf(folder), collation);
-  library->logos = ListLogos(LogoFolderOf(folder), collation);
-  return library;
-}
 
 std::optional<long long> RangedNumber(const ArgParser& parser, std::string_view name, long long low,
                                       long long high, long long fallback, bool& bad) {
@@ -163,13 +151,20 @@ int RunRender(std::span<const std::string> args) {
   // before the composition.
   // A photo without a frame (and so without a logo) needs nothing of the library.
   const bool needsLibrary = viewWidth > 0 || static_cast<FrameRef>(*frame) != kFrameUnassigned;
-  std::future<std::unique_ptr<LoadedLibrary>> libraryLoad =
-      needsLibrary ? std::async(std::launch::async, [&libraryFolder] { return LoadLibrary(libraryFolder); })
-                   : std::async(std::launch::deferred, [] { return std::make_unique<LoadedLibrary>(); });
-  const auto libraryUsable = [&frame](const LoadedLibrary& library) {
-    if (*frame > static_cast<long long>(library.catalogue.Count())) {
+  std::future<std::unique_ptr<RunLibrary>> libraryLoad =
+      needsLibrary ? std::async(std::launch::async,
+                                [&libraryFolder] {
+                                  return std::make_unique<RunLibrary>(RunLibrary::Load(libraryFolder));
+                                })
+                   : std::async(std::launch::deferred, [&libraryFolder] {
+                       auto unread = std::make_unique<RunLibrary>();
+                       unread->Folder = libraryFolder;
+                       return unread;
+                     });
+  const auto libraryUsable = [&frame](const RunLibrary& library) {
+    if (*frame > static_cast<long long>(library.Catalogue.Count())) {
       std::cerr << "ornalume-cli render: --frame " << *frame << " is past the catalogue's "
-                << library.catalogue.Count() << " frames\n";
+                << library.Catalogue.Count() << " frames\n";
       return false;
     }
     return true;
@@ -177,27 +172,20 @@ int RunRender(std::span<const std::string> args) {
 
   const std::string& photo = parser.Positionals()[0];
   if (viewWidth > 0) {
-    const std::unique_ptr<LoadedLibrary> library = libraryLoad.get();
+    const std::unique_ptr<RunLibrary> library = libraryLoad.get();
     if (!libraryUsable(*library))
       return kExitUsage;
-    const FrameCatalogue& catalogue = library->catalogue;
-    const std::vector<LogoEntry>& logos = library->logos;
     TruePreviewRequest request;
     request.photoPath = photo;
     request.entry = {true,
                      static_cast<int32_t>(*rotate),
                      static_cast<FrameRef>(*frame),
-                     static_cast<int32_t>(*logo),
-                     static_cast<int32_t>(*pos),
-                     !parser.Has("--on-border")};
-    request.options = ExportOptionsForm(store, ExportOptionsForm::Persist::kNo).Snapshot();
+                     {static_cast<int32_t>(*logo), static_cast<int32_t>(*pos), !parser.Has("--on-border")}};
+    request.settings = ReadRunSettings(store, static_cast<int>(library->Logos.size()));
     if (parser.Has("--filter"))
-      request.options.ReFilter = reFilter;
-    request.look = *look;
-    request.catalogue = catalogue;
-    request.logos = logos;
-    request.skinFolder = SkinFolderOf(libraryFolder);
-    request.logoFolder = LogoFolderOf(libraryFolder);
+      request.settings.Options.ReFilter = reFilter;
+    request.settings.Look = *look;
+    request.library = *library;
     request.viewWidth = viewWidth;
     request.viewHeight = viewHeight;
     const TruePreviewResult preview = RenderTruePreview(request, 2);
@@ -260,11 +248,10 @@ int RunRender(std::span<const std::string> args) {
     }
   }
 
-  const std::unique_ptr<LoadedLibrary> loaded = libraryLoad.get();
+  const std::unique_ptr<RunLibrary> loaded = libraryLoad.get();
   if (!libraryUsable(*loaded))
     return kExitUsage;
-  const LibraryView library{&loaded->catalogue, SkinFolderOf(libraryFolder), LogoFolderOf(libraryFolder),
-                            &loaded->logos};
+  const LibraryView library = loaded->View();
   // Without a frame the picture is the photo itself, written from where it was decoded.
   const bool bare = static_cast<FrameRef>(*frame) == kFrameUnassigned;
   const int result =

@@ -39,6 +39,53 @@ void MirrorTopBottom(RasterImage& image) {
 
 }  // namespace
 
+PixelPlace PlaceAfterOrientation(int orientation, int width, int height, int x, int y) {
+  switch (orientation) {
+    case 2:
+      return {width - 1 - x, y};
+    case 3:
+      return {width - 1 - x, height - 1 - y};
+    case 4:
+      return {x, height - 1 - y};
+    case 5:
+      return {y, x};
+    case 6:
+      return {height - 1 - y, x};
+    case 7:
+      return {height - 1 - y, width - 1 - x};
+    case 8:
+      return {y, width - 1 - x};
+    default:
+      return {x, y};
+  }
+}
+
+int CombineOrientation(int orientation, int rotation) {
+  constexpr int kRotationAsOrientation[4] = {1, 6, 3, 8};
+  const int first = orientation >= 1 && orientation <= 8 ? orientation : kOrientationNormal;
+  const int second = kRotationAsOrientation[rotation & 3];
+  // The eight codes differ on where three corners of a picture with unequal sides go, so the
+  // code that sends them where the two steps do is the combined one.
+  constexpr int kW = 3;
+  constexpr int kH = 2;
+  const auto both = [&](int x, int y) {
+    const PixelPlace mid = PlaceAfterOrientation(first, kW, kH, x, y);
+    const bool swapped = OrientationSwapsSides(first);
+    return PlaceAfterOrientation(second, swapped ? kH : kW, swapped ? kW : kH, mid.x, mid.y);
+  };
+  for (int code = 1; code <= 8; ++code) {
+    bool same = true;
+    for (const PixelPlace probe : {PixelPlace{0, 0}, PixelPlace{kW - 1, 0}, PixelPlace{0, kH - 1}}) {
+      const PixelPlace want = both(probe.x, probe.y);
+      const PixelPlace got = PlaceAfterOrientation(code, kW, kH, probe.x, probe.y);
+      same = same && want.x == got.x && want.y == got.y;
+    }
+    if (same)
+      return code;
+  }
+  return kOrientationNormal;  // not reached: the eight codes are closed under composition
+}
+
 std::optional<int> ReadJpegOrientation(std::FILE* file) {
   if (std::fgetc(file) != 0xFF || std::fgetc(file) != 0xD8)
     return std::nullopt;

@@ -37,6 +37,19 @@ int ReadPhotoOrientation(const std::string& path);
 // when the stream is not a JPEG or has none. The value is returned as stored, in range or not.
 std::optional<int> ReadJpegOrientation(std::FILE* file);
 
+// Where the stored pixel (x, y) of a width x height picture lands in the picture the code makes
+// (see ApplyOrientation).
+struct PixelPlace {
+  int x = 0;
+  int y = 0;
+};
+PixelPlace PlaceAfterOrientation(int orientation, int width, int height, int x, int y);
+
+// The one code that does what `orientation` followed by `rotation` quarter turns (the rotation
+// codes of RotateQuarterTurns: 0 none, 1 clockwise, 2 half, 3 counter-clockwise) does, so that a
+// photo can be turned once, row by row as it decodes. Codes outside 1..8 count as 1.
+int CombineOrientation(int orientation, int rotation);
+
 // What is still to be done after the decoder for `decoder` has read a photo recording
 // `orientation`. The TIFF reader already undoes the mirrors of the codes 2..4 itself (and mirrors
 // 5..8 as if they were 1..4), so only the rest is left; other readers hand over the stored pixels.

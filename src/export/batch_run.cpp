@@ -3,6 +3,7 @@
 
 #include <future>
 
+#include "compose/codec/image_header.h"
 #include "platform/paths.h"
 
 namespace ornalume {
@@ -26,21 +27,18 @@ std::string_view PreconditionMessage(int code) {
   }
 }
 
-BatchRun::BatchRun(PhotoList& list, const LibraryView& library, ExportOptions options, RunDefaults defaults,
+BatchRun::BatchRun(PhotoList& list, const LibraryView& library, RunSettings settings,
                    std::function<int(int)> randomIndex, int threads)
     : list_(list),
       library_(library),
-      options_(std::move(options)),
-      defaults_(defaults),
+      settings_(std::move(settings)),
       randomIndex_(std::move(randomIndex)),
-      pipelines_{PhotoPipeline(library, options_, threads), PhotoPipeline(library, options_, threads)} {
-  if (!options_.OutputFolder.empty())
-    options_.OutputFolder = NormalizeFolderPath(options_.OutputFolder);
-}
-
-void BatchRun::SetLook(const PhotoLook& look) {
+      pipelines_{PhotoPipeline(library, settings_.Options, threads),
+                 PhotoPipeline(library, settings_.Options, threads)} {
+  if (!settings_.Options.OutputFolder.empty())
+    settings_.Options.OutputFolder = NormalizeFolderPath(settings_.Options.OutputFolder);
   for (PhotoPipeline& pipeline : pipelines_)
-    pipeline.SetLook(look);
+    pipeline.SetLook(settings_.Look);
 }
 
 std::string BatchRun::FrameTextOf(FrameRef frame) const {
@@ -54,9 +52,18 @@ bool BatchRun::IsListedPhoto(const std::string& path) const {
   return listedPhotos_.count(FileIdentity(path)) > 0;
 }
 
-bool BatchRun::CanGoAhead(int index) const {
-  const PhotoEntry& entry = list_.Row(index).Entry;
-  return (entry.HasSettings ? entry.Frame : defaults_.CurrentFrameRef) != kFrameUnassigned;
+int BatchRun::DrawFrame() {
+  if (givenBack_) {
+    const int r = *givenBack_;
+    givenBack_.reset();
+    return r;
+  }
+  return randomIndex_(static_cast<int>(library_.catalogue->Count()));
+}
+
+void BatchRun::TakeDrawnFrame(PhotoRow& row, int r) {
+  row.Entry.Frame = r + 1;
+  row.FrameText = library_.catalogue->At(static_cast<size_t>(r)).DispName;
 }
 
 FrameRef BatchRun::GiveSettings(PhotoRow& row) {
@@ -65,10 +72,8 @@ FrameRef BatchRun::GiveSettings(PhotoRow& row) {
     return entry.Frame;
   entry.HasSettings = true;
   entry.RotateIndex = 0;
-  entry.LogoIndex = defaults_.Logo;
-  entry.LogoPos = defaults_.LogoPos;
-  entry.LogoInPic = defaults_.LogoInPic;
-  const FrameRef frame = defaults_.CurrentFrameRef;
+  entry.Logo = settings_.DefaultLogo;
+  const FrameRef frame = settings_.DefaultFrame;
   if (frame != kFrameUnassigned) {
     entry.Frame = frame;
     row.FrameText = FrameTextOf(frame);
@@ -100,53 +105,79 @@ int BatchRun::ProcessPhotoUnguarded(int index, bool& loaded) {
   PhotoPipeline& pipeline = PipelineOf(index);
   last_ = index;
 
-  // A photo whose frame is known without a random draw may be decoded straight into the
-  // resampler or the canvas.
-  // Its settings are given before the decode then, so a failed decode puts the row back as it
-  // was: the row ends exactly as when the load fails first.
-  const FrameRef knownFrame = entry.HasSettings ? entry.Frame : defaults_.CurrentFrameRef;
+  // A photo whose frame is drawn at random draws it before its decode, so that it too may be
+  // decoded straight into the resampler or the canvas. A file whose header cannot be read draws
+  // nothing (it fails to load as before), and a draw given back by a photo that failed to load
+  // goes to the next photo that draws: the loaded photos receive the generator's values in the
+  // same order as when every draw came after the load.
+  const FrameRef settled = entry.HasSettings ? entry.Frame : settings_.DefaultFrame;
+  std::optional<int> drawn;
+  if (settled == kFrameUnassigned && library_.catalogue != nullptr && !library_.catalogue->Empty() &&
+      ReadImageHeader(row.FullPath()).type != ImageFileType::Unknown) {
+    try {
+      drawn = DrawFrame();
+    } catch (...) {
+      // As a draw failing after the load did: the photo has its settings, no frame, no output.
+      GiveSettings(row);
+      return kProcessResampleFailed;
+    }
+  }
+  const auto giveBack = [this, &drawn] {
+    if (drawn)
+      givenBack_ = *drawn;
+  };
+  const FrameRef knownFrame = drawn ? *drawn + 1 : settled;
+
+  // A photo whose frame is known may be decoded straight into the resampler or the canvas. Its
+  // settings are given before the decode then, so a failed decode puts the row back as it was:
+  // the row ends exactly as when the load fails first.
   if (knownFrame != kFrameUnassigned) {
     if (const auto plan = pipeline.PlanStreamedLoad(row.FullPath(), entry.HasSettings ? entry.RotateIndex : 0,
                                                     knownFrame)) {
       const PhotoRow before = row;
-      const FrameRef frame = GiveSettings(row);
+      GiveSettings(row);
+      if (drawn)
+        TakeDrawnFrame(row, *drawn);
+      const FrameRef frame = entry.Frame;
       const PhotoPipeline::StreamOutcome streamed =
-          pipeline.StreamedLoad(*plan, frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
+          pipeline.StreamedLoad(*plan, frame, entry.Logo.LogoIndex, entry.Logo.LogoPos, entry.Logo.LogoInPic);
       loaded = streamed != PhotoPipeline::StreamOutcome::kLoadFailed;
       switch (streamed) {
         case PhotoPipeline::StreamOutcome::kLoadFailed:
           row = before;
           row.ResultText = std::string(kResultLoadFailed);
+          giveBack();
           return kProcessLoadFailed;
         case PhotoPipeline::StreamOutcome::kShrinkFailed:
           return kProcessResampleFailed;
         case PhotoPipeline::StreamOutcome::kDone:
           break;
       }
-      return pipeline.Compose(frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
+      return pipeline.Compose(frame, entry.Logo.LogoIndex, entry.Logo.LogoPos, entry.Logo.LogoInPic);
     }
   }
 
   if (!pipeline.Load(row.FullPath()).ok()) {
     row.ResultText = std::string(kResultLoadFailed);
+    giveBack();
     return kProcessLoadFailed;
   }
   loaded = true;
   FrameRef frame = GiveSettings(row);
-  if (!pipeline.Turn(entry.RotateIndex))
+  if (!pipeline.Turn(entry.RotateIndex)) {
+    giveBack();
     return kProcessResampleFailed;
+  }
   if (frame == kFrameUnassigned) {
     const size_t count = library_.catalogue ? library_.catalogue->Count() : 0;
     if (count == 0)
       return kRenderFrameFailed;
-    const int r = randomIndex_(static_cast<int>(count));
-    frame = r + 1;
-    entry.Frame = frame;
-    row.FrameText = library_.catalogue->At(static_cast<size_t>(r)).DispName;
+    TakeDrawnFrame(row, drawn ? *drawn : DrawFrame());
+    frame = entry.Frame;
   }
   if (!pipeline.Shrink(frame))
     return kProcessResampleFailed;
-  return pipeline.Compose(frame, entry.LogoIndex, entry.LogoPos, entry.LogoInPic);
+  return pipeline.Compose(frame, entry.Logo.LogoIndex, entry.Logo.LogoPos, entry.Logo.LogoInPic);
 }
 
 void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
@@ -215,10 +246,10 @@ RunSummary BatchRun::Run(const RunCallbacks& callbacks) {
       listedPhotos_.insert(FileIdentity(row.FullPath()));
   }
   // Photo i + 1 is loaded and composed on a second thread while photo i is asked about, encoded
-  // and written; the callbacks still come in the order of a run of one photo after another. Only
-  // a photo whose frame needs no random draw goes ahead, so the draws keep their order, and it
-  // goes ahead only once photo i passed its cancel check, so a cancel leaves the next row as it
-  // was. The rows touched on the two threads are different rows.
+  // and written; the callbacks still come in the order of a run of one photo after another. The
+  // random draws keep their order, since only one photo is processed at a time and photo i has
+  // drawn before photo i + 1 starts; it goes ahead only once photo i passed its cancel check, so a
+  // cancel leaves the next row as it was. The rows touched on the two threads are different rows.
   const int count = list_.Count();
   // Every composed photo of a run is encoded, so its encode may start while it still loads.
   for (PhotoPipeline& pipeline : pipelines_)
@@ -236,7 +267,7 @@ RunSummary BatchRun::Run(const RunCallbacks& callbacks) {
       summary.cancelled = true;
       break;
     }
-    if (i + 1 < count && CanGoAhead(i + 1))
+    if (i + 1 < count)
       ahead = std::async(std::launch::async, [this, i] { return ProcessPhoto(i + 1); });
     SavePhoto(i, callbacks.askOverwrite);
     if (callbacks.rowChanged)

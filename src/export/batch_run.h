@@ -3,6 +3,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "export/export_options.h"
 #include "export/output_naming.h"
 #include "export/photo_pipeline.h"
+#include "export/run_setup.h"
 #include "platform/output_file.h"
 
 namespace ornalume {
@@ -30,15 +32,6 @@ std::string_view PreconditionMessage(int code);
 
 // Outcome codes of one photo's processing; other values are the render's failure code.
 enum ProcessOutcome : int { kProcessComposed = 0, kProcessLoadFailed = 1, kProcessResampleFailed = 2 };
-
-// What a photo without settings receives: the frame chosen in the tree and the default logo
-// settings shown in the main window.
-struct RunDefaults {
-  FrameRef CurrentFrameRef = kFrameUnassigned;
-  LogoRef Logo = kLogoNone;
-  LogoPosition LogoPos = kLogoBottomRight;
-  bool LogoInPic = true;
-};
 
 // The hooks through which a front end follows and steers the run.
 struct RunCallbacks {
@@ -63,13 +56,11 @@ struct RunSummary {
 // is not disturbed, and it keeps no state between photos beyond the overwrite answer.
 class BatchRun {
  public:
-  // randomIndex(n) draws uniformly from 0 … n − 1 (the program's generator, seeded once).
-  BatchRun(PhotoList& list, const LibraryView& library, ExportOptions options, RunDefaults defaults,
+  // settings: what ReadRunSettings gives, with the front end's own choices (its options dialog,
+  // the frame for photos without settings). randomIndex(n) draws uniformly from 0 … n − 1 (the
+  // program's generator, seeded once).
+  BatchRun(PhotoList& list, const LibraryView& library, RunSettings settings,
            std::function<int(int)> randomIndex, int threads = 2);
-
-  // Camera orientation and logo size for every photo of the run (the program's plain behaviour
-  // until set).
-  void SetLook(const PhotoLook& look);
 
   RunSummary Run(const RunCallbacks& callbacks);
 
@@ -94,16 +85,19 @@ class BatchRun {
   // A photo without settings receives the run's defaults; returns the frame they name (which
   // may still be unassigned, to be drawn at random).
   FrameRef GiveSettings(PhotoRow& row);
-  // Whether the photo can be processed before the previous one is saved: its frame is known.
-  bool CanGoAhead(int index) const;
+  // A uniform draw from the catalogue (0-based), or the one a photo that failed to load gave
+  // back. Only ProcessPhoto draws, and never two photos at once.
+  int DrawFrame();
+  void TakeDrawnFrame(PhotoRow& row, int r);
   PhotoPipeline& PipelineOf(int index) { return pipelines_[static_cast<size_t>(index % 2)]; }
   bool IsListedPhoto(const std::string& path) const;
 
   PhotoList& list_;
   LibraryView library_;
-  ExportOptions options_;
-  RunDefaults defaults_;
+  RunSettings settings_;
+  const ExportOptions& options_ = settings_.Options;
   std::function<int(int)> randomIndex_;
+  std::optional<int> givenBack_;
   // Two pipelines, so that one photo can be composed while the one before it is written.
   std::array<PhotoPipeline, 2> pipelines_;
   int last_ = 0;

@@ -3,14 +3,7 @@
 
 namespace ornalume {
 
-EnginePreview::EnginePreview(std::string exeFolder, std::vector<LogoEntry> logos,
-                             const FrameCatalogue& catalogue)
-    : logos_(std::move(logos)) {
-  library_.catalogue = &catalogue;
-  library_.skinFolder = SkinFolderOf(exeFolder);
-  library_.logoFolder = LogoFolderOf(exeFolder);
-  library_.logos = &logos_;
-}
+EnginePreview::EnginePreview(const RunLibrary& library) : run_library_(library), library_(library.View()) {}
 
 EnginePreview::~EnginePreview() = default;  // the worker finishes and joins first
 
@@ -61,13 +54,8 @@ void EnginePreview::RequestTruePreview(TruePreviewAsk ask) {
   request.generation = ask.generation;
   request.photoPath = std::move(ask.path);
   request.entry = ask.entry;
-  request.options = std::move(ask.options);
-  request.look = look_;
-  // Copies: the worker must not read what the window renames meanwhile.
-  request.catalogue = *library_.catalogue;
-  request.logos = logos_;
-  request.skinFolder = library_.skinFolder;
-  request.logoFolder = library_.logoFolder;
+  request.settings = std::move(ask.settings);
+  request.library = run_library_;
   request.viewWidth = ask.viewWidth;
   request.viewHeight = ask.viewHeight;
   worker_->Submit(std::move(request));

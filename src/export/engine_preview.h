@@ -9,6 +9,7 @@
 #include "compose/render_pipeline.h"
 #include "compose/work_images.h"
 #include "export/preview_pipeline.h"
+#include "export/run_setup.h"
 #include "library/frame_catalogue.h"
 #include "library/logo_library.h"
 
@@ -18,12 +19,12 @@ namespace ornalume {
 // images and canvas, reading frames and logos from the library it was given.
 class EnginePreview : public PreviewPipeline {
  public:
-  // catalogue: the program's one frame catalogue, owned by start-up; it must outlive the preview.
-  EnginePreview(std::string exeFolder, std::vector<LogoEntry> logos, const FrameCatalogue& catalogue);
+  // library: the program's one library, owned by start-up; it must outlive the preview. Its
+  // catalogue may still be empty here and filled later.
+  explicit EnginePreview(const RunLibrary& library);
   ~EnginePreview() override;
 
-  const FrameCatalogue& Catalogue() const { return *library_.catalogue; }
-  const std::vector<LogoEntry>& Logos() const { return logos_; }
+  const RunLibrary& Library() const { return run_library_; }
 
   int LoadPreviewPhoto(const std::string& path, int32_t rotation, bool photoLoaded) override;
   std::string ResolutionText() const override { return resolution_; }
@@ -39,7 +40,7 @@ class EnginePreview : public PreviewPipeline {
   void WaitForTruePreview();
 
  private:
-  std::vector<LogoEntry> logos_;
+  const RunLibrary& run_library_;
   LibraryView library_;
   PreviewPhotoState state_;
   WorkImages work_;

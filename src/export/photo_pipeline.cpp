@@ -9,6 +9,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "compose/codec/bmp_codec.h"
 #include "compose/codec/image_header.h"
@@ -211,6 +212,74 @@ class PlacingSink final : public CheckedSink {
   RowRelay* relay_;  // told of finished rows when the photo is encoded during its load
 };
 
+// Decodes rows into a small ring and moves each finished row's pixels to where the camera
+// orientation and the quarter turns send them in the photo's place on the canvas, so a turned
+// photo is neither held at full size on its own nor turned as a whole afterwards. Rows are moved
+// a block at a time: for a quarter turn the block's pixels of one column land side by side.
+class TurningSink final : public CheckedSink {
+ public:
+  TurningSink(RasterImage& canvas, Rect place, int turn, int width, int height)
+      : canvas_(canvas), place_(place), turn_(turn), width_(width), height_(height) {
+    ring_.resize(static_cast<size_t>(kRing) * static_cast<size_t>(width) * 3);
+  }
+  uint8_t* Row(int y) override { return ring_.data() + static_cast<size_t>(y % kRing) * width_ * 3; }
+  void RowsDone(int end) override {
+    // The decoder asks for up to 8 rows past the last RowsDone; with at most kBlock - 1 rows
+    // waiting here, the ring never hands out a row that is still to be moved.
+    while (end - moved_ >= kBlock || (end == height_ && moved_ < end)) {
+      const int rows = std::min(kBlock, end - moved_);
+      MoveRows(moved_, rows);
+      moved_ += rows;
+    }
+  }
+
+ private:
+  static constexpr int kBlock = 8;
+  static constexpr int kRing = 2 * kBlock;
+
+  bool Expected(int width, int height) const override {
+    const bool swapped = OrientationSwapsSides(turn_);
+    return width == width_ && height == height_ && (swapped ? height : width) == place_.Width() &&
+           (swapped ? width : height) == place_.Height();
+  }
+
+  uint8_t* At(PixelPlace at) {
+    return canvas_.Row(place_.top + at.y) + 3 * static_cast<std::ptrdiff_t>(place_.left + at.x);
+  }
+
+  void MoveRows(int top, int rows) {
+    // Where a stored pixel lands moves by a fixed step along a stored row and down a column.
+    const PixelPlace origin = PlaceAfterOrientation(turn_, width_, height_, 0, top);
+    const PixelPlace right = PlaceAfterOrientation(turn_, width_, height_, width_ > 1 ? 1 : 0, top);
+    const PixelPlace below = PlaceAfterOrientation(turn_, width_, height_, 0, rows > 1 ? top + 1 : top);
+    const std::ptrdiff_t stride = canvas_.Stride();
+    const std::ptrdiff_t alongRow = (right.y - origin.y) * stride + 3 * (right.x - origin.x);
+    const std::ptrdiff_t downColumn = (below.y - origin.y) * stride + 3 * (below.x - origin.x);
+    uint8_t* first = At(origin);
+    const uint8_t* source[kBlock];
+    for (int i = 0; i < rows; ++i)
+      source[i] = Row(top + i);
+    for (int x = 0; x < width_; ++x) {
+      uint8_t* target = first + x * alongRow;
+      for (int i = 0; i < rows; ++i) {
+        const uint8_t* pixel = source[i] + 3 * x;
+        target[0] = pixel[0];
+        target[1] = pixel[1];
+        target[2] = pixel[2];
+        target += downColumn;
+      }
+    }
+  }
+
+  RasterImage& canvas_;
+  Rect place_;
+  int turn_;
+  int width_;
+  int height_;
+  int moved_ = 0;
+  std::vector<uint8_t> ring_;
+};
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -226,30 +295,34 @@ bool PhotoPipeline::Shrink(FrameRef frame) {
 
 std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanStreamedLoad(const std::string& path,
                                                                          int rotation, FrameRef frame) const {
-  // A photo recording a camera orientation is turned before it is shrunk: it takes the usual road.
-  // So does every photo that keeps its own colour space, since the frame drawn ahead of its rows
-  // would have to know that space before the file tells it.
-  if (keepWideGamut_ || TurnNeeded(rotation) || DecoderForName(path) != ImageFileType::Jpeg ||
-      UprightOrientation(path, look_.AutoOrient) != kOrientationNormal) {
+  // A photo that keeps its own colour space takes the usual road, since the frame drawn ahead of
+  // its rows would have to know that space before the file tells it.
+  if (keepWideGamut_ || DecoderForName(path) != ImageFileType::Jpeg)
     return std::nullopt;
-  }
+  const int turn = CombineOrientation(UprightOrientation(path, look_.AutoOrient), rotation);
   const ImageHeader header = ReadImageHeader(path);
   if (header.type != ImageFileType::Jpeg || !PixelCountAllowed(header.width, header.height))
     return std::nullopt;
   StreamPlan plan;
   plan.path = path;
+  plan.rotation = rotation;
   plan.width = header.width;
   plan.height = header.height;
-  plan.target = ComputeTargetSize({header.width, header.height}, rules_, ExtraSpaceOf(library_, frame));
-  const ResampleMethod method = ChooseResampleMethod(header.width, header.height, plan.target.width,
+  const bool swapped = OrientationSwapsSides(turn);
+  const PhotoSize upright{swapped ? header.height : header.width, swapped ? header.width : header.height};
+  plan.target = ComputeTargetSize({upright.width, upright.height}, rules_, ExtraSpaceOf(library_, frame));
+  const ResampleMethod method = ChooseResampleMethod(upright.width, upright.height, plan.target.width,
                                                      plan.target.height, context_.Resample.ReFilter);
   if (method == ResampleMethod::kNone) {
-    if (!PlacedPhotoRect(library_, frame, {plan.width, plan.height}))
+    if (!PlacedPhotoRect(library_, frame, upright))
       return std::nullopt;
     plan.road = StreamPlan::Road::kIntoCanvas;
+    plan.turn = turn;
     return plan;
   }
-  if (!PixelCountAllowed(plan.target.width, plan.target.height))
+  // A turned photo is shrunk after its turn, the usual way: shrinking it first would run the
+  // resampler's passes across the other axes and change its bytes.
+  if (turn != kOrientationNormal || !PixelCountAllowed(plan.target.width, plan.target.height))
     return std::nullopt;
   plan.lanczos = method == ResampleMethod::kLanczos3;
   return plan;
@@ -331,7 +404,9 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
   if (!file)
     return StreamOutcome::kLoadFailed;
   std::unique_ptr<CheckedSink> sink;
-  const PhotoSize size{plan.width, plan.height};
+  const bool turned = plan.turn != kOrientationNormal;
+  const PhotoSize size = OrientationSwapsSides(plan.turn) ? PhotoSize{plan.height, plan.width}
+                                                          : PhotoSize{plan.width, plan.height};
   // Where the photo ends up: straight on the canvas when the frame has a place for it there,
   // else in the work image.
   const PhotoSize placed =
@@ -340,16 +415,23 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
   if (place && !SizeCanvasForPlacedPhoto(context_, library_, frame, placed))
     return plan.road == StreamPlan::Road::kIntoCanvas ? StreamOutcome::kLoadFailed
                                                       : StreamOutcome::kShrinkFailed;
-  const bool ahead =
-      place && encodeAhead_ && IsJpegOutput(outputExt_) && StartAhead(frame, logo, position, onPhoto, *place);
+  // A turned photo's canvas rows are final only once its last row is decoded: nothing to encode
+  // ahead of that.
+  const bool ahead = place && !turned && encodeAhead_ && IsJpegOutput(outputExt_) &&
+                     StartAhead(frame, logo, position, onPhoto, *place);
   const auto encodeMadeRows = [this](int rows) { EncodeReadyRows(ahead_.holeTop + rows); };
   std::unique_ptr<RowRelay> relay;
   if (plan.road == StreamPlan::Road::kIntoCanvas) {
     if (!place)
       return StreamOutcome::kLoadFailed;
-    if (ahead)
-      relay = std::make_unique<RowRelay>(encodeMadeRows);
-    sink = std::make_unique<PlacingSink>(context_.CompositionCanvas, *place, relay.get());
+    if (turned) {
+      sink = std::make_unique<TurningSink>(context_.CompositionCanvas, *place, plan.turn, plan.width,
+                                           plan.height);
+    } else {
+      if (ahead)
+        relay = std::make_unique<RowRelay>(encodeMadeRows);
+      sink = std::make_unique<PlacingSink>(context_.CompositionCanvas, *place, relay.get());
+    }
   } else {
     RowTarget target;
     if (place) {
@@ -380,6 +462,8 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
     file.reset();
     if (!Load(plan.path).ok())
       return StreamOutcome::kLoadFailed;
+    if (!Turn(plan.rotation))
+      return StreamOutcome::kShrinkFailed;
     return Shrink(frame) ? StreamOutcome::kDone : StreamOutcome::kShrinkFailed;
   }
   if (!decoded.ok())

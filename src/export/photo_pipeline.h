@@ -48,17 +48,20 @@ class PhotoPipeline {
   [[nodiscard]] bool Shrink(FrameRef frame);
   // Frame and logo onto the canvas; a render code.
   int Compose(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto);
-  // Load (and Shrink) as one pass for a JPEG photo that is not turned: decoded rows flow through
-  // the resampler when the photo is resized, or straight into the photo's place on the canvas
-  // when it is not, so the full-size photo is never held on its own. The plan is made before the
+  // Load (and Turn and Shrink) as one pass for a JPEG photo: decoded rows flow through the
+  // resampler when the photo is resized (only an upright photo), or straight into the photo's
+  // place on the canvas when it is not (turned there as they arrive), so the full-size photo is
+  // never held on its own. The plan is made before the
   // run touches the photo's settings; nullopt when the photo cannot take this road (then Load,
   // Turn and Shrink run as usual). The bytes are those of the usual road.
   struct StreamPlan {
     enum class Road { kShrink, kIntoCanvas };
     Road road = Road::kShrink;
     std::string path;
-    int width = 0;  // as the file's header gives it
+    int rotation = 0;  // the photo's own quarter turns
+    int width = 0;     // as the file's header gives it (as stored, before any turn)
     int height = 0;
+    int turn = 1;  // the camera orientation and quarter turns in one code; into the canvas only
     Size target;
     bool lanczos = false;
   };

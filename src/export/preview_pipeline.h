@@ -8,6 +8,7 @@
 #include "compose/photo_loader.h"
 #include "compose/photo_look.h"
 #include "compose/raster.h"
+#include "export/run_setup.h"
 #include "export/true_preview.h"
 #include "library/frame_skin.h"
 
@@ -31,7 +32,8 @@ class PreviewPipeline {
   // The export options' filter choice, which also governs resampling stretched overlays here.
   virtual void SetResampleFilter(int /*reFilter*/) {}
 
-  // Camera orientation and logo size for the loads and renders to come.
+  // Camera orientation and logo size for the quick loads and renders to come (a true preview
+  // takes its own from its settings).
   virtual void SetLook(const PhotoLook& /*look*/) {}
 
   // What the window asks of a true preview; the engine adds its library.
@@ -39,7 +41,7 @@ class PreviewPipeline {
     uint64_t generation = 0;
     std::string path;
     PhotoEntry entry;
-    ExportOptions options;
+    RunSettings settings;  // ReadRunSettings of the moment
     int viewWidth = 0;
     int viewHeight = 0;
   };

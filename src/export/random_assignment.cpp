@@ -3,7 +3,7 @@
 
 namespace ornalume {
 
-int AssignRandomFrames(PhotoList& list, const FrameCatalogue& catalogue, const LogoSettings& defaults,
+int AssignRandomFrames(PhotoList& list, const FrameCatalogue& catalogue, const LogoChoice& defaults,
                        const std::function<int(int)>& randomIndex) {
   if (catalogue.Empty())
     return 0;
@@ -13,7 +13,7 @@ int AssignRandomFrames(PhotoList& list, const FrameCatalogue& catalogue, const L
     if (row.Entry.HasSettings)
       continue;
     const int r = randomIndex(static_cast<int>(catalogue.Count()));
-    row.Entry = {true, 0, r + 1, defaults.Logo, defaults.Position, defaults.OnPhoto};
+    row.Entry = {true, 0, r + 1, defaults};
     row.FrameText = catalogue.At(static_cast<size_t>(r)).DispName;
     ++assigned;
   }

@@ -34,11 +34,9 @@ TruePreviewResult RenderTruePreview(const TruePreviewRequest& request, int threa
   list.AddPhotoRow(request.photoPath);
   list.Row(0).Entry = request.entry;
   list.Row(0).Entry.HasSettings = true;
-  const LibraryView library{&request.catalogue, request.skinFolder, request.logoFolder, &request.logos};
   // No frame is ever drawn at random here (the entry names one), so the generator is never asked.
   BatchRun run(
-      list, library, request.options, RunDefaults{}, [](int) { return 0; }, threads);
-  run.SetLook(request.look);
+      list, request.library.View(), request.settings, [](int) { return 0; }, threads);
   result.outcome = run.ProcessPhoto(0);
   if (result.outcome == kProcessLoadFailed || result.outcome == kProcessResampleFailed)
     return result;

@@ -13,9 +13,7 @@
 #include "app/photo_list.h"
 #include "compose/photo_look.h"
 #include "compose/raster.h"
-#include "export/export_options.h"
-#include "library/frame_catalogue.h"
-#include "library/logo_library.h"
+#include "export/run_setup.h"
 
 namespace ornalume {
 
@@ -24,14 +22,10 @@ namespace ornalume {
 struct TruePreviewRequest {
   uint64_t generation = 0;  // told back with the result, so that a stale one can be dropped
   std::string photoPath;
-  PhotoEntry entry;       // the photo's settings as the run will find them
-  ExportOptions options;  // the resize rules and filter of the next run
-  PhotoLook look;
-  FrameCatalogue catalogue;
-  std::vector<LogoEntry> logos;
-  std::string skinFolder;
-  std::string logoFolder;
-  int viewWidth = 0;  // the preview's client area
+  PhotoEntry entry;      // the photo's settings as the run will find them
+  RunSettings settings;  // the next run's (ReadRunSettings): resize rules, filter, look
+  RunLibrary library;    // a copy: the window may rename a frame meanwhile
+  int viewWidth = 0;     // the preview's client area
   int viewHeight = 0;
 };
 

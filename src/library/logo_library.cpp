@@ -25,18 +25,18 @@ std::vector<LogoEntry> ListLogos(const std::string& logo_folder, const Collation
   return logos;
 }
 
-LogoDefaults ResolveLogoDefaults(int entry_count, int32_t stored_logo, int32_t stored_position,
-                                 bool stored_on_picture) {
-  LogoDefaults defaults;
+LogoChoice ResolveLogoDefaults(int entry_count, int32_t stored_logo, int32_t stored_position,
+                               bool stored_on_picture) {
+  LogoChoice defaults;
   int32_t logo = stored_logo;
   if (logo == -1)
     logo = entry_count > 1 ? 1 : 0;
   if (logo >= entry_count)
     logo = entry_count - 1;
   // A drop-down given an index it does not have shows no selection.
-  defaults.logo = logo >= 0 ? logo : kLogoNoSelection;
-  defaults.position = stored_position >= 0 && stored_position < 8 ? stored_position : kLogoNoSelection;
-  defaults.on_picture = stored_on_picture;
+  defaults.LogoIndex = logo >= 0 ? logo : kLogoNoSelection;
+  defaults.LogoPos = stored_position >= 0 && stored_position < 8 ? stored_position : kLogoNoSelection;
+  defaults.LogoInPic = stored_on_picture;
   return defaults;
 }
 

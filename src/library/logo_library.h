@@ -37,16 +37,19 @@ std::vector<LogoEntry> ListLogos(const std::string& logo_folder, const Collation
 // `ExeFolder` + "Logo" + separator.
 std::string LogoFolderOf(const std::string& exe_folder);
 
-// The default logo settings as the drop-downs end up showing them.
-struct LogoDefaults {
-  LogoRef logo = kLogoNoSelection;
-  LogoPosition position = kLogoNoSelection;
-  bool on_picture = true;
+// Which logo a photo is given and where it goes: the defaults the window shows, a photo's own
+// settings and what a run gives a photo without settings are all this one record.
+struct LogoChoice {
+  LogoRef LogoIndex = kLogoNone;
+  LogoPosition LogoPos = kLogoBottomRight;
+  bool LogoInPic = true;  // on the photo, else on the frame's border
+  friend bool operator==(const LogoChoice&, const LogoChoice&) = default;
 };
 
 // Resolves the stored "Logo", "LogoPos" and "OnPic" values (read by the caller with the defaults
-// -1, 7 and true) against a list of `entry_count` entries, "无" included.
-LogoDefaults ResolveLogoDefaults(int entry_count, int32_t stored_logo, int32_t stored_position,
-                                 bool stored_on_picture);
+// -1, 7 and true) against a list of `entry_count` entries, "无" included, to what the default
+// logo drop-downs end up showing (-1 where they show no selection).
+LogoChoice ResolveLogoDefaults(int entry_count, int32_t stored_logo, int32_t stored_position,
+                               bool stored_on_picture);
 
 }  // namespace ornalume

@@ -88,36 +88,32 @@ int RunOrnalume(int argc, char** argv) {
   }
 
   // Where the frames and logos live: beside the program, or the user's own seeded library.
-  const LibraryLocation library = LocateLibrary();
-  for (const std::string& problem : library.problems) {
+  const LibraryLocation location = LocateLibrary();
+  for (const std::string& problem : location.problems) {
     std::cerr << "ornalume: frame library: " << problem << "\n";
   }
-  const std::string& libraryFolder = library.folder;
+  const std::string& libraryFolder = location.folder;
 
+  // The one library: the tree, the preview and the batch run all read this one. The logo lists
+  // are filled with the window; the frames are read behind the splash.
   const Collation collation;
-  std::vector<LogoEntry> logos = ListLogos(LogoFolderOf(libraryFolder), collation);
-  std::vector<std::string> logoNames;
-  for (const LogoEntry& logo : logos) {
-    if (!logo.file.empty()) {
-      logoNames.push_back(logo.name);
-    }
-  }
-  // The one frame catalogue: the tree, the preview and the batch run all read this one.
-  FrameCatalogue catalogue;
-  auto preview = std::make_unique<EnginePreview>(libraryFolder, std::move(logos), catalogue);
+  RunLibrary library;
+  library.Folder = libraryFolder;
+  library.LoadLogos(collation);
+  auto preview = std::make_unique<EnginePreview>(library);
   EnginePreview& engine = *preview;
-  auto window =
-      std::make_unique<TFrmOrnalume_Main>(store, catalogue, std::move(preview), libraryFolder, logoNames);
+  auto window = std::make_unique<TFrmOrnalume_Main>(store, library.Catalogue, std::move(preview),
+                                                    libraryFolder, library.LogoNames());
   front = window.get();
-  AttachBatchRun(*window, engine, store, libraryFolder);
+  AttachBatchRun(*window, engine, store);
 
   // The about box stands as the splash, painted before the slow steps begin.
   auto splash = std::make_unique<TFrmAbout>();
   splash->ShowLibraryFolder(QString::fromStdString(libraryFolder));
   splash->ShowAsSplash();
 
-  // The catalogue's outcome is not examined: an empty or missing Skin folder gives an empty tree.
-  LoadFrameCatalogue(catalogue, SkinFolderOf(libraryFolder), collation);
+  // An empty or missing Skin folder gives an empty tree.
+  library.LoadFrames(collation);
   window->FillFrameTree();
 
   // Photos handed over by another program, then those named on the command line.

@@ -29,12 +29,11 @@ QString FromUtf8(std::string_view text) {
 }  // namespace
 
 BatchRunController::BatchRunController(TFrmOrnalume_Main& window, TZTRegistryControl& store,
-                                       std::string exeFolder, std::vector<LogoEntry> logos)
+                                       const RunLibrary& library)
     : QObject(&window),
       window_(window),
       store_(store),
-      exe_folder_(std::move(exeFolder)),
-      logos_(std::move(logos)),
+      library_(library),
       message_(ShowHintMessage),
       picker_(new TFrmSelectPathForm(&window)),
       progress_(new ProcessHintDialog(&window)),
@@ -107,12 +106,14 @@ void BatchRunController::RunOnWorker(const ExportOptions& options) {
   PhotoList work = window_.Photos();
   // The worker reads the window's own catalogue: a rename or favourite toggle cannot happen
   // meanwhile, since the progress dialog and the overwrite question keep the window from input.
-  const LibraryView library{&window_.Catalogue(), SkinFolderOf(exe_folder_), LogoFolderOf(exe_folder_),
-                            &logos_};
-  const LogoSettings logo = window_.DefaultLogoSettings();
+  // Everything else comes from the settings store, as for the preview and the command line; the
+  // window's controls wrote it there the moment they changed.
+  RunSettings settings = ReadRunSettings(store_, static_cast<int>(library_.Logos.size()));
+  settings.Options = options;
+  settings.DefaultFrame = window_.CurrentFrameRef();
   std::mt19937 random = window_.Random();
   BatchRun run(
-      work, library, options, {window_.CurrentFrameRef(), logo.Logo, logo.Position, logo.OnPhoto},
+      work, library_.View(), std::move(settings),
       [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }, threads_);
 
   RunCallbacks callbacks;
@@ -198,8 +199,8 @@ void BatchRunController::FinishRun(int rememberedRow) {
 }
 
 BatchRunController& AttachBatchRun(TFrmOrnalume_Main& window, const EnginePreview& engine,
-                                   TZTRegistryControl& store, const std::string& exeFolder) {
-  return *new BatchRunController(window, store, exeFolder, engine.Logos());
+                                   TZTRegistryControl& store) {
+  return *new BatchRunController(window, store, engine.Library());
 }
 
 }  // namespace ornalume

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "export/export_options.h"
-#include "library/logo_library.h"
+#include "export/run_setup.h"
 #include "ui/hint_message.h"
 
 namespace ornalume {
@@ -25,9 +25,8 @@ class TZTRegistryControl;
 class BatchRunController : public QObject {
   Q_OBJECT
  public:
-  // logos: the logo list the window's logo drop-downs were filled from ("无" first).
-  BatchRunController(TFrmOrnalume_Main& window, TZTRegistryControl& store, std::string exeFolder,
-                     std::vector<LogoEntry> logos);
+  // library: the program's one library, which the window shows; it must outlive the controller.
+  BatchRunController(TFrmOrnalume_Main& window, TZTRegistryControl& store, const RunLibrary& library);
   ~BatchRunController() override;
 
   void Button_StartOperateClick();
@@ -49,8 +48,7 @@ class BatchRunController : public QObject {
 
   TFrmOrnalume_Main& window_;
   TZTRegistryControl& store_;
-  std::string exe_folder_;
-  std::vector<LogoEntry> logos_;
+  const RunLibrary& library_;
   HintMessageFn message_;
   int threads_ = 2;
   bool running_ = false;
@@ -62,6 +60,6 @@ class BatchRunController : public QObject {
 
 // Joins the batch run to a window over the real engine; the window owns what this makes.
 BatchRunController& AttachBatchRun(TFrmOrnalume_Main& window, const EnginePreview& engine,
-                                   TZTRegistryControl& store, const std::string& exeFolder);
+                                   TZTRegistryControl& store);
 
 }  // namespace ornalume

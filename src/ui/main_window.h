@@ -108,7 +108,7 @@ class TFrmOrnalume_Main : public QMainWindow {
   // Without a handler the start button does nothing.
   void SetStartOperateHandler(std::function<void()> handler);
   // What a run reads from and does to the window.
-  LogoSettings DefaultLogoSettings() const;
+  LogoChoice DefaultLogo() const;
   void MarkPhotoNotLoaded() { photo_loaded_ = false; }
   void SetPreviewShown(bool shown);
   void ShowListRows();        // all rows' texts again from the photo list, as one update

@@ -23,7 +23,7 @@ void TFrmOrnalume_Main::Button_StartOperateClick() {
   }
 }
 
-LogoSettings TFrmOrnalume_Main::DefaultLogoSettings() const {
+LogoChoice TFrmOrnalume_Main::DefaultLogo() const {
   return {default_logo_name_->currentIndex(), default_logo_pos_->currentIndex(),
           default_logo_in_pic_->isChecked()};
 }
@@ -72,7 +72,7 @@ void TFrmOrnalume_Main::Button_RandomClick() {
   }
   {
     const WaitCursor wait;
-    AssignRandomFrames(photos_, catalogue_, DefaultLogoSettings(),
+    AssignRandomFrames(photos_, catalogue_, DefaultLogo(),
                        [this](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); });
     ShowListRows();
   }

@@ -175,9 +175,9 @@ void TFrmOrnalume_Main::FillLogoControls(const std::vector<std::string>& logoNam
   const int entries = default_logo_name_->count();
   const int32_t storedLogo = settings_.ReadInteger("", "Logo", kLogoNoSelection);
   const int32_t storedPos = settings_.ReadInteger("", "LogoPos", kLogoBottomRight);
-  const LogoDefaults defaults = ResolveLogoDefaults(entries, storedLogo, storedPos, true);
-  default_logo_name_->setCurrentIndex(defaults.logo);
-  default_logo_pos_->setCurrentIndex(defaults.position);
+  const LogoChoice defaults = ResolveLogoDefaults(entries, storedLogo, storedPos, true);
+  default_logo_name_->setCurrentIndex(defaults.LogoIndex);
+  default_logo_pos_->setCurrentIndex(defaults.LogoPos);
   current_logo_name_->clear();
   for (int i = 0; i < entries; ++i) {
     current_logo_name_->addItem(default_logo_name_->itemText(i));
@@ -198,13 +198,13 @@ void TFrmOrnalume_Main::ApplyCurrentLogo(int field) {
   PhotoEntry& e = photos_.Row(row).Entry;
   switch (field) {
     case 0:
-      e.LogoIndex = current_logo_name_->currentIndex();
+      e.Logo.LogoIndex = current_logo_name_->currentIndex();
       break;
     case 1:
-      e.LogoPos = current_logo_pos_->currentIndex();
+      e.Logo.LogoPos = current_logo_pos_->currentIndex();
       break;
     default:
-      e.LogoInPic = current_logo_in_pic_->isChecked();
+      e.Logo.LogoInPic = current_logo_in_pic_->isChecked();
       break;
   }
   KeepShownSettings(e, ShownSettings());

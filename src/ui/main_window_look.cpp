@@ -6,6 +6,7 @@
 
 #include "app/photo_look_settings.h"
 #include "export/export_options.h"
+#include "export/run_setup.h"
 #include "ui/main_window.h"
 #include "ui/preview_view.h"
 #include "ui/wait_cursor.h"
@@ -107,9 +108,9 @@ void TFrmOrnalume_Main::RequestTruePreview(FrameRef frame, int32_t logoIndex, in
   PreviewPipeline::TruePreviewAsk ask;
   ask.generation = true_preview_generation_;
   ask.path = photos_.Row(row).FullPath();
-  ask.entry = {true, rotate_index_->currentIndex(), frame, logoIndex, logoPos, onPhoto};
+  ask.entry = {true, rotate_index_->currentIndex(), frame, {logoIndex, logoPos, onPhoto}};
   try {
-    ask.options = ExportOptionsForm(settings_, ExportOptionsForm::Persist::kNo).Snapshot();
+    ask.settings = ReadRunSettings(settings_, default_logo_name_->count());
   } catch (const SettingsTypeError&) {
     // A damaged export setting is reported when the options dialog opens; the quick picture stays.
     return;

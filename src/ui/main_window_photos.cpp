@@ -236,18 +236,18 @@ void TFrmOrnalume_Main::SelectPhoto(int row) {
   } else {
     e.RotateIndex = 0;
     e.Frame = current_frame_ref_;
-    e.LogoIndex = default_logo_name_->currentIndex();
-    e.LogoPos = default_logo_pos_->currentIndex();
-    e.LogoInPic = default_logo_in_pic_->isChecked();
+    e.Logo.LogoIndex = default_logo_name_->currentIndex();
+    e.Logo.LogoPos = default_logo_pos_->currentIndex();
+    e.Logo.LogoInPic = default_logo_in_pic_->isChecked();
     e.HasSettings = true;
   }
-  if (current_logo_name_->currentIndex() != e.LogoIndex) {
-    current_logo_name_->setCurrentIndex(e.LogoIndex);
+  if (current_logo_name_->currentIndex() != e.Logo.LogoIndex) {
+    current_logo_name_->setCurrentIndex(e.Logo.LogoIndex);
   }
-  if (current_logo_pos_->currentIndex() != e.LogoPos) {
-    current_logo_pos_->setCurrentIndex(e.LogoPos);
+  if (current_logo_pos_->currentIndex() != e.Logo.LogoPos) {
+    current_logo_pos_->setCurrentIndex(e.Logo.LogoPos);
   }
-  current_logo_in_pic_->setChecked(e.LogoInPic);
+  current_logo_in_pic_->setChecked(e.Logo.LogoInPic);
   controls_ready_ = true;
   RenderWithCurrentControls();
   FitPreviewZoom();

@@ -8,6 +8,7 @@
 
 #include "compose/codec/image_reader.h"
 #include "compose/codec_fixtures.h"
+#include "compose/rotate.h"
 
 namespace ornalume {
 namespace {
@@ -67,6 +68,29 @@ TEST(Orientation, EveryCodeMovesThePixelsAsAViewerShowsThem) {
     EXPECT_EQ(Letters(image), c.upright) << "orientation " << c.orientation;
     EXPECT_EQ(OrientationSwapsSides(c.orientation), image.Width() == 2) << c.orientation;
     EXPECT_EQ(OrientationTurns(c.orientation), std::string(c.upright) != "ABC/DEF") << c.orientation;
+  }
+}
+
+// A photo turned row by row as it decodes must come out as the whole-picture steps make it.
+TEST(Orientation, PlacingEachPixelOnceEqualsTheCameraTurnThenTheQuarterTurns) {
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    for (int rotation = 0; rotation < 4; ++rotation) {
+      RasterImage stepwise = Picture("ABC/DEF");
+      ASSERT_TRUE(ApplyOrientation(stepwise, orientation));
+      ASSERT_TRUE(RotateQuarterTurns(stepwise, rotation));
+      const int code = CombineOrientation(orientation, rotation);
+      const RasterImage stored = Picture("ABC/DEF");
+      RasterImage placed;
+      ASSERT_TRUE(placed.Resize(stepwise.Width(), stepwise.Height()));
+      for (int y = 0; y < stored.Height(); ++y) {
+        for (int x = 0; x < stored.Width(); ++x) {
+          const PixelPlace at = PlaceAfterOrientation(code, stored.Width(), stored.Height(), x, y);
+          placed.SetPixel(at.x, at.y, stored.Pixel(x, y));
+        }
+      }
+      EXPECT_EQ(Letters(placed), Letters(stepwise))
+          << "orientation " << orientation << ", rotation " << rotation;
+    }
   }
 }
 

@@ -165,7 +165,9 @@ class BatchOutputGuard : public ::testing::Test {
     options.NWidth = turned.width * mode.widthPercent / 100;
     options.NHeight = turned.height * mode.heightPercent / 100;
     options.AspectType = mode.heightPercent == 0 ? 0 : 2;
-    BatchRun run(list, library_, options, RunDefaults{}, [](int) { return 0; });
+    RunSettings settings;
+    settings.Options = options;
+    BatchRun run(list, library_, settings, [](int) { return 0; });
     run.Run({});
     hash = Fnv1a(hash, list.Row(0).ResultText);
     const std::string& out = run.OutputPathOf(0);

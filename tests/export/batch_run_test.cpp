@@ -64,9 +64,13 @@ class BatchRunTest : public ::testing::Test {
     return path;
   }
 
-  RunSummary Run(const ExportOptions& options, RunDefaults defaults = {1, 0, 7, true},
-                 RunCallbacks callbacks = {}) {
-    BatchRun run(list_, library_, options, defaults, [this](int n) {
+  // Photos without settings get the default frame, no logo (at the bottom right, on the photo).
+  RunSummary Run(const ExportOptions& options, FrameRef defaultFrame = 1, RunCallbacks callbacks = {}) {
+    RunSettings settings;
+    settings.Options = options;
+    settings.DefaultFrame = defaultFrame;
+    settings.DefaultLogo = {kLogoNone, kLogoBottomRight, true};
+    BatchRun run(list_, library_, settings, [this](int n) {
       if (++draws_ == failingDraw_)
         throw std::bad_alloc();  // as a plane copy running out of memory inside one photo's work
       return n - 1;
@@ -134,7 +138,7 @@ TEST_F(BatchRunTest, WritesJpegOutputsCarryingTheSourceSegmentsAndReportsFailure
   // Photos without settings took the tree's frame and the default logo settings.
   EXPECT_EQ(list_.Row(0).FrameText, "Plain");
   EXPECT_TRUE(list_.Row(0).Entry.HasSettings);
-  EXPECT_EQ(list_.Row(0).Entry.LogoPos, 7);
+  EXPECT_EQ(list_.Row(0).Entry.Logo.LogoPos, 7);
   EXPECT_EQ(draws_, 0);
 }
 
@@ -144,7 +148,7 @@ TEST_F(BatchRunTest, BmpBesideThePhotoWithTheFrameNameAndRandomFrames) {
   list_.Row(1).Entry = {true, 1, kFrameUnassigned, 0, 7, true};  // root chosen while selected, turned
   ExportOptions o = Options(".bmp", "");
   o.AppendStr = true;
-  const RunSummary summary = Run(o, {kFrameUnassigned, 0, 7, true});
+  const RunSummary summary = Run(o, kFrameUnassigned);
   EXPECT_EQ(summary.failed, 0);
   EXPECT_EQ(summary.message, "");
   EXPECT_EQ(draws_, 2);  // both had no frame: one draw each, the last catalogue entry here
@@ -169,6 +173,41 @@ TEST_F(BatchRunTest, ResizeRulesShapeTheOutput) {
   // photo becomes round(80 x m) x 33 = 50 x 33 and the output 70 x 53.
   EXPECT_EQ(header.width, 50 + 20);
   EXPECT_EQ(header.height, 33 + 20);
+}
+
+TEST_F(BatchRunTest, RandomFramesReachTheLoadedPhotosInTheGeneratorsOrder) {
+  // Random frames are drawn before the decode, so that such photos stream too. A photo that then
+  // fails to load gives its draw to the next one: the loaded photos get the values they got when
+  // every draw came after its load, from as many calls of the generator.
+  Photo("a.jpg", 300, 200);
+  const std::string cut = Photo("cut.jpg", 300, 200);
+  Bytes bytes = ReadBytes(cut);
+  bytes.resize(bytes.size() / 2);
+  WriteBytes(cut, bytes);
+  WriteText(dir_.File("photos/note.jpg"), "not a photo");
+  list_.AddPhotoRow(dir_.File("photos/note.jpg"));
+  Photo("b.jpg", 300, 200);
+  Photo("c.jpg", 200, 300);
+  for (const bool resize : {false, true}) {
+    SCOPED_TRACE(resize ? "resized" : "full size");
+    for (int i = 0; i < list_.Count(); ++i)
+      list_.Row(i).Entry = PhotoEntry{};
+    RunSettings settings;
+    settings.Options = Options(".BMP", resize ? "small" : "full");
+    settings.Options.ReSize = resize;
+    settings.Options.NWidth = 120;
+    settings.Options.NHeight = 120;
+    int calls = 0;
+    BatchRun run(list_, library_, settings, [&calls](int n) { return calls++ % n; });
+    const RunSummary summary = run.Run({});
+    EXPECT_EQ(summary.saved, 3);
+    EXPECT_EQ(calls, 3) << "one call per loaded photo";
+    const std::vector<FrameRef> frames = {1, kFrameUnassigned, kFrameUnassigned, 2, 1};
+    for (int i = 0; i < list_.Count(); ++i)
+      EXPECT_EQ(list_.Row(i).Entry.Frame, frames[static_cast<size_t>(i)]) << "row " << i;
+    EXPECT_EQ(list_.Row(1).ResultText, kResultLoadFailed);
+    EXPECT_FALSE(list_.Row(1).Entry.HasSettings) << "a failed load leaves the row as it was";
+  }
 }
 
 TEST_F(BatchRunTest, APhotoThatBreaksOffMidwayLeavesItsRowAsAFailedLoadDoesWhileResizing) {
@@ -227,7 +266,7 @@ TEST_F(BatchRunTest, CallbacksComeInTheOrderOfOnePhotoAfterAnother) {
     events.push_back("cancel?");
     return false;
   };
-  Run(options, {1, 0, 7, true}, callbacks);
+  Run(options, 1, callbacks);
   const std::vector<std::string> expected = {
       "progress 1",          "row 1 Plain ", "cancel?",      "ask a.JPG", "row 1 Plain v", "progress 2",
       "row 2  载入图片失败", "progress 3",   "row 3 Plain ", "cancel?",   "ask b.JPG",     "row 3 Plain v",
@@ -250,7 +289,7 @@ TEST_F(BatchRunTest, ConflictsAskAndNoToAllNumbersTheRest) {
     asked.push_back(name);
     return asked.size() == 1 ? OverwriteAnswer::Yes : OverwriteAnswer::NoToAll;
   };
-  Run(options, {1, 0, 7, true}, callbacks);
+  Run(options, 1, callbacks);
   EXPECT_EQ(asked, (std::vector<std::string>{"a.JPG", "b.JPG"}));
   EXPECT_EQ(outputs_[0], dir_.File("out/a.JPG"));
   EXPECT_EQ(outputs_[1], dir_.File("out/b_(001).JPG"));
@@ -270,7 +309,7 @@ TEST_F(BatchRunTest, ClearedTargetStillAsksBeforeReplacingAListedPhoto) {
     ++questions;
     return OverwriteAnswer::No;
   };
-  Run(o, {1, 0, 7, true}, callbacks);
+  Run(o, 1, callbacks);
   EXPECT_EQ(questions, 1);
   EXPECT_EQ(outputs_[0], dir_.File("photos/a_(001).JPG"));
   EXPECT_EQ(ReadBytes(photo), original);
@@ -295,7 +334,7 @@ TEST_F(BatchRunTest, AFailedWriteLeavesTheRowFailedAndTheRunGoingOn) {
   fs::create_directories(dir_.File("out/a.BMP"));  // a folder where the file should go
   RunCallbacks callbacks;
   callbacks.askOverwrite = [](const std::string&) { return OverwriteAnswer::Yes; };
-  Run(Options(".BMP"), {1, 0, 7, true}, callbacks);
+  Run(Options(".BMP"), 1, callbacks);
   EXPECT_EQ(list_.Row(0).ResultText, "保存文件失败");
   EXPECT_EQ(list_.Row(1).ResultText, "v");
   EXPECT_TRUE(fs::is_directory(dir_.File("out/a.BMP")));
@@ -312,7 +351,7 @@ TEST_F(BatchRunTest, CancelStopsBeforeSavingTheComposedPhoto) {
     EXPECT_EQ(count, 3);
   };
   callbacks.cancelRequested = [&] { return positions.size() == 2; };
-  const RunSummary summary = Run(Options(".BMP"), {1, 0, 7, true}, callbacks);
+  const RunSummary summary = Run(Options(".BMP"), 1, callbacks);
   EXPECT_TRUE(summary.cancelled);
   EXPECT_EQ(positions, (std::vector<int>{1, 2}));
   EXPECT_EQ(list_.Row(0).ResultText, "v");
@@ -344,7 +383,7 @@ TEST_F(BatchRunTest, EveryPhotosFailureStaysInItsRow) {
   callbacks.askOverwrite = [](const std::string&) -> OverwriteAnswer {
     throw std::runtime_error("no window");
   };
-  const RunSummary summary = Run(options, {-1, 0, 7, true}, callbacks);
+  const RunSummary summary = Run(options, -1, callbacks);
   const std::vector<std::string> results = {"v", "载入图片失败", "", "保存文件失败", "v"};
   for (int i = 0; i < list_.Count(); ++i)
     EXPECT_EQ(list_.Row(i).ResultText, results[static_cast<size_t>(i)]) << "row " << i;
@@ -366,7 +405,7 @@ TEST_F(BatchRunTest, AWriteFailingMidwayKeepsTheOldOutputAndLeavesNothing) {
     const ExportOptions options = Options(".BMP");
     WriteBytes(dir_.File("out/a.BMP"), {'o', 'l', 'd'});
     fault_ = {byte, ENOSPC, false};
-    const RunSummary summary = Run(options, {1, 0, 7, true}, callbacks);
+    const RunSummary summary = Run(options, 1, callbacks);
     EXPECT_EQ(list_.Row(0).ResultText, "保存文件失败");
     EXPECT_EQ(list_.Row(1).ResultText, "保存文件失败");
     EXPECT_EQ(summary.failed, 2);
@@ -411,7 +450,7 @@ TEST_F(BatchRunTest, TwoRunsIntoOneFolderNeverOverwriteEachOther) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      const RunSummary summary = Run(options, {1, 0, 7, true}, callbacks);
+      const RunSummary summary = Run(options, 1, callbacks);
       ::_exit(summary.failed == 0 ? 0 : 1);
     }
     children.push_back(child);

@@ -83,8 +83,8 @@ TEST(PhotoList, FrameChoiceKeepsWhatTheWindowShows) {
   own.HasSettings = true;
   own.RotateIndex = 3;
   own.Frame = 2;
-  own.LogoIndex = 1;
-  own.LogoPos = 5;
+  own.Logo.LogoIndex = 1;
+  own.Logo.LogoPos = 5;
   struct Case {
     const char* name;
     PhotoEntry before;
@@ -109,9 +109,9 @@ TEST(PhotoList, FrameChoiceKeepsWhatTheWindowShows) {
     EXPECT_EQ(e.HasSettings, c.after.HasSettings);
     EXPECT_EQ(e.RotateIndex, c.after.RotateIndex);
     EXPECT_EQ(e.Frame, c.after.Frame);
-    EXPECT_EQ(e.LogoIndex, c.after.LogoIndex);
-    EXPECT_EQ(e.LogoPos, c.after.LogoPos);
-    EXPECT_EQ(e.LogoInPic, c.after.LogoInPic);
+    EXPECT_EQ(e.Logo.LogoIndex, c.after.Logo.LogoIndex);
+    EXPECT_EQ(e.Logo.LogoPos, c.after.Logo.LogoPos);
+    EXPECT_EQ(e.Logo.LogoInPic, c.after.Logo.LogoInPic);
   }
 }
 

@@ -42,9 +42,9 @@ TEST_F(RandomAssignmentTest, OnlyRowsWithoutSettingsDrawAFrameEach) {
   EXPECT_EQ(asked_, (std::vector<int>{3, 3}));
   EXPECT_EQ(list_.Row(0).Entry.Frame, 3);
   EXPECT_EQ(list_.Row(0).FrameText, "C");
-  EXPECT_EQ(list_.Row(0).Entry.LogoIndex, 2);
-  EXPECT_EQ(list_.Row(0).Entry.LogoPos, 5);
-  EXPECT_FALSE(list_.Row(0).Entry.LogoInPic);
+  EXPECT_EQ(list_.Row(0).Entry.Logo.LogoIndex, 2);
+  EXPECT_EQ(list_.Row(0).Entry.Logo.LogoPos, 5);
+  EXPECT_FALSE(list_.Row(0).Entry.Logo.LogoInPic);
   EXPECT_EQ(list_.Row(0).Entry.RotateIndex, 0);
   EXPECT_EQ(list_.Row(2).Entry.Frame, 1);
   EXPECT_EQ(list_.Row(2).FrameText, "A");

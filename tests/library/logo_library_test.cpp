@@ -40,10 +40,10 @@ class ResolveLogoDefaultsTest : public ::testing::TestWithParam<DefaultsCase> {}
 
 TEST_P(ResolveLogoDefaultsTest, ResolvesStoredValuesAgainstTheList) {
   const DefaultsCase& c = GetParam();
-  LogoDefaults d = ResolveLogoDefaults(c.entries, c.logo, c.pos, false);
-  EXPECT_EQ(d.logo, c.expected_logo);
-  EXPECT_EQ(d.position, c.expected_pos);
-  EXPECT_FALSE(d.on_picture);
+  const LogoChoice d = ResolveLogoDefaults(c.entries, c.logo, c.pos, false);
+  EXPECT_EQ(d.LogoIndex, c.expected_logo);
+  EXPECT_EQ(d.LogoPos, c.expected_pos);
+  EXPECT_FALSE(d.LogoInPic);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResolveLogoDefaultsTest,

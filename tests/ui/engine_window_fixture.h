@@ -15,6 +15,7 @@
 #include "app/settings_store.h"
 #include "compose/codec/image_writer.h"
 #include "export/engine_preview.h"
+#include "export/run_setup.h"
 #include "library/frame_catalogue.h"
 #include "library/logo_library.h"
 #include "platform/collation.h"
@@ -35,20 +36,12 @@ class EngineWindowTest : public ::testing::Test {
 
   void Open() {
     window.reset();
-    const Collation collation;
-    std::vector<LogoEntry> logos = ListLogos(LogoFolderOf(exe), collation);
-    std::vector<std::string> logoNames;
-    for (const LogoEntry& logo : logos) {
-      if (!logo.file.empty()) {
-        logoNames.push_back(logo.name);
-      }
-    }
-    catalogue = FrameCatalogue();
-    LoadFrameCatalogue(catalogue, SkinFolderOf(exe), collation);
+    library = RunLibrary::Load(exe);
     ASSERT_FALSE(catalogue.Empty()) << "the sample library is missing beside the tests";
-    auto preview = std::make_unique<EnginePreview>(exe, std::move(logos), catalogue);
+    auto preview = std::make_unique<EnginePreview>(library);
     engine = preview.get();
-    window = std::make_unique<TFrmOrnalume_Main>(store, catalogue, std::move(preview), exe, logoNames);
+    window =
+        std::make_unique<TFrmOrnalume_Main>(store, catalogue, std::move(preview), exe, library.LogoNames());
     window->FillFrameTree();
     window->resize(1200, 900);
     window->show();
@@ -112,7 +105,8 @@ class EngineWindowTest : public ::testing::Test {
   testing::TempFolder temp;
   const std::string exe = ExecutableFolder();
   TZTRegistryControl store{temp.Folder() + "Ornalume.reg"};
-  FrameCatalogue catalogue;
+  RunLibrary library;
+  FrameCatalogue& catalogue = library.Catalogue;
   EnginePreview* engine = nullptr;
   std::unique_ptr<TFrmOrnalume_Main> window;
 };

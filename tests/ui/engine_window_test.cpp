@@ -71,18 +71,19 @@ TEST_F(EngineWindowTest, ChoicesMadeAfterTheRootReachTheExport) {
   ASSERT_EQ(Preview()->Picture(), shownA) << "selecting the photo again shows the same";
   EXPECT_EQ(Entry(0).Frame, wood);
   EXPECT_EQ(Entry(0).RotateIndex, 1);
-  EXPECT_EQ(Entry(0).LogoPos, 0);
+  EXPECT_EQ(Entry(0).Logo.LogoPos, 0);
 
   ExportOptions options;
   options.OutputFolder = temp.Folder() + "out/";
   options.OutputExt = ".BMP";
   options.KeepSize = false;
   std::filesystem::create_directories(options.OutputFolder);
-  const LibraryView library{&catalogue, SkinFolderOf(exe), LogoFolderOf(exe), &engine->Logos()};
-  const LogoSettings logo = window->DefaultLogoSettings();
+  RunSettings settings;
+  settings.Options = options;
+  settings.DefaultFrame = window->CurrentFrameRef();
+  settings.DefaultLogo = window->DefaultLogo();
   BatchRun run(
-      window->Photos(), library, options, {window->CurrentFrameRef(), logo.Logo, logo.Position, logo.OnPhoto},
-      [](int) { return 0; }, 1);
+      window->Photos(), library.View(), settings, [](int) { return 0; }, 1);
   run.Run({});
   RasterImage written;
   ASSERT_TRUE(DecodeImage(run.OutputPathOf(0), written).ok());
@@ -171,22 +172,22 @@ TEST_F(EngineWindowTest, PickingTheDefaultLogoAlreadyShownChangesNothing) {
   window->AppendFiles({QString::fromStdString(WritePhoto("a.jpg", 300, 200))});
   auto* ownPos = Combo("ComboBox_CurrentLogoPos");
   PickInList(ownPos, -7);  // the photo's own position: top left
-  ASSERT_EQ(Entry(0).LogoPos, 0);
+  ASSERT_EQ(Entry(0).Logo.LogoPos, 0);
   auto* ownName = Combo("ComboBox_CurrentLogoName");
   PickInList(ownName, 1);
-  ASSERT_EQ(Entry(0).LogoIndex, 2);
+  ASSERT_EQ(Entry(0).Logo.LogoIndex, 2);
 
   for (const char* box : {"ComboBox_DefaultLogoName", "ComboBox_DefaultLogoPos"}) {
     SCOPED_TRACE(box);
     PickInList(Combo(box), 0);
     EXPECT_EQ(store.ReadInteger("", "Logo", -9), -9);
     EXPECT_EQ(store.ReadInteger("", "LogoPos", -9), -9);
-    EXPECT_EQ(Entry(0).LogoPos, 0);
-    EXPECT_EQ(Entry(0).LogoIndex, 2);
+    EXPECT_EQ(Entry(0).Logo.LogoPos, 0);
+    EXPECT_EQ(Entry(0).Logo.LogoIndex, 2);
   }
   PickInList(Combo("ComboBox_DefaultLogoPos"), -1);  // a real change still counts
   EXPECT_EQ(store.ReadInteger("", "LogoPos", -9), 6);
-  EXPECT_EQ(Entry(0).LogoPos, 6);
+  EXPECT_EQ(Entry(0).Logo.LogoPos, 6);
 }
 
 TEST_F(EngineWindowTest, PositionControlsFollowTheLogoChoice) {
@@ -309,10 +310,8 @@ TEST_F(EngineWindowTest, TruePreviewIsTheRunsOutputOfTheUprightPhoto) {
   QApplication::processEvents();
 
   PhotoList rows = window->Photos();
-  const LibraryView library{&catalogue, SkinFolderOf(exe), LogoFolderOf(exe), &engine->Logos()};
-  BatchRun run(rows, library, ExportOptionsForm(store, ExportOptionsForm::Persist::kNo).Snapshot(), {},
+  BatchRun run(rows, library.View(), ReadRunSettings(store, static_cast<int>(library.Logos.size())),
                [](int) { return 0; });
-  run.SetLook(ReadPhotoLook(store));
   ASSERT_EQ(run.ProcessPhoto(0), kProcessComposed);
   RasterImage expected;
   ASSERT_TRUE(FitToView(run.Canvas(), Preview()->width(), Preview()->height(), expected, 1));

@@ -16,6 +16,7 @@
 #include "app/settings_store.h"
 #include "compose/codec/image_writer.h"
 #include "export/engine_preview.h"
+#include "export/run_setup.h"
 #include "library/frame_catalogue.h"
 #include "modal_driver.h"
 #include "platform/collation.h"
@@ -86,22 +87,13 @@ int main(int argc, char** argv) {
   std::ofstream(work + "out/landscape_3.BMP") << "old";
 
   const std::string exe = ExecutableFolder();
-  const Collation collation;
-  std::vector<LogoEntry> logos = ListLogos(LogoFolderOf(exe), collation);
-  std::vector<std::string> logoNames;
-  for (const LogoEntry& logo : logos) {
-    if (!logo.file.empty()) {
-      logoNames.push_back(logo.name);
-    }
-  }
   TZTRegistryControl store(work + "settings.reg");
-  FrameCatalogue catalogue;
-  auto preview = std::make_unique<EnginePreview>(exe, std::move(logos), catalogue);
+  RunLibrary library = RunLibrary::Load(exe);
+  auto preview = std::make_unique<EnginePreview>(library);
   EnginePreview& engine = *preview;
-  LoadFrameCatalogue(catalogue, SkinFolderOf(exe), collation);
-  TFrmOrnalume_Main window(store, catalogue, std::move(preview), exe, logoNames);
+  TFrmOrnalume_Main window(store, library.Catalogue, std::move(preview), exe, library.LogoNames());
   window.FillFrameTree();
-  BatchRunController& run = AttachBatchRun(window, engine, store, exe);
+  BatchRunController& run = AttachBatchRun(window, engine, store);
   window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
   window.show();
   window.AppendFiles(photos);

@@ -48,16 +48,16 @@ TEST_F(WindowTest, FirstSelectionTakesDefaultsLaterSelectionRestoresOwnSettings)
   AddThree();
   EXPECT_TRUE(Entry(0).HasSettings);
   EXPECT_EQ(Entry(0).Frame, 3);
-  EXPECT_EQ(Entry(0).LogoIndex, 1);
-  EXPECT_EQ(Entry(0).LogoPos, 7);
-  EXPECT_TRUE(Entry(0).LogoInPic);
+  EXPECT_EQ(Entry(0).Logo.LogoIndex, 1);
+  EXPECT_EQ(Entry(0).Logo.LogoPos, 7);
+  EXPECT_TRUE(Entry(0).Logo.LogoInPic);
 
   ChooseNode("a");  // for the selected photo
   EXPECT_EQ(Entry(0).Frame, 2);
   EXPECT_EQ(List()->topLevelItem(0)->text(2), "a");
   Combo("ComboBox_CurrentLogoPos")->setCurrentIndex(0);
   emit Combo("ComboBox_CurrentLogoPos")->activated(0);
-  EXPECT_EQ(Entry(0).LogoPos, 0);
+  EXPECT_EQ(Entry(0).Logo.LogoPos, 0);
 
   // The tree and the defaults move on while no row is selected; row 0 keeps its own.
   List()->clearSelection();
@@ -65,10 +65,10 @@ TEST_F(WindowTest, FirstSelectionTakesDefaultsLaterSelectionRestoresOwnSettings)
   Combo("ComboBox_DefaultLogoPos")->setCurrentIndex(3);
   emit Combo("ComboBox_DefaultLogoPos")->activated(3);
   EXPECT_EQ(Entry(0).Frame, 2);
-  EXPECT_EQ(Entry(0).LogoPos, 0);
+  EXPECT_EQ(Entry(0).Logo.LogoPos, 0);
   window->SelectRow(1);
   EXPECT_EQ(Entry(1).Frame, 1);
-  EXPECT_EQ(Entry(1).LogoPos, 3);
+  EXPECT_EQ(Entry(1).Logo.LogoPos, 3);
   EXPECT_FALSE(Entry(2).HasSettings);
 
   window->SelectRow(0);
@@ -102,8 +102,8 @@ TEST_F(WindowTest, RootChosenWhenTheFrameIsAlreadyUnassignedRendersOnce) {
   AddThree();
   Entry(1).HasSettings = true;  // a photo whose own frame is unassigned
   Entry(1).Frame = kFrameUnassigned;
-  Entry(1).LogoIndex = 1;
-  Entry(1).LogoPos = 7;
+  Entry(1).Logo.LogoIndex = 1;
+  Entry(1).Logo.LogoPos = 7;
   window->SelectRow(1);
   ASSERT_EQ(window->CurrentFrameRef(), kFrameUnassigned);
   const size_t before = pipe->renders.size();
@@ -119,13 +119,13 @@ TEST_F(WindowTest, DefaultLogoChangeReachesTheSelectedPhoto) {
   emit name->activated(2);
   EXPECT_EQ(settings->ReadInteger("", "Logo", -1), 2);
   EXPECT_EQ(Combo("ComboBox_CurrentLogoName")->currentIndex(), 2);
-  EXPECT_EQ(Entry(0).LogoIndex, 2);
+  EXPECT_EQ(Entry(0).Logo.LogoIndex, 2);
   EXPECT_EQ(pipe->renders.back().logo, 2);
 
   auto* onPic = Find<QCheckBox>("CheckBox_DefaultLogoInPic");
   onPic->setChecked(false);
   EXPECT_FALSE(settings->ReadBool("", "OnPic", true));
-  EXPECT_FALSE(Entry(0).LogoInPic);
+  EXPECT_FALSE(Entry(0).Logo.LogoInPic);
   EXPECT_FALSE(pipe->renders.back().onPhoto);
 }
 

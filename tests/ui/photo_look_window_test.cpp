@@ -109,9 +109,9 @@ TEST_F(LookWindowTest, TruePreviewReplacesTheQuickPictureOnlyWhileItIsCurrent) {
   PreviewPipeline::TruePreviewAsk ask = pipe->asks.back();
   EXPECT_EQ(ask.path, "/p/a.jpg");
   EXPECT_EQ(ask.entry.Frame, window->CurrentFrameRef());
-  EXPECT_EQ(ask.entry.LogoIndex, Combo("ComboBox_CurrentLogoName")->currentIndex());
+  EXPECT_EQ(ask.entry.Logo.LogoIndex, Combo("ComboBox_CurrentLogoName")->currentIndex());
   EXPECT_EQ(ask.viewWidth, Preview()->width());
-  EXPECT_EQ(ask.options.NWidth, 800);  // the export options as the dialog would show them
+  EXPECT_EQ(ask.settings.Options.NWidth, 800);  // the export options as the dialog would show them
   const QSize quick = Preview()->Picture().size();
 
   Deliver(ask.generation + 1, 50, 40);  // not the request in force

@@ -13,10 +13,12 @@
 #include "compose/codec/image_writer.h"
 #include "export/batch_run.h"
 #include "export/engine_preview.h"
+#include "export/run_setup.h"
 #include "library/frame_catalogue.h"
 #include "modal_driver.h"
 #include "platform/collation.h"
 #include "platform/paths.h"
+#include "run_window_fixture.h"
 #include "support/temp_folder.h"
 #include "ui/batch_run_controller.h"
 #include "ui/export_options_dialog.h"
@@ -29,83 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ModalDriver;
-
-// The real engine, noting the filter the window hands to the preview.
-class RecordingEngine : public EnginePreview {
- public:
-  using EnginePreview::EnginePreview;
-  void SetResampleFilter(int reFilter) override {
-    filter = reFilter;
-    EnginePreview::SetResampleFilter(reFilter);
-  }
-  int filter = -1;
-};
-
-struct RunWindow {
-  testing::TempFolder temp;
-  TZTRegistryControl store{temp.Folder() + "settings.reg"};
-  FrameCatalogue catalogue;
-  RecordingEngine* engine = nullptr;
-  std::unique_ptr<TFrmOrnalume_Main> window;
-  BatchRunController* run = nullptr;
-  std::vector<QString> messages;
-  std::string out = temp.Folder() + "out/";
-  int optionsShown = 0;
-
-  explicit RunWindow(bool withFrames = true) {
-    const std::string exe = ExecutableFolder();
-    const Collation collation;
-    std::vector<LogoEntry> logos = ListLogos(LogoFolderOf(exe), collation);
-    std::vector<std::string> logoNames;
-    for (const LogoEntry& logo : logos) {
-      if (!logo.file.empty()) {
-        logoNames.push_back(logo.name);
-      }
-    }
-    auto preview = std::make_unique<RecordingEngine>(exe, std::move(logos), catalogue);
-    engine = preview.get();
-    if (withFrames) {
-      LoadFrameCatalogue(catalogue, SkinFolderOf(exe), collation);
-    }
-    window = std::make_unique<TFrmOrnalume_Main>(store, catalogue, std::move(preview), exe, logoNames);
-    window->FillFrameTree();
-    run = &AttachBatchRun(*window, *engine, store, exe);
-    run->SetMessageFn([this](QWidget*, const QString& text) { messages.push_back(text); });
-    run->SetThreads(1);
-    window->resize(1000, 700);
-    window->show();
-  }
-
-  std::string AddPhoto(const std::string& name, int width = 400, int height = 300) {
-    const std::string path = temp.Folder() + name;
-    RasterImage picture;
-    EXPECT_TRUE(picture.Resize(width, height));
-    picture.FillAll(Bgr{30, 140, 200});
-    EXPECT_TRUE(WriteJpeg(path, picture, JpegWriteParams{}).ok());
-    return path;
-  }
-
-  // Starts a run whose options dialog is confirmed with the output folder `out`.
-  void Start() {
-    ModalDriver<TFrmOrnalume_ProcOptions> options([this](TFrmOrnalume_ProcOptions* dialog) {
-      ++optionsShown;
-      dialog->findChild<QComboBox*>("ComboBox_NewFileSavePath")->setEditText(QString::fromStdString(out));
-      dialog->Button_OKClick();
-    });
-    window->findChild<QPushButton*>("Button_StartOperate")->click();
-  }
-
-  std::vector<std::string> Results() const {
-    std::vector<std::string> texts;
-    for (const PhotoRow& row : window->Photos().Rows()) {
-      texts.push_back(row.ResultText);
-    }
-    return texts;
-  }
-  QString ShownResult(int row) const {
-    return window->findChild<QTreeWidget*>("ListView_FileList")->topLevelItem(row)->text(3);
-  }
-};
 
 TEST(RunWindow, PreconditionsStopBeforeTheOptionsDialog) {
   {
@@ -161,7 +86,7 @@ TEST(RunWindow, RunWritesEveryReadablePhotoAndReportsTheUnreadableOne) {
     }
     const PhotoRow& r = f.window->Photos().Row(row);
     EXPECT_TRUE(r.Entry.HasSettings);
-    const FrameSkin* frame = f.engine->Catalogue().Find(r.Entry.Frame);
+    const FrameSkin* frame = f.library.Catalogue.Find(r.Entry.Frame);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(r.FrameText, frame->DispName);
   }
@@ -277,17 +202,15 @@ TEST(RunWindow, RandomAssignmentLeavesPhotosWithSettingsAlone) {
   EXPECT_EQ(photos.Row(0).FrameText, shown.FrameText);
   EXPECT_EQ(photos.Row(3).Entry.Frame, kFrameUnassigned);
   EXPECT_EQ(photos.Row(3).Entry.RotateIndex, 2);
-  const LogoSettings logo = f.window->DefaultLogoSettings();
+  const LogoChoice logo = f.window->DefaultLogo();
   for (int row : {1, 2}) {
     const PhotoRow& r = photos.Row(row);
     ASSERT_TRUE(r.Entry.HasSettings);
-    const FrameSkin* frame = f.engine->Catalogue().Find(r.Entry.Frame);
+    const FrameSkin* frame = f.library.Catalogue.Find(r.Entry.Frame);
     ASSERT_NE(frame, nullptr) << "a catalogue frame, never \"(无)\"";
     EXPECT_EQ(r.FrameText, frame->DispName);
     EXPECT_EQ(r.Entry.RotateIndex, 0);
-    EXPECT_EQ(r.Entry.LogoIndex, logo.Logo);
-    EXPECT_EQ(r.Entry.LogoPos, logo.Position);
-    EXPECT_EQ(r.Entry.LogoInPic, logo.OnPhoto);
+    EXPECT_EQ(r.Entry.Logo, logo);
     EXPECT_EQ(f.window->findChild<QTreeWidget*>("ListView_FileList")->topLevelItem(row)->text(2),
               QString::fromStdString(r.FrameText));
   }

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+// What the window's export writes must be what its true preview shows and what the command line
+// writes from the same settings store, for every setting of the photo look.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <cstdlib>
+#include <filesystem>
+
+#include "compose/codec/image_reader.h"
+#include "compose/codec_fixtures.h"
+#include "export/true_preview.h"
+#include "run_window_fixture.h"
+#include "ui/frame_tree_widget.h"
+#include "ui/preview_view.h"
+
+namespace ornalume {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+
+struct LookCase {
+  const char* name;
+  int orientation;  // EXIF Orientation of the photo
+  bool autoOrient;
+  int logoScale;  // percent, 0 the logo's own size
+  int logo;       // default logo entry (1 Badge, 2 Wordmark)
+  int position;   // default logo position
+  bool onPhoto;
+  int rotation;  // the photo's own quarter turns, chosen in the window
+};
+
+// A photo whose rows and columns all differ, stored with a camera orientation.
+std::string WriteTurnedPhoto(const std::string& path, int orientation) {
+  testing::JpegFixture jpeg;
+  jpeg.width = 360;
+  jpeg.height = 240;
+  jpeg.samples = testing::RgbSamples(testing::SmoothImage(360, 240));
+  jpeg.segments = {{0xE1, testing::ExifWithOrientation(orientation, false)}};
+  testing::WriteBytes(path, testing::MakeJpeg(jpeg));
+  return path;
+}
+
+// Runs ornalume-cli with the window's settings file as its own; true when it exited with 0.
+bool RunCli(const std::string& settingsFile, const std::string& configFolder, const std::string& args) {
+  fs::create_directories(configFolder + "Velt");
+  fs::copy_file(settingsFile, configFolder + "Velt/Ornalume.reg", fs::copy_options::overwrite_existing);
+  const std::string command = "XDG_CONFIG_HOME='" + configFolder + "' '" + ExecutableFolder() +
+                              "ornalume-cli' " + args + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+class RunLookTest : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(RunLookTest, ExportEqualsTruePreviewAndCommandLine) {
+  const LookCase& c = GetParam();
+  RunWindow f;
+  // The command line reads the program's own key; the window's store is empty until now.
+  f.store.SetBaseKey(std::string(kOrnalumeBaseKey));
+  TFrmOrnalume_Main& window = *f.window;
+  // The look and the default logo, set as a user sets them before adding photos.
+  auto* autoOrient = window.findChild<QCheckBox*>("CheckBox_AutoOrient");
+  autoOrient->setChecked(!c.autoOrient);
+  autoOrient->setChecked(c.autoOrient);
+  auto* scale = window.findChild<QComboBox*>("ComboBox_LogoScale");
+  scale->setCurrentIndex(scale->findData(c.logoScale));
+  window.ComboBox_LogoScaleChange();
+  window.findChild<QComboBox*>("ComboBox_DefaultLogoName")->setCurrentIndex(c.logo);
+  window.ComboBox_DefaultLogoNameChange();
+  window.findChild<QComboBox*>("ComboBox_DefaultLogoPos")->setCurrentIndex(c.position);
+  window.ComboBox_DefaultLogoPosChange();
+  auto* onPhoto = window.findChild<QCheckBox*>("CheckBox_DefaultLogoInPic");
+  onPhoto->setChecked(!c.onPhoto);
+  onPhoto->setChecked(c.onPhoto);
+  ASSERT_EQ(f.store.ReadBool("", "AutoOrient", !c.autoOrient), c.autoOrient);
+  ASSERT_EQ(f.store.ReadInteger("", "LogoScale", -1), c.logoScale);
+
+  // A bordered frame, wide enough for a logo on its border.
+  FrameRef gold = kFrameNone;
+  for (size_t i = 0; i < f.library.Catalogue.Count(); ++i) {
+    if (f.library.Catalogue.At(i).DefFile == "Gold.INI") {
+      gold = static_cast<FrameRef>(i + 1);
+    }
+  }
+  ASSERT_NE(gold, kFrameNone) << "the sample library has no Gold.INI";
+  auto* tree = window.findChild<FrameTreeWidget*>("TreeView_FrameEffect");
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  for (int i = 0; i < root->childCount(); ++i) {
+    if (FrameTreeWidget::NodeRef(root->child(i)) == gold) {
+      tree->setCurrentItem(root->child(i));
+    }
+  }
+  ASSERT_EQ(window.CurrentFrameRef(), gold);
+
+  const std::string photo = WriteTurnedPhoto(f.temp.Folder() + "phone.jpg", c.orientation);
+  window.AppendFiles({QString::fromStdString(photo)});
+  ASSERT_TRUE(window.PhotoLoaded());
+  if (c.rotation != 0) {
+    window.findChild<QComboBox*>("ComboBox_RotateIndex")->setCurrentIndex(c.rotation);
+    window.ComboBox_RotateIndexChange();
+  }
+  f.engine->WaitForTruePreview();
+  QApplication::processEvents();
+  const auto* preview = window.findChild<PreviewView*>("Image_Preview");
+  const QImage shown = preview->Picture();
+
+  f.Start();
+  ASSERT_EQ(f.Results(), std::vector<std::string>{"v"});
+  const std::string written = f.out + "phone.BMP";
+  RasterImage output;
+  ASSERT_TRUE(DecodeImage(written, output).ok());
+  // Upright photos come out wider than tall, turned ones taller than wide; the frame adds 88.
+  const bool sideways = (c.autoOrient && c.orientation >= 5) != (c.rotation % 2 == 1);
+  EXPECT_EQ(output.Width() > output.Height(), !sideways);
+
+  // The true preview shows the written picture, fitted into the view.
+  RasterImage fitted;
+  ASSERT_TRUE(FitToView(output, preview->width(), preview->height(), fitted, 1));
+  EXPECT_EQ(shown, ToQImage(fitted)) << "the preview shows another picture than the export writes";
+
+  // The command line, from the same settings store: its true preview at full size has the same
+  // pixels, and for a photo left with the defaults its batch writes the same bytes.
+  const std::string config = f.temp.Folder() + "config/";
+  const std::string library = " --library '" + ExecutableFolder() + "'";
+  const std::string rendered = f.temp.Folder() + "cli-preview.bmp";
+  ASSERT_TRUE(RunCli(f.temp.Folder() + "settings.reg", config,
+                     "render '" + photo + "' -o '" + rendered + "'" + library + " --frame " +
+                         std::to_string(gold) + " --logo " + std::to_string(c.logo) + " --pos " +
+                         std::to_string(c.position) + (c.onPhoto ? "" : " --on-border") + " --rotate " +
+                         std::to_string(c.rotation) + " --true-preview 100000x100000"));
+  RasterImage cliPreview;
+  ASSERT_TRUE(DecodeImage(rendered, cliPreview).ok());
+  EXPECT_EQ(testing::MaxDifference(cliPreview, output), 0);
+  if (c.rotation == 0) {
+    const std::string cliOut = f.temp.Folder() + "cli/";
+    fs::create_directories(cliOut);
+    ASSERT_TRUE(RunCli(f.temp.Folder() + "settings.reg", config,
+                       "batch '" + photo + "'" + library + " --out '" + cliOut + "' --frame " +
+                           std::to_string(gold) + " --overwrite no"));
+    EXPECT_EQ(testing::ReadBytes(cliOut + "phone.BMP"), testing::ReadBytes(written));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, RunLookTest,
+    ::testing::Values(LookCase{"upright_badge_scaled", 1, true, 10, 1, 7, true, 0},
+                      LookCase{"half_turned_wordmark_on_border", 3, true, 20, 2, 1, false, 0},
+                      LookCase{"phone_portrait_scaled_logo", 6, true, 15, 1, 7, true, 0},
+                      LookCase{"turned_left_top_left_own_size", 8, true, 0, 1, 0, true, 0},
+                      LookCase{"orientation_ignored", 6, false, 10, 1, 5, true, 0},
+                      LookCase{"phone_portrait_turned_back", 6, true, 10, 2, 6, false, 3},
+                      LookCase{"upright_turned_clockwise", 1, true, 5, 1, 2, true, 1},
+                      LookCase{"half_turn_on_half_turn", 3, true, 25, 2, 3, false, 2}),
+    [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ornalume
