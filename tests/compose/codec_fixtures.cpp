@@ -123,6 +123,17 @@ Bytes MakePng(const PngFixture& fixture) {
       png_set_tRNS(png, info, nullptr, 0, &key);
     }
   }
+  if (!fixture.exif.empty())
+    png_set_eXIf_1(png, info, static_cast<png_uint_32>(fixture.exif.size()),
+                   const_cast<png_bytep>(fixture.exif.data()));
+  png_text text{};
+  if (!fixture.xmp.empty()) {
+    text.compression = PNG_ITXT_COMPRESSION_NONE;
+    text.key = const_cast<png_charp>("XML:com.adobe.xmp");
+    text.text = const_cast<png_charp>(fixture.xmp.c_str());
+    text.itxt_length = fixture.xmp.size();
+    png_set_text(png, info, &text, 1);
+  }
   if (!fixture.icc.empty())
     png_set_iCCP(png, info, "fixture", PNG_COMPRESSION_TYPE_BASE, fixture.icc.data(),
                  static_cast<png_uint_32>(fixture.icc.size()));

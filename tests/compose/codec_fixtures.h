@@ -56,7 +56,9 @@ struct PngFixture {
   std::vector<Bytes> rows;
   Bytes palette = {};
   Bytes trns;
-  Bytes icc = {};  // an iCCP chunk's profile
+  Bytes icc = {};        // an iCCP chunk's profile
+  Bytes exif = {};       // an eXIf chunk
+  std::string xmp = {};  // an iTXt chunk named XML:com.adobe.xmp
 };
 Bytes MakePng(const PngFixture& fixture);
 

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <string>
 
+#include "compose/codec/image_reader.h"
 #include "compose/codec/output_metadata.h"
+#include "compose/codec_fixtures.h"
 #include "compose/colour_profile.h"
+#include "compose/phone_fixtures.h"
 
 namespace ornalume {
 namespace {
@@ -204,6 +207,42 @@ TEST(OutputMetadata, DamagedBlocksThatMayHoldPlacesAreLeftOut) {
       {0xED, PhotoshopSegmentOfIptc(Bytes{0x1C, 2, 90, 0x00, 0x40, 'P'})}};
   EXPECT_TRUE(BuildOutputMetadata(source, MetadataMode::kNoLocation).jpeg_segments.empty());
   EXPECT_EQ(BuildOutputMetadata(source, MetadataMode::kKeep).jpeg_segments, source.segments);
+}
+
+TEST(OutputMetadata, PngAndWebpSourcesCarryTheirExifAndXmpLikeAJpeg) {
+  const Bytes exif = CameraExif();
+  const Bytes tiff(exif.begin() + 6, exif.end());
+  const Bytes xmp = PlacesXmp();
+  const std::string packet(xmp.begin() + static_cast<std::ptrdiff_t>(kXmpHeader.size()), xmp.end());
+  const RasterImage image = testing::SmoothImage(8, 8);
+  testing::PngFixture png;
+  png.width = png.height = 8;
+  png.rows.assign(8, Bytes(24, 90));
+  png.exif = tiff;
+  png.xmp = packet;
+  struct Case {
+    const char* name;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"photo.png", testing::MakePng(png)},
+      {"photo.webp", testing::MakeWebpWithProfile(image, {}, tiff, Bytes(packet.begin(), packet.end()))},
+      // The EXIF block with the JPEG's own header before it, as some writers keep it.
+      {"headed.webp", testing::MakeWebpWithProfile(image, {}, exif, {})},
+  };
+  testing::TempDir dir;
+  for (const Case& c : cases) {
+    testing::WriteBytes(dir.File(c.name), c.file);
+    RasterImage out;
+    SourceInfo info;
+    ASSERT_TRUE(DecodeImage(dir.File(c.name), out, 1, &info).ok()) << c.name;
+    const OutputMetadata kept = BuildOutputMetadata(info, MetadataMode::kNoLocation);
+    const Exiv2::ExifData read = ReadExif(kept);
+    EXPECT_TRUE(Has(read, "Exif.Image.Make")) << c.name;
+    EXPECT_FALSE(Has(read, "Exif.GPSInfo.GPSLatitude")) << c.name;
+    const bool hasXmp = std::string(c.name) != "headed.webp";
+    EXPECT_EQ(Has(ReadXmp(kept), "Xmp.dc.title"), hasXmp) << c.name;
+  }
 }
 
 }  // namespace

@@ -180,19 +180,26 @@ Bytes MakeHeic(const HeicFixture& f) {
   return out;
 }
 
-Bytes MakeWebpWithProfile(const RasterImage& image, const Bytes& icc) {
+Bytes MakeWebpWithProfile(const RasterImage& image, const Bytes& icc, const Bytes& exif, const Bytes& xmp) {
   const Bytes simple = MakeWebp(image, true);
   if (simple.size() < 20)
     return {};
   // The simple file's one chunk (VP8L) goes after a VP8X header whose flags announce a profile.
   Bytes body = {'W', 'E', 'B', 'P'};
-  Bytes vp8x = {0x20, 0, 0, 0};
+  Bytes vp8x = {
+      static_cast<uint8_t>((icc.empty() ? 0 : 0x20) | (exif.empty() ? 0 : 0x08) | (xmp.empty() ? 0 : 0x04)),
+      0, 0, 0};
   for (int v : {image.Width() - 1, image.Height() - 1})
     for (int i = 0; i < 3; ++i)
       vp8x.push_back(static_cast<uint8_t>(v >> (8 * i)));
   Chunk(body, "VP8X", vp8x.data(), vp8x.size());
-  Chunk(body, "ICCP", icc.data(), icc.size());
+  if (!icc.empty())
+    Chunk(body, "ICCP", icc.data(), icc.size());
   body.insert(body.end(), simple.begin() + 12, simple.end());
+  if (!exif.empty())
+    Chunk(body, "EXIF", exif.data(), exif.size());
+  if (!xmp.empty())
+    Chunk(body, "XMP ", xmp.data(), xmp.size());
   Bytes out = {'R', 'I', 'F', 'F'};
   Le32(out, body.size());
   out.insert(out.end(), body.begin(), body.end());

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -110,6 +111,39 @@ CodecResult DecodeOther(ImageFileType type, const std::vector<uint8_t>& bytes, R
   }
 }
 
+// EXIF and XMP kept by a PNG or WebP file, in the form a JPEG keeps them, so that an output
+// carries them as it would a JPEG source's.
+void CollectMetadata(ImageFileType type, std::span<const uint8_t> bytes, SourceInfo& info) {
+  std::vector<uint8_t> exif;
+  std::vector<uint8_t> xmp;
+  if (type == ImageFileType::Png) {
+    FindPngMetadata(bytes, exif, xmp);
+  } else if (type == ImageFileType::Webp) {
+    const std::span<const uint8_t> e = FindWebpChunk(bytes, "EXIF");
+    const std::span<const uint8_t> x = FindWebpChunk(bytes, "XMP ");
+    exif.assign(e.begin(), e.end());
+    xmp.assign(x.begin(), x.end());
+  } else {
+    return;
+  }
+  constexpr std::string_view kExif("Exif\0\0", 6);
+  constexpr std::string_view kXmp("http://ns.adobe.com/xap/1.0/\0", 29);
+  constexpr size_t kMaxSegment = 65533;
+  // Some writers keep the JPEG's "Exif\0\0" before the TIFF header.
+  if (exif.size() >= kExif.size() && std::equal(kExif.begin(), kExif.end(), exif.begin()))
+    exif.erase(exif.begin(), exif.begin() + static_cast<std::ptrdiff_t>(kExif.size()));
+  if (exif.size() >= 8 && exif.size() + kExif.size() <= kMaxSegment) {
+    JpegSegment app1{0xE1, std::vector<uint8_t>(kExif.begin(), kExif.end())};
+    app1.data.insert(app1.data.end(), exif.begin(), exif.end());
+    info.segments.push_back(std::move(app1));
+  }
+  if (!xmp.empty() && xmp.size() + kXmp.size() <= kMaxSegment) {
+    JpegSegment app1{0xE1, std::vector<uint8_t>(kXmp.begin(), kXmp.end())};
+    app1.data.insert(app1.data.end(), xmp.begin(), xmp.end());
+    info.segments.push_back(std::move(app1));
+  }
+}
+
 }  // namespace
 
 CodecResult DecodeImage(const std::string& path, RasterImage& out, int jpeg_scale_denominator,
@@ -132,8 +166,11 @@ CodecResult DecodeImage(const std::string& path, RasterImage& out, int jpeg_scal
     return read;
   std::vector<uint8_t> icc;
   CodecResult result = WithPath(path, DecodeOther(type, bytes, out, info, icc));
-  if (result.ok())
+  if (result.ok()) {
     SettleColour(std::move(icc), out, info, colour);
+    if (info != nullptr)
+      CollectMetadata(type, bytes, *info);
+  }
   return result;
 }
 

@@ -243,4 +243,40 @@ CodecResult DecodePngMemory(std::span<const uint8_t> data, RasterImage& out) {
   return DecodePngMemory(data, out, nullptr);
 }
 
+void FindPngMetadata(std::span<const uint8_t> data, std::vector<uint8_t>& exif, std::vector<uint8_t>& xmp) {
+  exif.clear();
+  xmp.clear();
+  auto be32 = [&data](size_t at) {
+    return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 |
+           data[at + 3];
+  };
+  for (size_t at = 8; at + 12 <= data.size();) {
+    const size_t size = be32(at);
+    if (size > data.size() - at - 12)
+      return;
+    const std::span<const uint8_t> body = data.subspan(at + 8, size);
+    const std::string_view type(reinterpret_cast<const char*>(data.data() + at + 4), 4);
+    if (type == "IDAT" || type == "IEND")
+      return;
+    if (type == "eXIf" && exif.empty()) {
+      exif.assign(body.begin(), body.end());
+    } else if (type == "iTXt" && xmp.empty()) {
+      // keyword \0, compression flag, method, language \0, translated keyword \0, text
+      constexpr std::string_view kKeyword("XML:com.adobe.xmp\0", 18);
+      if (body.size() > kKeyword.size() + 2 && std::equal(kKeyword.begin(), kKeyword.end(), body.begin()) &&
+          body[kKeyword.size()] == 0) {
+        size_t pos = kKeyword.size() + 2;
+        for (int field = 0; field < 2 && pos < body.size(); ++field) {
+          while (pos < body.size() && body[pos] != 0)
+            ++pos;
+          ++pos;
+        }
+        if (pos < body.size())
+          xmp.assign(body.begin() + static_cast<std::ptrdiff_t>(pos), body.end());
+      }
+    }
+    at += 12 + size;
+  }
+}
+
 }  // namespace ornalume

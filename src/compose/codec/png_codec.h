@@ -30,6 +30,10 @@ struct PngPictureResult {
 PngPictureResult LoadPngPicture(const std::string& path, RasterImage& picture, AlphaMask& mask);
 PngPictureResult LoadPngPictureMemory(std::span<const uint8_t> data, RasterImage& picture, AlphaMask& mask);
 
+// The EXIF block (eXIf chunk) and the XMP packet (an uncompressed iTXt chunk named
+// "XML:com.adobe.xmp") stored before the picture data; each empty when there is none.
+void FindPngMetadata(std::span<const uint8_t> data, std::vector<uint8_t>& exif, std::vector<uint8_t>& xmp);
+
 // Lossless 24-bit colour PNG of the picture.
 CodecResult EncodePngFile(std::FILE* file, const RasterImage& image);
 
