@@ -12,6 +12,7 @@
 #include "compose/codec/output_metadata.h"
 #include "compose/codec_fixtures.h"
 #include "export/photo_pipeline.h"
+#include "export/true_preview.h"
 #include "library/frame_catalogue.h"
 #include "platform/collation.h"
 
@@ -212,6 +213,29 @@ TEST_F(ColourOutput, KeepingTheWideGamutTakesFrameAndLogoIntoThePhotosSpace) {
   EXPECT_EQ(ProfileOf(kept.jpeg), adobe_);
   // An sRGB photo is the same with the setting on or off.
   EXPECT_EQ(Run("srgb.jpg", true, false).jpeg, plain.jpeg);
+}
+
+TEST_F(ColourOutput, TheTruePreviewShowsAKeptWideGamutAsTheScreenShowsTheOutput) {
+  auto preview = [this](bool keepWideGamut) {
+    TruePreviewRequest r;
+    r.photoPath = dir_.File("adobe.jpg");
+    r.entry = {true, 0, 1, 0, 7, true};
+    r.settings.Options.KeepSize = false;
+    r.settings.Options.KeepWideGamut = keepWideGamut;
+    r.library.Folder = dir_.File("lib/");
+    r.library.Catalogue = catalogue_;
+    r.library.Logos = logos_;
+    r.viewWidth = r.viewHeight = 1000;  // the composition as it is
+    return RenderTruePreview(r, 1).picture;
+  };
+  const RasterImage converted = preview(false);
+  const RasterImage kept = preview(true);
+  ASSERT_EQ(kept.Width(), converted.Width());
+  // Two 8-bit conversions (frame in, composition out) against one: a few levels, more only
+  // near black, where Adobe RGB's pure 2.2 curve has coarse steps.
+  EXPECT_LE(MaxDifference(kept, converted), 12);
+  // Shown as stored, the kept composition would be far off.
+  EXPECT_GT(MaxDifference(Run("adobe.jpg", true, false).canvas, converted), 30);
 }
 
 }  // namespace
