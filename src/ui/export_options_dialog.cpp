@@ -187,6 +187,8 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   sizeGrid->setColumnStretch(1, 1);
 
   auto* colour = new QGroupBox(QStringLiteral("颜色与元数据"), this);
+  colour->setObjectName(QStringLiteral("GroupBox_ColourMetadata"));
+  MakeCaptionedGroup(colour);
   auto* colourGrid = new QGridLayout(colour);
   keep_wide_gamut_ =
       MakeCheck(colour, "CheckBox_KeepWideGamut", QStringLiteral("保留照片自身的色彩空间 (不转换为 sRGB)"));
