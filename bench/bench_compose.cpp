@@ -170,7 +170,7 @@ void TransparentFit(benchmark::State& state, const Fixture& f) {
   picture = f.framePicture;
   mask = f.frameMask;
   canvas.FillAll(kWhite);
-  if (ComposeTransparentFit(canvas, picture, mask, f.photo, skin, settings, &scratch))
+  if (!ComposeTransparentFit(canvas, picture, mask, f.photo, skin, settings, &scratch))
     std::abort();
   for (auto _ : state) {
     state.PauseTiming();
@@ -178,7 +178,7 @@ void TransparentFit(benchmark::State& state, const Fixture& f) {
     mask = f.frameMask;
     state.ResumeTiming();
     canvas.FillAll(kWhite);
-    if (ComposeTransparentFit(canvas, picture, mask, f.photo, skin, settings, &scratch)) {
+    if (!ComposeTransparentFit(canvas, picture, mask, f.photo, skin, settings, &scratch)) {
       state.SkipWithError("resample failed");
     }
     benchmark::DoNotOptimize(canvas.Data());

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Writes small seed files for the fuzz harnesses:
-python3 make_seeds.py OUT_DIR [ornalume-cli [make_phone_samples]].
+python3 make_seeds.py OUT_DIR [ornalume-cli [make_phone_samples [make_metadata_samples]]].
 
 Every seed is made here, by our own writers through ornalume-cli, by libheif and libwebp
-through make_phone_samples (built with the tests), or taken from the sample frame library that
-tools/make_sample_library draws; never from elsewhere.
+through make_phone_samples, by exiv2 through make_metadata_samples (both built with the tests),
+or taken from the sample frame library that tools/make_sample_library draws; never from elsewhere.
 """
 import os
 import struct
@@ -16,6 +16,7 @@ import zlib
 out = sys.argv[1]
 cli = sys.argv[2] if len(sys.argv) > 2 else None
 phone_samples = sys.argv[3] if len(sys.argv) > 3 else None
+metadata_samples = sys.argv[4] if len(sys.argv) > 4 else None
 
 
 def put(harness, name, data):
@@ -225,3 +226,18 @@ put("metadata", "camera", segment(1, b"Exif\x00\x00" + tiff_exif(True)) + segmen
 put("metadata", "no_thumbnail", segment(1, b"Exif\x00\x00" + tiff_exif(False)))
 put("metadata", "mpf_icc", segment(2, b"MPF\x00MM\x00*\x00\x00\x00\x08\x00\x00") +
     segment(2, b"ICC_PROFILE\x00\x01\x01" + bytes(132)) + segment(14, b"Adobe\x00\x64\x00\x00\x00\x00\x01"))
+if metadata_samples:
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run([metadata_samples, tmp], check=True)
+        for name in sorted(os.listdir(tmp)):
+            with open(os.path.join(tmp, name), "rb") as f:
+                put("photo_metadata", name.replace(".", "_"), f.read())
+
+# Caption templates: 64 bytes of field values (see caption_template_fuzz.cpp), overrides, "--", the template.
+values = struct.pack("<ddiiiiHbbbbbddhh", 50.0, 2.8, 1, 250, -2, 200, 2024, 5, 1, 14, 30, 5, 48.85, 2.29, 6000, 4000)
+values = values.ljust(64, b"\0")
+put("caption_template", "camera", values + b"--\n{Model} \xc2\xb7 {Lens} \xc2\xb7 {FocalLength} {FNumber} {ExposureTime} ISO{ISO}")
+put("caption_template", "groups", values + b"Lens=Helios 44-2\nISO=\n--\n[ISO {ISO}] | {Lens} \xe2\x80\xa2 [[x]] {{y}} {Unknown} {Date:%Y\xe5\xb9\xb4%-m\xe6\x9c\x88}")
+put("caption_template", "dates", values + b"Date=2020:01:02 03:04:05\n--\n{DateTimeOriginal:%a %A %b %B %F %T %R %D %j %e %I %p %% %-d %Q}")
+put("caption_template", "short", b"{GPS} {ExposureBias} {FocalLength35} {Width}x{Height} [{Artist} {Copyright}] {Description")

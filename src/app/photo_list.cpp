@@ -85,10 +85,14 @@ PhotoList::CompactResult PhotoList::Compact(int selected, const PathCompareFn& c
   return result;
 }
 
+std::string ResultColumnText(const PhotoRow& row) {
+  return row.Note.empty() ? row.ResultText : row.ResultText + " (" + row.Note + ")";
+}
+
 void PhotoList::ClearResults() {
   for (PhotoRow& row : rows_) {
     row.ResultText.clear();
-    row.NoteText.clear();
+    row.Note.clear();
   }
 }
 

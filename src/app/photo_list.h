@@ -52,10 +52,13 @@ struct PhotoRow {
   std::string FileName;
   std::string FrameText;   // what the frame column shows
   std::string ResultText;  // what the result column shows
-  std::string NoteText;    // what the run adds about the output (a picture of the file left out)
+  std::string Note;        // what the last run noticed beside the result (unreadable metadata)
   PhotoEntry Entry;
   std::string FullPath() const { return Folder + FileName; }
 };
+
+// The result column's text: the result, and the note beside it in brackets when there is one.
+std::string ResultColumnText(const PhotoRow& row);
 
 // Compares two full paths the way the user's locale orders them, ignoring case; <0, 0 or >0.
 using PathCompareFn = std::function<int(const std::string&, const std::string&)>;

@@ -52,6 +52,20 @@ constexpr std::array kSettings = {
                 "logo width in percent of the photo's width; 0 the logo's own size"},
     SettingInfo{"TruePreview", T::Bool, 1, "", D::Fixed, C::None, 0,
                 "the preview shows the output's exact composition once it is worked out"},
+    SettingInfo{"TextTemplate", T::Text, 0, "", D::Fixed, C::None, 0,
+                "text watermark template, e.g. {Model} {FNumber}; empty for none"},
+    SettingInfo{"TextPos", T::Integer, 7, "", D::Fixed, C::TextPosition, 0,
+                "text watermark position 0..7 as the logo's, 8 tiled across the photo"},
+    SettingInfo{"TextSize", T::Integer, 30, "", D::Fixed, C::TextSize, 0,
+                "text watermark size in tenths of a percent of the photo's short side"},
+    SettingInfo{"TextColour", T::Integer, 0xFFFFFF, "", D::Fixed, C::Colour, 0,
+                "text watermark colour 0xRRGGBB"},
+    SettingInfo{"TextOpacity", T::Integer, 80, "", D::Fixed, C::Percent, 0,
+                "text watermark opacity in percent"},
+    SettingInfo{"TextBold", T::Bool, 0, "", D::Fixed, C::None, 0, "text watermark in bold"},
+    SettingInfo{"TextShadow", T::Bool, 1, "", D::Fixed, C::None, 0, "text watermark with a soft shadow"},
+    SettingInfo{"FieldOverrides", T::Text, 0, "", D::Fixed, C::None, 0,
+                "fixed texts for template fields, one FIELD=VALUE a line"},
 };
 
 }  // namespace
@@ -92,6 +106,14 @@ int32_t ApplySimpleClamp(SettingClamp clamp, int32_t value) {
       return value >= 0 && value <= 7 ? value : -1;
     case SettingClamp::LogoScale:
       return value >= 0 && value <= kMaxLogoScale ? value : 0;
+    case SettingClamp::TextPosition:
+      return value >= 0 && value <= 8 ? value : 7;
+    case SettingClamp::TextSize:
+      return value >= kMinTextSizeTenths && value <= kMaxTextSizeTenths ? value : 30;
+    case SettingClamp::Percent:
+      return value >= 0 && value <= 100 ? value : 80;
+    case SettingClamp::Colour:
+      return value & 0xFFFFFF;
     default:
       return value;
   }

@@ -19,7 +19,15 @@ enum class SettingClamp {
   LogoIndex,     // -1 means "first logo if any"; past the list's end means its last entry
   LogoPosition,  // outside 0..7 means no selection
   LogoScale,     // outside 0..kMaxLogoScale means the logo's own size (0)
+  TextPosition,  // outside 0..8 means bottom right (7); 8 tiles the text
+  TextSize,      // outside kMinTextSizeTenths..kMaxTextSizeTenths means the default (30)
+  Percent,       // outside 0..100 means the default (80)
+  Colour,        // only the low 24 bits (0xRRGGBB) count
 };
+
+// The text watermark's size in tenths of a percent of the photo's short side.
+inline constexpr int32_t kMinTextSizeTenths = 5;
+inline constexpr int32_t kMaxTextSizeTenths = 500;
 
 // The largest logo width, in percent of the photo's width, that "LogoScale" accepts.
 inline constexpr int32_t kMaxLogoScale = 100;
@@ -50,7 +58,7 @@ std::span<const SettingInfo> AllSettings();
 // names of a recent list; nullopt for a name the program never uses.
 std::optional<SettingInfo> FindSetting(std::string_view name);
 
-// Applies a clamp that needs no outside knowledge (ExtIndex, LogoPosition, LogoScale); other clamps need
+// Applies a clamp that needs no outside knowledge (every one but PaneHeight and LogoIndex); other clamps need
 // the screen or the logo list and are left to their owners.
 int32_t ApplySimpleClamp(SettingClamp clamp, int32_t value);
 

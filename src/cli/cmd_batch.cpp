@@ -287,8 +287,8 @@ int RunBatch(std::span<const std::string> args) {
         .Add("result", row.ResultText);
     if (!run.OutputPathOf(i).empty())
       line.Add("output", run.OutputPathOf(i));
-    if (!row.NoteText.empty())
-      line.Add("note", row.NoteText);
+    if (!row.Note.empty())
+      line.Add("note", row.Note);
     std::cout << line.Str() << "\n";
   }
   std::cout << JsonObject().Add("done", summary.saved).Add("failed", summary.failed).Str() << "\n";

@@ -55,7 +55,7 @@ int RunConvert(std::span<const std::string> args) {
     std::cerr << "ornalume-cli convert: " << result.message << "\n";
     return kExitFailed;
   }
-  result = WriteOutputFile(out, image, source, static_cast<int>(quality));
+  result = WritePictureFile(out, image, source, static_cast<int>(quality));
   if (!result.ok()) {
     std::cerr << "ornalume-cli convert: " << result.message << "\n";
     return kExitFailed;

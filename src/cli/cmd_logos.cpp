@@ -28,8 +28,7 @@ int RunLogos(std::span<const std::string> args) {
   const int32_t logo = store.ReadInteger("", "Logo", -1);
   const int32_t position = store.ReadInteger("", "LogoPos", kLogoBottomRight);
   const bool on_picture = store.ReadBool("", "OnPic", true);
-  const LogoChoice defaults =
-      ResolveLogoDefaults(static_cast<int>(logos.size()), logo, position, on_picture);
+  const LogoChoice defaults = ResolveLogoDefaults(static_cast<int>(logos.size()), logo, position, on_picture);
 
   for (size_t i = 0; i < logos.size(); ++i) {
     JsonObject line;

@@ -10,6 +10,7 @@
 #include "cli/library_option.h"
 #include "cli/look_options.h"
 #include "cli/output_file.h"
+#include "compose/metadata/photo_metadata.h"
 #include "compose/photo_loader.h"
 #include "compose/render_pipeline.h"
 #include "compose/rotate.h"
@@ -199,7 +200,7 @@ int RunRender(std::span<const std::string> args) {
       return kExitPhotoNotLoaded;
     }
     const CodecResult written =
-        WriteOutputFile(*out, preview.picture, SourceInfo{}, static_cast<int>(*quality));
+        WritePictureFile(*out, preview.picture, SourceInfo{}, static_cast<int>(*quality));
     if (!written.ok()) {
       std::cerr << "ornalume-cli render: " << written.message << "\n";
       return kExitFailed;
@@ -221,6 +222,8 @@ int RunRender(std::span<const std::string> args) {
   context.LogoScale = look->LogoScale;
   SourceInfo source;
   unsigned previewScale = 1;
+  int fullWidth = 0;  // the photo as loaded and turned, before the preview's reduction
+  int fullHeight = 0;
   if (parser.Has("--preview")) {
     PreviewPhotoState state;
     const PreviewLoadOutcome load =
@@ -233,6 +236,8 @@ int RunRender(std::span<const std::string> args) {
       return kExitPhotoNotLoaded;
     }
     previewScale = state.PreviewScale;
+    fullWidth = state.PhotoWidth;
+    fullHeight = state.PhotoHeight;
   } else {
     const CodecResult load = LoadPhotoFull(photo, work.Bitmap_Image, &source, look->AutoOrient, nullptr,
                                            keepWideGamut ? ColourIntent::kAsStored : ColourIntent::kToSrgb);
@@ -246,7 +251,13 @@ int RunRender(std::span<const std::string> args) {
                 << "\n";
       return kExitPhotoNotLoaded;
     }
+    fullWidth = work.Bitmap_Image.Width();
+    fullHeight = work.Bitmap_Image.Height();
   }
+  context.Text = look->Text;
+  if (look->Text.Active())
+    context.TextContent =
+        TextMarkContent(look->Text, ReadPhotoMetadata(photo), look->Fields, fullWidth, fullHeight);
 
   const std::unique_ptr<RunLibrary> loaded = libraryLoad.get();
   if (!libraryUsable(*loaded))
@@ -259,7 +270,7 @@ int RunRender(std::span<const std::string> args) {
            : RenderPhoto(work, context, library, static_cast<FrameRef>(*frame), static_cast<LogoRef>(*logo),
                          static_cast<LogoPosition>(*pos), !parser.Has("--on-border"));
   const RasterImage& picture = bare ? work.Bitmap_Image : context.CompositionCanvas;
-  const CodecResult written = WriteOutputFile(*out, picture, source, static_cast<int>(*quality), metadata);
+  const CodecResult written = WritePictureFile(*out, picture, source, static_cast<int>(*quality), metadata);
   if (!written.ok()) {
     std::cerr << "ornalume-cli render: " << written.message << "\n";
     return kExitFailed;

@@ -6,6 +6,7 @@
 
 #include "cli/args.h"
 #include "cli/json.h"
+#include "platform/version.h"
 
 namespace ornalume::cli {
 
@@ -15,7 +16,7 @@ int RunVersion(std::span<const std::string> args) {
   ArgParser parser("ornalume-cli version", "Prints the program's name and version.");
   if (const auto exit = ParseCommandLine(parser, args, "version", Positionals::kNone))
     return *exit;
-  std::cout << JsonObject().Add("name", "VeltOrnalume").Add("version", "1.1").Str() << "\n";
+  std::cout << JsonObject().Add("name", "VeltOrnalume").Add("version", ORNALUME_VERSION).Str() << "\n";
   return kExitOk;
 }
 

@@ -13,7 +13,9 @@ class TZTRegistryControl;
 
 namespace ornalume::cli {
 
-// Declares --auto-orient, --no-auto-orient and --logo-scale N.
+// Declares --auto-orient, --no-auto-orient, --logo-scale N, the text watermark's options (--text,
+// --text-pos, --text-size, --text-colour, --text-opacity, --text-bold, --text-shadow and their
+// --no- forms, --text-font) and --set FIELD=VALUE.
 void DeclareLookOptions(ArgParser& parser);
 
 // The look from the options given, anything not given from the settings store. nullopt (after

@@ -20,8 +20,8 @@ std::optional<OutputFileKind> OutputKindFor(const std::string& path) {
   }
 }
 
-CodecResult WriteOutputFile(const std::string& path, const RasterImage& image, const SourceInfo& source,
-                            int jpegQuality, MetadataMode metadata) {
+CodecResult WritePictureFile(const std::string& path, const RasterImage& image, const SourceInfo& source,
+                             int jpegQuality, MetadataMode metadata) {
   switch (OutputKindFor(path).value_or(OutputFileKind::kPng)) {
     case OutputFileKind::kPng:
       return WritePng(path, image);

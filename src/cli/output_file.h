@@ -17,7 +17,7 @@ std::optional<OutputFileKind> OutputKindFor(const std::string& path);
 
 // Writes the picture by the path's extension: PNG losslessly for checking pixels, BMP and JPEG
 // with the program's writers, taking density, progressive flag and metadata from the source.
-CodecResult WriteOutputFile(const std::string& path, const RasterImage& image, const SourceInfo& source,
-                            int jpegQuality, MetadataMode metadata = MetadataMode::kKeep);
+CodecResult WritePictureFile(const std::string& path, const RasterImage& image, const SourceInfo& source,
+                             int jpegQuality, MetadataMode metadata = MetadataMode::kKeep);
 
 }  // namespace ornalume::cli

@@ -35,14 +35,14 @@ bool ComposeTransparentFitOverPlacedPhoto(RasterImage& canvas, RasterImage& fram
   const int width = canvas.Width();
   const int height = canvas.Height();
   if (width != framePicture.Width() || height != framePicture.Height()) {
-    if (ResampleWorkImage(framePicture, width, height, settings, scratch))
-      return true;
+    if (!ResampleWorkImage(framePicture, width, height, settings, scratch))
+      return false;
   }
   // The mask is resampled on its own, also when it does not match the picture it came with.
-  if (ResampleWorkImage(frameMask, width, height, settings, scratch))
-    return true;
+  if (!ResampleWorkImage(frameMask, width, height, settings, scratch))
+    return false;
   BlendWithMask(canvas, {0, 0, width, height}, framePicture, {0, 0, width, height}, frameMask);
-  return false;
+  return true;
 }
 
 }  // namespace ornalume

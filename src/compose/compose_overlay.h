@@ -14,7 +14,8 @@ void ComposeTransparent(RasterImage& canvas, const RasterImage& framePicture, co
 
 // Stretched overlay: the photo at PicDrawPt, then the frame picture and its mask resampled each
 // on its own to the canvas size (in place; the caller reloads them for the next render) and
-// blended over the whole canvas. Stops after the photo when a resample fails; returns true then.
+// blended over the whole canvas. Stops after the photo when a resample fails, and returns false
+// then; true when the frame is on.
 [[nodiscard]] bool ComposeTransparentFit(RasterImage& canvas, RasterImage& framePicture, AlphaMask& frameMask,
                                          const RasterImage& photo, const FrameSkin& skin,
                                          const ResampleSettings& settings,

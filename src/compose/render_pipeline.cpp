@@ -30,16 +30,16 @@ bool LoadFramePicture(WorkImages& work, const FrameSkin& skin, const std::string
   if (HasPngExtension(skin.SkinFile)) {
     const PngPictureResult png = LoadPngPicture(path, work.Bitmap_Frame, work.Mask_Frame);
     if (!png.result.ok())
-      return true;
+      return false;
     work.FrameHasAlpha = png.has_alpha;
   } else {
     work.FrameHasAlpha = false;
     if (!DecodeImage(path, work.Bitmap_Frame).ok())
-      return true;
+      return false;
   }
   if (work.LibraryColour)
     work.LibraryColour->Apply(work.Bitmap_Frame);
-  return false;
+  return true;
 }
 
 int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
@@ -109,6 +109,36 @@ int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, 
   return prepared.code;
 }
 
+PreparedTextMark PrepareTextMarkFor(RenderContext& context, const LibraryView& library, FrameRef frame,
+                                    bool onPhoto, PhotoSize photo, PhotoSize canvas) {
+  if (!context.Text.Active() || context.TextContent.empty() || frame == kFrameUnassigned)
+    return {};
+  IntPair picDrawPt;
+  if (const FrameSkin* skin = library.catalogue ? library.catalogue->Find(frame) : nullptr)
+    picDrawPt = skin->PicDrawPt;
+  const PlacementArea area =
+      LogoReferenceArea(frame, onPhoto, picDrawPt, photo.width, photo.height, canvas.width, canvas.height);
+  if (!context.Fonts)
+    context.Fonts = std::make_unique<TextRenderer>();
+  return PrepareTextMark(*context.Fonts, context.Text, context.TextContent, photo.width, photo.height, area);
+}
+
+namespace {
+
+// The logo, then the text watermark over it.
+int DrawLogoAndText(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
+                    LogoRef logo, LogoPosition position, bool onPhoto, PhotoSize photo) {
+  RasterImage& canvas = context.CompositionCanvas;
+  const int code = DrawLogo(work, canvas, library, frame, logo, position, onPhoto, photo, context.LogoScale,
+                            context.Resample.Threads);
+  const PreparedTextMark text =
+      PrepareTextMarkFor(context, library, frame, onPhoto, photo, {canvas.Width(), canvas.Height()});
+  PlaceTextMark(canvas, text, 0, canvas.Height());
+  return code;
+}
+
+}  // namespace
+
 int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
                 LogoRef logo, LogoPosition position, bool onPhoto) {
   RasterImage& canvas = context.CompositionCanvas;
@@ -128,7 +158,7 @@ int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& lib
       return kRenderFrameFailed;
     }
     canvas.FillAll(kWhite);
-    if (LoadFramePicture(work, *skin, library.skinFolder))
+    if (!LoadFramePicture(work, *skin, library.skinFolder))
       return kRenderFrameFailed;
     if (skin->Direction == 0) {
       switch (skin->SkinType) {
@@ -150,14 +180,14 @@ int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& lib
           break;
       }
     }
-    return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, context.LogoScale,
-                    context.Resample.Threads);
+    return DrawLogoAndText(work, context, library, frame, logo, position, onPhoto,
+                           {photo.Width(), photo.Height()});
   }
   canvas = photo;
   if (frame == kFrameUnassigned)
     return kRenderComposed;
-  return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, context.LogoScale,
-                  context.Resample.Threads);
+  return DrawLogoAndText(work, context, library, frame, logo, position, onPhoto,
+                         {photo.Width(), photo.Height()});
 }
 
 std::optional<Rect> PlacedPhotoRect(const LibraryView& library, FrameRef frame, PhotoSize photo) {
@@ -228,7 +258,7 @@ bool ComposeAroundPlacedPhoto(WorkImages& work, RenderContext& context, const Li
   if (skin == nullptr || skin->Direction != 0 || skin->SkinType != kSkinBordered)
     return false;
   const std::optional<Rect> hole = PlacedPhotoRect(library, frame, photo);
-  if (!hole || LoadFramePicture(work, *skin, library.skinFolder))
+  if (!hole || !LoadFramePicture(work, *skin, library.skinFolder))
     return false;
   RasterImage& canvas = context.CompositionCanvas;
   FillAround(canvas, *hole);
@@ -244,8 +274,7 @@ int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryVie
   if (frame <= 0) {
     if (frame == kFrameUnassigned)
       return kRenderComposed;
-    return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, photo, context.LogoScale,
-                    context.Resample.Threads);
+    return DrawLogoAndText(work, context, library, frame, logo, position, onPhoto, photo);
   }
   const FrameSkin& skin = *library.catalogue->Find(frame);
   const Rect hole = *PlacedPhotoRect(library, frame, photo);
@@ -254,11 +283,10 @@ int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryVie
       canvas.FillAll(kWhite);
       return kRenderFrameFailed;
     }
-    return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, photo, context.LogoScale,
-                    context.Resample.Threads);
+    return DrawLogoAndText(work, context, library, frame, logo, position, onPhoto, photo);
   }
   FillAround(canvas, hole);
-  if (LoadFramePicture(work, skin, library.skinFolder)) {
+  if (!LoadFramePicture(work, skin, library.skinFolder)) {
     canvas.FillAll(kWhite);
     return kRenderFrameFailed;
   }
@@ -285,8 +313,7 @@ int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryVie
   // Kinds that compose nothing leave the canvas white, the photo's place included.
   if (!photoShown)
     canvas.Fill(hole, kWhite);
-  return DrawLogo(work, canvas, library, frame, logo, position, onPhoto, photo, context.LogoScale,
-                  context.Resample.Threads);
+  return DrawLogoAndText(work, context, library, frame, logo, position, onPhoto, photo);
 }
 
 }  // namespace ornalume

@@ -27,7 +27,7 @@ enum RenderCode : int {
 };
 
 // Loads the frame picture of `skin` into Bitmap_Frame (and Mask_Frame for a PNG with alpha).
-// Returns true when it failed. A ".PNG" (any case) goes through the PNG loader with its alpha;
+// Returns true when the picture is loaded. A ".PNG" (any case) goes through the PNG loader with its alpha;
 // anything else through the photo reader, without alpha.
 [[nodiscard]] bool LoadFramePicture(WorkImages& work, const FrameSkin& skin, const std::string& skinFolder);
 
@@ -57,9 +57,15 @@ PreparedLogo PrepareLogo(WorkImages& work, const LibraryView& library, FrameRef 
                          int logoScale, int threads);
 void PlaceLogo(const WorkImages& work, RasterImage& canvas, Rect place);
 
+// The text watermark of the context (Text, TextContent) laid out for a canvas, its reference
+// area found as the logo's (see LogoReferenceArea); empty when there is no text. Drawn after the
+// logo with PlaceTextMark.
+PreparedTextMark PrepareTextMarkFor(RenderContext& context, const LibraryView& library, FrameRef frame,
+                                    bool onPhoto, PhotoSize photo, PhotoSize canvas);
+
 // Turns Bitmap_Image into the finished picture in context.CompositionCanvas: sized for the frame,
-// filled white, frame composed by its kind, logo placed. Frame -1 gives the bare photo without a
-// logo; frame 0 the photo with its logo.
+// filled white, frame composed by its kind, logo placed, then the text watermark. Frame -1 gives
+// the bare photo without a logo or text; frame 0 the photo with its logo and text.
 int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
                 LogoRef logo, LogoPosition position, bool onPhoto);
 

@@ -16,26 +16,26 @@ bool ResampleInPlace(Image& image, int newWidth, int newHeight, const ResampleSe
   const ResampleMethod method =
       ChooseResampleMethod(image.Width(), image.Height(), newWidth, newHeight, settings.ReFilter);
   if (method == ResampleMethod::kNone)
-    return false;
+    return true;
   Image ownSpare;
   Image& resized = spare != nullptr ? *spare : ownSpare;
   if (!resized.Resize(newWidth, newHeight))
-    return true;
+    return false;
   if (method == ResampleMethod::kPlainStretch) {
     ResampleNearest(image, resized, settings.Threads);
   } else if (!ResampleLanczos3(image, resized, settings.Threads, middle)) {
-    return true;
+    return false;
   }
   // A reduction is copied back so that the image keeps its large block for the next photo's
   // decode; an enlargement takes the larger spare.
   if (spare != nullptr && resized.ByteSize() <= image.ByteSize()) {
     if (!image.Resize(newWidth, newHeight))
-      return true;
+      return false;
     std::memcpy(image.Data(), resized.Data(), resized.ByteSize());
   } else {
     std::swap(image, resized);
   }
-  return false;
+  return true;
 }
 
 }  // namespace

@@ -29,8 +29,9 @@ enum class ResampleMethod { kNone, kPlainStretch, kLanczos3 };
 ResampleMethod ChooseResampleMethod(int width, int height, int newWidth, int newHeight, int reFilter);
 
 // Resamples the picture (or the mask, whose opacity is treated like one grey channel) in place
-// to newWidth x newHeight. Returns true when it failed (size not allowed, out of memory); the
-// image then keeps its old size and content. Without scratch, temporary buffers are used.
+// to newWidth x newHeight. Returns true when it is done (nothing to do counts); false when it
+// failed (size not allowed, out of memory), and the image then keeps its old size and content. Without
+// scratch, temporary buffers are used.
 [[nodiscard]] bool ResampleWorkImage(RasterImage& image, int newWidth, int newHeight,
                                      const ResampleSettings& settings, ResampleScratch* scratch = nullptr);
 [[nodiscard]] bool ResampleWorkImage(AlphaMask& image, int newWidth, int newHeight,

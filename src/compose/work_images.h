@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "compose/colour_profile.h"
 #include "compose/raster.h"
 #include "compose/resample_work_image.h"
+#include "compose/text/text_mark.h"
+#include "compose/text/text_render.h"
 
 namespace ornalume {
 
@@ -33,6 +37,12 @@ struct RenderContext {
   ResampleScratch Scratch;
   // Logo width in percent of the photo's width ("LogoScale"); 0 draws the logo at its own size.
   int LogoScale = 0;
+  // The text watermark and its text for the photo being composed, drawn after the logo; none
+  // while either is empty.
+  TextMark Text;
+  std::string TextContent;
+  // Draws the text; made on first use and kept with its fonts from photo to photo.
+  std::unique_ptr<TextRenderer> Fonts;
 };
 
 }  // namespace ornalume

@@ -89,7 +89,9 @@ int BatchRun::ProcessPhoto(int index) {
   const PhotoRow before = row;
   bool loaded = false;
   try {
-    return ProcessPhotoUnguarded(index, loaded);
+    const int outcome = ProcessPhotoUnguarded(index, loaded);
+    row.Note = PipelineOf(index).Note();
+    return outcome;
   } catch (...) {
     if (loaded)
       return kProcessResampleFailed;
@@ -230,7 +232,6 @@ void BatchRun::SavePhotoUnguarded(int index, const OverwriteQuestionFn& ask) {
   if (written.ok())
     written = pipeline.Write(choice.path, placement);
   row.ResultText = std::string(written.ok() ? kResultSaved : kResultSaveFailed);
-  row.NoteText = written.ok() ? LeftOutNote(pipeline.Source().left_out) : std::string();
   outputs_.at(static_cast<size_t>(index)) = written.ok() ? path : std::string();
 }
 

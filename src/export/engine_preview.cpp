@@ -23,6 +23,18 @@ int EnginePreview::LoadPreviewPhoto(const std::string& path, int32_t rotation, b
 }
 
 int EnginePreview::RenderPhoto(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto) {
+  context_.Text = look_.Text;
+  context_.TextContent.clear();
+  if (look_.Text.Active() && state_.PhotoLoaded) {
+    if (metadataPath_ != state_.CachedPhotoPath || metadataAge_ != state_.CachedPhotoAge) {
+      metadata_ = ReadPhotoMetadata(state_.CachedPhotoPath);
+      metadataPath_ = state_.CachedPhotoPath;
+      metadataAge_ = state_.CachedPhotoAge;
+    }
+    // The photo's own size for {Width} and {Height}, not the reduced one the preview decoded.
+    context_.TextContent =
+        TextMarkContent(look_.Text, metadata_, look_.Fields, state_.PhotoWidth, state_.PhotoHeight);
+  }
   return ornalume::RenderPhoto(work_, context_, library_, frame, logoIndex, logoPos, onPhoto);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/metadata/photo_metadata.h"
 #include "compose/photo_loader.h"
 #include "compose/render_pipeline.h"
 #include "compose/work_images.h"
@@ -47,6 +48,10 @@ class EnginePreview : public PreviewPipeline {
   RenderContext context_;
   std::string resolution_;
   PhotoLook look_;
+  // The loaded photo's metadata, read for the text watermark (and again when the file changed).
+  PhotoMetadata metadata_;
+  std::string metadataPath_;
+  int64_t metadataAge_ = 0;
   std::function<void(TruePreviewResult)> receiver_;
   std::unique_ptr<TruePreviewWorker> worker_;  // made on the first request
 };

@@ -16,6 +16,7 @@
 #include "compose/codec/image_reader.h"
 #include "compose/codec/image_writer.h"
 #include "compose/codec/jpeg_codec.h"
+#include "compose/metadata/photo_metadata.h"
 #include "compose/orientation.h"
 #include "compose/photo_loader.h"
 #include "compose/rotate.h"
@@ -34,6 +35,13 @@ std::string LeftOutNote(const std::vector<ExtraPicture>& leftOut) {
   return note;
 }
 
+std::string PhotoPipeline::Note() const {
+  const std::string leftOut = LeftOutNote(source_.left_out);
+  if (note_.empty() || leftOut.empty())
+    return note_ + leftOut;
+  return note_ + "; " + leftOut;
+}
+
 PhotoPipeline::PhotoPipeline(const LibraryView& library, const ExportOptions& options, int threads)
     : library_(library),
       rules_(options.Rules()),
@@ -49,15 +57,30 @@ void PhotoPipeline::SetLook(const PhotoLook& look) {
   context_.LogoScale = look.LogoScale;
 }
 
+void PhotoPipeline::FillText() {
+  context_.Text = look_.Text;
+  context_.TextContent.clear();
+  if (!look_.Text.Active())
+    return;
+  const PhotoMetadata metadata = ReadPhotoMetadata(path_);
+  note_ = metadata.note;
+  context_.TextContent =
+      TextMarkContent(look_.Text, metadata, look_.Fields, fullSize_.width, fullSize_.height);
+}
+
 CodecResult PhotoPipeline::Load(const std::string& path) {
   encoded_.clear();
   placed_ = false;
   ahead_ = Ahead{};
+  path_ = path;
+  note_.clear();
+  fullSize_ = {};
   // The TIFF reader does its part of the orientation itself; Turn does the rest.
   orientation_ = OrientationAfterDecode(DecoderForName(path), UprightOrientation(path, look_.AutoOrient));
   work_.LibraryColour.reset();
-  CodecResult loaded = LoadPhotoFull(path, work_.Bitmap_Image, &source_, false, nullptr,
-                                     keepWideGamut_ ? ColourIntent::kAsStored : ColourIntent::kToSrgb);
+  const CodecResult loaded = LoadPhotoFull(path, work_.Bitmap_Image, &source_, false, nullptr,
+                                           keepWideGamut_ ? ColourIntent::kAsStored : ColourIntent::kToSrgb);
+  fullSize_ = {work_.Bitmap_Image.Width(), work_.Bitmap_Image.Height()};
   // A photo kept in its own colour space takes the frame and the logo into that space.
   if (loaded.ok() && keepWideGamut_ && !source_.icc_profile.empty())
     work_.LibraryColour = ColourTransform::FromSrgb(source_.icc_profile);
@@ -65,8 +88,10 @@ CodecResult PhotoPipeline::Load(const std::string& path) {
 }
 
 bool PhotoPipeline::Turn(int rotation) {
-  return ApplyOrientation(work_.Bitmap_Image, orientation_, &turnScratch_) &&
-         RotateQuarterTurns(work_.Bitmap_Image, rotation, turnScratch_);
+  const bool turned = ApplyOrientation(work_.Bitmap_Image, orientation_, &turnScratch_) &&
+                      RotateQuarterTurns(work_.Bitmap_Image, rotation, turnScratch_);
+  fullSize_ = {work_.Bitmap_Image.Width(), work_.Bitmap_Image.Height()};
+  return turned;
 }
 
 namespace {
@@ -290,7 +315,7 @@ bool PhotoPipeline::Shrink(FrameRef frame) {
   RasterImage& photo = work_.Bitmap_Image;
   const Size target =
       ComputeTargetSize({photo.Width(), photo.Height()}, rules_, ExtraSpaceOf(library_, frame));
-  return !ResampleWorkImage(photo, target.width, target.height, context_.Resample, &context_.Scratch);
+  return ResampleWorkImage(photo, target.width, target.height, context_.Resample, &context_.Scratch);
 }
 
 std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanStreamedLoad(const std::string& path,
@@ -340,6 +365,9 @@ bool PhotoPipeline::StartAhead(FrameRef frame, LogoRef logo, LogoPosition positi
   // A logo that fails fails the photo: nothing of it will be saved, so nothing is encoded.
   if (prepared.code != kRenderComposed)
     return false;
+  FillText();
+  ahead_.text =
+      PrepareTextMarkFor(context_, library_, frame, onPhoto, photo, {canvas.Width(), canvas.Height()});
   ahead_.on = true;
   ahead_.code = prepared.code;
   ahead_.logo = prepared.place;
@@ -355,6 +383,10 @@ void PhotoPipeline::EncodeReadyRows(int end) {
     end = std::min(end, ahead_.logo->top);
   if (!ahead_.result.ok() || end <= encoder_.Taken())
     return;
+  if (end > ahead_.textTo) {
+    PlaceTextMark(canvas, ahead_.text, ahead_.textTo, end);
+    ahead_.textTo = end;
+  }
   try {
     if (!encoder_.Running())
       ahead_.result = encoder_.Start(canvas.Width(), canvas.Height(),
@@ -385,6 +417,8 @@ void PhotoPipeline::FinishAhead(bool photoComplete) {
     PlaceLogo(work_, context_.CompositionCanvas, *ahead_.logo);
     ahead_.logo.reset();
   }
+  PlaceTextMark(context_.CompositionCanvas, ahead_.text, ahead_.textTo, context_.CompositionCanvas.Height());
+  ahead_.textTo = context_.CompositionCanvas.Height();
   EncodeReadyRows(context_.CompositionCanvas.Height());
   if (ahead_.result.ok())
     ahead_.result = encoder_.Finish();
@@ -400,6 +434,10 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
   placed_ = false;
   ahead_ = Ahead{};
   work_.LibraryColour.reset();
+  path_ = plan.path;
+  note_.clear();
+  fullSize_ = OrientationSwapsSides(plan.turn) ? PhotoSize{plan.height, plan.width}
+                                               : PhotoSize{plan.width, plan.height};
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(plan.path.c_str(), "rb"));
   if (!file)
     return StreamOutcome::kLoadFailed;
@@ -480,6 +518,7 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
 int PhotoPipeline::Compose(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto) {
   if (ahead_.on)
     return ahead_.code;
+  FillText();
   if (placed_)
     return RenderPlacedPhoto(work_, context_, library_, frame, placedSize_, logo, position, onPhoto);
   return RenderPhoto(work_, context_, library_, frame, logo, position, onPhoto);

@@ -80,6 +80,11 @@ class PhotoPipeline {
   // The encoded bytes at path, placed by the placement's rules (see compose/codec/image_writer.h).
   [[nodiscard]] CodecResult Write(const std::string& path, const OutputPlacement& placement = {}) const;
 
+  // What the run notes on the photo's row though it was saved: that its metadata could not be
+  // read for the text watermark, that the file held pictures besides the one decorated. Empty
+  // otherwise.
+  std::string Note() const;
+
   const RasterImage& Photo() const { return work_.Bitmap_Image; }
   const RasterImage& Canvas() const { return context_.CompositionCanvas; }
   const EncodedBytes& Encoded() const { return encoded_; }
@@ -105,6 +110,8 @@ class PhotoPipeline {
     bool on = false;           // this photo is composed and encoded during its load
     int code = 0;              // the composition's render code
     std::optional<Rect> logo;  // where the logo goes once the rows under it are final
+    PreparedTextMark text;     // drawn over the rows as they become final, after the logo
+    int textTo = 0;            // canvas rows the text is drawn on
     int holeTop = 0;           // the canvas row of the photo's first row
     int releasedTo = 0;        // canvas rows given back to the system
     CodecResult result;        // the encode's, once it failed or finished
@@ -115,6 +122,12 @@ class PhotoPipeline {
   bool encodeAhead_ = false;
   JpegRowEncoder encoder_;
   Ahead ahead_;
+  // The text watermark's template filled for the photo in hand: its metadata is read only when
+  // there is a text, once per photo; {Width} and {Height} are its size as loaded and turned.
+  void FillText();
+  std::string path_;
+  PhotoSize fullSize_;
+  std::string note_;
   bool placed_ = false;  // the photo was decoded into the canvas, not into Bitmap_Image
   PhotoSize placedSize_;
   SourceInfo source_;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "platform/version.h"
 #include "ui/about_picture.h"
 #include "ui/ui_style.h"
 
@@ -91,8 +92,8 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
            nameFont);
   QFont versionFont = CjkFont(15);
   versionFont.setBold(true);
-  AddLabel(right_, "Label_Version", QStringLiteral("ver 1.1"), QRect(12, 64, rightWidth - 24, 22),
-           versionFont);
+  AddLabel(right_, "Label_Version", QStringLiteral("ver " ORNALUME_VERSION),
+           QRect(12, 64, rightWidth - 24, 22), versionFont);
   QLabel* tips = AddLabel(right_, "Label_Tips", QString(), QRect(12, 94, rightWidth - 24, 48), CjkFont(13));
   tips->setWordWrap(true);
   tips->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -19,6 +19,7 @@
 #include "platform/library_location.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
+#include "platform/version.h"
 #include "ui/about_box.h"
 #include "ui/batch_run_controller.h"
 #include "ui/instance_check.h"

@@ -150,7 +150,7 @@ void BatchRunController::RunOnWorker(const ExportOptions& options) {
           target.Entry = copy.Entry;
           target.FrameText = copy.FrameText;
           target.ResultText = copy.ResultText;
-          target.NoteText = copy.NoteText;
+          target.Note = copy.Note;
           window_.ShowListRow(row);
         },
         Qt::QueuedConnection);

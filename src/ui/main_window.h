@@ -16,6 +16,7 @@
 #include "library/frame_catalogue.h"
 #include "library/frame_skin.h"
 #include "platform/collation.h"
+#include "platform/version.h"
 
 class QAction;
 class QCheckBox;
@@ -34,7 +35,7 @@ class FrameTreeWidget;
 class PhotoListWidget;
 class PreviewView;
 
-inline constexpr const char* kApplicationTitle = "VeltOrnalume v1.1";
+inline constexpr const char* kApplicationTitle = "VeltOrnalume v" ORNALUME_VERSION;
 
 // The program's working window: the photo list above, the frame tree, logo and rotation controls
 // and the preview below. It wires controls to the engine it is given and keeps the window-side

@@ -54,10 +54,9 @@ void TFrmOrnalume_Main::ShowListRow(int row) {
   }
   const PhotoRow& r = photos_.Row(row);
   item->setText(2, QString::fromStdString(r.FrameText));
-  // A note (a picture of the file left out) follows the result, and in full as its tip.
-  const QString note = QString::fromStdString(r.NoteText);
-  item->setText(3, QString::fromStdString(r.ResultText) + (note.isEmpty() ? QString() : " (" + note + ")"));
-  item->setToolTip(3, note);
+  // A note beside the result: the photo was saved, but without its camera data.
+  item->setText(3, QString::fromStdString(ResultColumnText(r)));
+  item->setToolTip(3, QString::fromStdString(r.Note));
 }
 
 void TFrmOrnalume_Main::SetPreviewResampleFilter(int reFilter) {

@@ -30,7 +30,10 @@ void TFrmOrnalume_Main::FillLookControls() {
 }
 
 PhotoLook TFrmOrnalume_Main::Look() const {
-  return {auto_orient_->isChecked(), logo_scale_->currentData().toInt()};
+  PhotoLook look;
+  look.AutoOrient = auto_orient_->isChecked();
+  look.LogoScale = logo_scale_->currentData().toInt();
+  return look;
 }
 
 void TFrmOrnalume_Main::CheckBox_AutoOrientClick() {

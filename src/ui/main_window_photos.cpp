@@ -25,9 +25,10 @@ namespace ornalume {
 namespace {
 
 QTreeWidgetItem* MakeRowItem(const PhotoRow& row) {
-  auto* item =
-      new QTreeWidgetItem({QString::fromStdString(row.Folder), QString::fromStdString(row.FileName),
-                           QString::fromStdString(row.FrameText), QString::fromStdString(row.ResultText)});
+  auto* item = new QTreeWidgetItem({QString::fromStdString(row.Folder), QString::fromStdString(row.FileName),
+                                    QString::fromStdString(row.FrameText),
+                                    QString::fromStdString(ResultColumnText(row))});
+  item->setToolTip(3, QString::fromStdString(row.Note));
   item->setTextAlignment(2, Qt::AlignCenter);
   item->setTextAlignment(3, Qt::AlignCenter);
   return item;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "app/photo_look_settings.h"
 #include "app/settings_table.h"
 #include "support/temp_folder.h"
 
@@ -137,8 +138,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullKeyPathTest,
                                            KeyPathCase{"", "\\A\\B\\", "\\A\\B"},
                                            KeyPathCase{"Software", "Sub", "\\Software\\Sub"}));
 
+TEST_F(SettingsStoreTest, TextWatermarkAndFieldTextsRoundTrip) {
+  // Nothing stored: no text, and the defaults the window shows.
+  PhotoLook look = ReadPhotoLook(store_);
+  EXPECT_FALSE(look.Text.Active());
+  EXPECT_EQ(look.Text, TextMark{});
+  EXPECT_TRUE(look.Fields.empty());
+
+  TextMark mark;
+  mark.Template = "{Model} · {Lens}";
+  mark.Position = kTextTiled;
+  mark.SizePercent = 2.5;
+  mark.Colour = {0x56, 0x34, 0x12};
+  mark.Opacity = 35;
+  mark.Bold = true;
+  mark.Shadow = false;
+  WriteTextMark(store_, mark);
+  EXPECT_EQ(store_.ReadInteger("", "TextColour", 0), 0x123456);
+  EXPECT_EQ(ReadTextMark(store_), mark);
+
+  FieldOverrides fields{{"Lens", "Helios 44-2"}, {"Model", "Zenit-E = 1965"}, {"ISO", ""}};
+  store_.WriteString("", "FieldOverrides", FieldOverrideLines(fields));
+  EXPECT_EQ(ReadFieldOverrides(store_), fields);
+  // Lines written by hand: any case, spaces, Windows line ends, and a line naming no field.
+  EXPECT_EQ(ParseFieldOverrideLines("lensmodel = Jupiter-9\r\nShutter=1/8\n\nmake=KMZ"),
+            (FieldOverrides{{"Lens", "Jupiter-9"}, {"Make", "KMZ"}}));
+
+  // Values out of range count as the defaults.
+  store_.WriteInteger("", "TextPos", 12);
+  store_.WriteInteger("", "TextSize", 9999);
+  store_.WriteInteger("", "TextOpacity", -3);
+  const TextMark read = ReadTextMark(store_);
+  EXPECT_EQ(read.Position, kBottomRight);
+  EXPECT_EQ(read.SizePercent, 3.0);
+  EXPECT_EQ(read.Opacity, 80);
+}
+
 TEST(SettingsTableTest, FindsNamesAndAppliesClamps) {
-  EXPECT_EQ(AllSettings().size(), 24u);
+  EXPECT_EQ(AllSettings().size(), 32u);
   EXPECT_EQ(FindSetting("AutoOrient")->default_number, 1);
   EXPECT_EQ(FindSetting("TruePreview")->type, SettingType::Bool);
   EXPECT_EQ(FindSetting("LogoScale")->default_number, 0);
@@ -157,6 +194,12 @@ TEST(SettingsTableTest, FindsNamesAndAppliesClamps) {
   EXPECT_EQ(ApplySimpleClamp(SettingClamp::LogoScale, 100), 100);
   EXPECT_EQ(ApplySimpleClamp(SettingClamp::LogoScale, 101), 0);
   EXPECT_EQ(ApplySimpleClamp(SettingClamp::LogoScale, -5), 0);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::TextPosition, 8), 8);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::TextPosition, 9), 7);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::TextSize, 4), 30);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::TextSize, 500), 500);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::Percent, 101), 80);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::Colour, -1), 0xFFFFFF);
   EXPECT_EQ(ClampPaneHeight(10, 1000), 74);
   EXPECT_EQ(ClampPaneHeight(900, 1000), 700);
   EXPECT_EQ(ClampPaneHeight(200, 1000), 200);

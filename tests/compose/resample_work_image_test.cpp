@@ -47,8 +47,8 @@ TEST(ResampleWorkImage, AMaskResamplesLikeTheGreyPictureOfItsValues) {
       return Bgr{v, v, v};
     });
     const ResampleSettings settings{reFilter, 2};
-    ASSERT_FALSE(ResampleWorkImage(mask, 90, 13, settings));
-    ASSERT_FALSE(ResampleWorkImage(grey, 90, 13, settings));
+    ASSERT_TRUE(ResampleWorkImage(mask, 90, 13, settings));
+    ASSERT_TRUE(ResampleWorkImage(grey, 90, 13, settings));
     const AlphaMask fromGrey = MakeMask(90, 13, [&](int x, int y) { return grey.Pixel(x, y).g; });
     EXPECT_TRUE(FuzzyImageEqual(mask, fromGrey)) << "filter " << reFilter;
     const RasterImage fromMask = MakeImage(90, 13, [&](int x, int y) {
@@ -61,10 +61,10 @@ TEST(ResampleWorkImage, AMaskResamplesLikeTheGreyPictureOfItsValues) {
 TEST(ResampleWorkImage, SameSizeDoesNothingAndAFailureKeepsThePicture) {
   const RasterImage original = MakeImage(5, 4, [](int x, int y) { return Bgr{uint8_t(x), uint8_t(y), 1}; });
   RasterImage image = original;
-  EXPECT_FALSE(ResampleWorkImage(image, 5, 4, {1, 2}));
+  EXPECT_TRUE(ResampleWorkImage(image, 5, 4, {1, 2}));
   EXPECT_TRUE(FuzzyImageEqual(image, original));
   for (const auto& [w, h] : {std::pair{0, 4}, std::pair{5, -1}, std::pair{1 << 20, 1 << 20}}) {
-    EXPECT_TRUE(ResampleWorkImage(image, w, h, {1, 2})) << w << "x" << h;
+    EXPECT_FALSE(ResampleWorkImage(image, w, h, {1, 2})) << w << "x" << h;
     EXPECT_TRUE(FuzzyImageEqual(image, original));
   }
 }
@@ -75,17 +75,17 @@ TEST(ResampleWorkImage, WithScratchAReductionKeepsTheImagesBlockAndGivesTheSameR
   });
   for (int reFilter : {0, 1}) {
     RasterImage alone = source;
-    ASSERT_FALSE(ResampleWorkImage(alone, 50, 40, {reFilter, 1}));
+    ASSERT_TRUE(ResampleWorkImage(alone, 50, 40, {reFilter, 1}));
     RasterImage kept = source;
     const uint8_t* block = kept.Data();
     ResampleScratch scratch;
-    ASSERT_FALSE(ResampleWorkImage(kept, 50, 40, {reFilter, 2}, &scratch));
+    ASSERT_TRUE(ResampleWorkImage(kept, 50, 40, {reFilter, 2}, &scratch));
     EXPECT_EQ(kept.Data(), block) << reFilter;
     ASSERT_EQ(kept.Width(), 50);
     ASSERT_EQ(kept.Height(), 40);
     EXPECT_EQ(std::memcmp(kept.Data(), alone.Data(), alone.ByteSize()), 0) << reFilter;
     // An enlargement takes the spare's block instead.
-    ASSERT_FALSE(ResampleWorkImage(kept, 130, 100, {reFilter, 2}, &scratch));
+    ASSERT_TRUE(ResampleWorkImage(kept, 130, 100, {reFilter, 2}, &scratch));
     EXPECT_EQ(kept.Width(), 130);
   }
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <set>
@@ -466,6 +467,77 @@ TEST_F(BatchRunTest, TwoRunsIntoOneFolderNeverOverwriteEachOther) {
     expected.insert(name(i, "_(001).BMP"));
   }
   EXPECT_EQ(Listing(dir_.File("out")), expected);
+}
+
+}  // namespace
+}  // namespace ornalume
+
+namespace ornalume {
+namespace {
+
+// The text watermark is drawn over rows as they become final when a photo is decoded straight
+// onto its canvas and encoded during its load; the file must be the one the whole-canvas road
+// writes, and the text must be there.
+TEST_F(BatchRunTest, TextWatermarkWritesTheSameBytesOnEveryRoad) {
+  const std::string path = Photo("shot.jpg", 320, 240);
+  PhotoLook look;
+  look.Text.Template = "{Model} {FileName} {Width}x{Height}";
+  look.Text.SizePercent = 8;
+  look.Fields = {{"Model", "Zenit-E"}};
+  struct Case {
+    const char* what;
+    int position;
+    FrameRef frame;
+    bool shrink;
+  };
+  const Case cases[] = {
+      {"placed, bordered frame, into the canvas", kBottomCenter, 1, false},
+      {"tiled, bordered frame, shrunk", kTextTiled, 1, true},
+      {"tiled, no frame, into the canvas", kTextTiled, kFrameNone, false},
+      {"placed at the top, no frame, shrunk", kTopLeft, kFrameNone, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    look.Text.Position = c.position;
+    ExportOptions options = Options(".JPG", std::string("out-") + std::to_string(outputs_.size()));
+    options.ReSize = c.shrink;
+    options.NWidth = 200;
+    RunSettings settings;
+    settings.Options = options;
+    settings.DefaultFrame = c.frame;
+    settings.DefaultLogo = {kLogoNone, kLogoBottomRight, true};
+    settings.Look = look;
+    list_.Row(0).Entry = PhotoEntry{};
+    BatchRun run(list_, library_, settings, [](int) { return 0; });
+    ASSERT_EQ(run.Run({}).saved, 1);
+    const Bytes streamed = ReadBytes(run.OutputPathOf(0));
+
+    // The usual road: the whole photo decoded, then composed, then encoded.
+    PhotoPipeline usual(library_, options, 2);
+    usual.SetLook(look);
+    ASSERT_TRUE(usual.Load(path).ok());
+    ASSERT_TRUE(usual.Turn(0));
+    ASSERT_TRUE(usual.Shrink(c.frame));
+    ASSERT_EQ(usual.Compose(c.frame, kLogoNone, kLogoBottomRight, true), kRenderComposed);
+    const RasterImage canvas = usual.Canvas();
+    ASSERT_TRUE(usual.Encode().ok());
+    EXPECT_TRUE(streamed == Bytes(usual.Encoded().begin(), usual.Encoded().end()));
+
+    // Without the text the picture differs, and only where the text goes.
+    PhotoPipeline plain(library_, options, 2);
+    ASSERT_TRUE(plain.Load(path).ok());
+    ASSERT_TRUE(plain.Turn(0));
+    ASSERT_TRUE(plain.Shrink(c.frame));
+    ASSERT_EQ(plain.Compose(c.frame, kLogoNone, kLogoBottomRight, true), kRenderComposed);
+    int changedRows = 0;
+    for (int y = 0; y < canvas.Height(); ++y)
+      changedRows +=
+          std::memcmp(canvas.Row(y), plain.Canvas().Row(y), 3 * static_cast<size_t>(canvas.Width())) != 0;
+    EXPECT_GT(changedRows, 5);
+    if (c.position != kTextTiled) {
+      EXPECT_LT(changedRows, canvas.Height() / 2);
+    }
+  }
 }
 
 }  // namespace

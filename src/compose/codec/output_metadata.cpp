@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 #include <string_view>
 
 #include "compose/codec/exif_orientation.h"
 #include "compose/colour_profile.h"
+#include "compose/metadata/exiv2_setup.h"
 
 namespace ornalume {
 
@@ -57,19 +57,6 @@ bool HasThumbnail(std::span<const uint8_t> tiff) {
   if (next + 4 > tiff.size())
     return false;
   return Read32(tiff, static_cast<size_t>(next), big) != 0;
-}
-
-// exiv2 keeps process-wide state (its log level, the XMP toolkit and the XMP namespaces it
-// learns from every packet it reads), so its use is set up once and its XMP calls are taken
-// one at a time.
-std::mutex& Exiv2Setup() {
-  static std::mutex lock;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    Exiv2::XmpParser::initialize();
-  });
-  return lock;
 }
 
 bool IsLocationProperty(std::string_view ns, std::string_view property) {
@@ -132,7 +119,7 @@ std::vector<uint8_t> EditExif(std::span<const uint8_t> tiff, bool dropLocation) 
   if (tiff.size() < 8 || tiff.size() > kMaxSegment)
     return {};
   try {
-    (void)Exiv2Setup();
+    PrepareExiv2();
     Exiv2::ExifData data;
     const Exiv2::ByteOrder order =
         Exiv2::ExifParser::decode(data, tiff.data(), static_cast<uint32_t>(tiff.size()));
@@ -164,14 +151,14 @@ std::vector<uint8_t> EditExif(std::span<const uint8_t> tiff, bool dropLocation) 
 
 std::string EditXmp(std::string_view packet, bool dropLocation, bool dropGainMap) {
   try {
-    std::lock_guard<std::mutex> hold(Exiv2Setup());
+    PrepareExiv2();
     Exiv2::XmpData data;
     if (Exiv2::XmpParser::decode(data, std::string(packet)) != 0 || data.empty())
       return {};
     for (auto it = data.begin(); it != data.end();) {
       const std::string ns = Exiv2::XmpProperties::ns(it->groupName());
-      std::string_view property = it->tagName();
-      property = property.substr(0, property.find_first_of("[/"));
+      const std::string tag = it->tagName();
+      const std::string_view property = std::string_view(tag).substr(0, tag.find_first_of("[/"));
       if ((dropLocation && IsLocationProperty(ns, property)) || (dropGainMap && IsGainMapNamespace(ns)))
         it = data.erase(it);
       else
