@@ -5,6 +5,8 @@
 #include <emf2svg.h>
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -46,6 +48,26 @@ std::string TakeMessage(GError* error) {
   return text;
 }
 
+uint32_t Le32(const std::vector<char>& b, size_t at) {
+  return uint32_t{static_cast<uint8_t>(b[at])} | uint32_t{static_cast<uint8_t>(b[at + 1])} << 8 |
+         uint32_t{static_cast<uint8_t>(b[at + 2])} << 16 | uint32_t{static_cast<uint8_t>(b[at + 3])} << 24;
+}
+
+// libemf2svg reads the header's description (UTF-16, nDescription characters at offDescription)
+// without checking that it lies within the header record, or even the file: a description that
+// does not is taken out of the converter's copy, which then has none.
+void DropStrayDescription(std::vector<char>& emf) {
+  constexpr size_t kSize = 4, kCount = 60, kOffset = 64;
+  if (emf.size() < kOffset + 4 || Le32(emf, 0) != 1)
+    return;
+  const uint64_t record = std::min<uint64_t>(Le32(emf, kSize), emf.size());
+  const uint64_t count = Le32(emf, kCount);
+  const uint64_t offset = Le32(emf, kOffset);
+  if (count != 0 && offset >= kOffset + 4 && offset + 2 * count <= record)
+    return;
+  std::fill(emf.begin() + kCount, emf.begin() + kOffset + 4, '\0');
+}
+
 }  // namespace
 
 Outcome RenderEmf(std::span<const uint8_t> data, const OrnalumeMetafileCanvas& canvas) {
@@ -61,6 +83,7 @@ Outcome RenderEmf(std::span<const uint8_t> data, const OrnalumeMetafileCanvas& c
 
   // The converter takes a non-const buffer; it gets its own copy.
   std::vector<char> copy(data.begin(), data.end());
+  DropStrayDescription(copy);
   generatorOptions options{};
   options.nameSpace = nullptr;  // plain <svg> elements
   options.verbose = false;
