@@ -51,8 +51,8 @@ bool ChooseIconImage(std::span<const uint8_t> data, IconChoice& choice) {
     return false;
   bool found = false;
   for (int i = 0; i < count; ++i) {
-    r.Skip(8);
-    const uint32_t size = r.U32le();
+    // Size, colours, hot spot or planes and depth, then the byte count (see below).
+    r.Skip(12);
     const uint32_t offset = r.U32le();
     if (r.Failed())
       return false;
@@ -62,7 +62,6 @@ bool ChooseIconImage(std::span<const uint8_t> data, IconChoice& choice) {
     // the file's end, leave it 0, or give less than the image's own header says it holds (tiny
     // cursors say 8). Each image says itself how many bytes it takes, so the reader is given
     // everything from its offset on, and says itself when too few are there.
-    (void)size;
     IconChoice c;
     c.offset = offset;
     c.size = data.size() - offset;
