@@ -27,9 +27,9 @@ add_custom_target(ornalume_install_data ALL
   DEPENDS ${ORNALUME_GENERATED}/${ORNALUME_APP_ID}.desktop ${ORNALUME_MAN_PAGES})
 
 install(TARGETS ornalume ornalume-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The modules the engine loads on demand (metafile renderer, HEIF reader, wastebasket helper),
-# where it looks for them: beside the programs.
-foreach(module ornalume_metafile ornalume_heif ornalume_trash)
+# The modules the engine loads on demand (metafile renderer, HEIF reader, AVIF and JPEG XL
+# encoders, wastebasket helper), where it looks for them: beside the programs.
+foreach(module ornalume_metafile ornalume_heif ornalume_avif ornalume_jxl ornalume_trash)
   if(TARGET ${module})
     install(TARGETS ${module} LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

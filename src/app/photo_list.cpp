@@ -3,6 +3,8 @@
 
 #include "platform/paths.h"
 
+#include <set>
+
 namespace ornalume {
 
 void KeepShownSettings(PhotoEntry& entry, const ShownPhotoSettings& shown) {
@@ -89,9 +91,30 @@ std::string ResultColumnText(const PhotoRow& row) {
   return row.Note.empty() ? row.ResultText : row.ResultText + " (" + row.Note + ")";
 }
 
+std::vector<std::string> PhotosNotListed(const PhotoList& list, const std::vector<std::string>& paths,
+                                         int& skipped) {
+  std::set<std::string> known;
+  for (const PhotoRow& row : list.Rows())
+    known.insert(FileIdentity(row.FullPath()));
+  std::vector<std::string> fresh;
+  skipped = 0;
+  for (const std::string& path : paths) {
+    if (known.insert(FileIdentity(path)).second)
+      fresh.push_back(path);
+    else
+      ++skipped;
+  }
+  return fresh;
+}
+
+std::string SkippedPhotosText(int skipped) {
+  return skipped > 0 ? "已跳过" + std::to_string(skipped) + "个已在列表中的照片" : std::string();
+}
+
 void PhotoList::ClearResults() {
   for (PhotoRow& row : rows_) {
     row.ResultText.clear();
+    row.ResultReason.clear();
     row.Note.clear();
   }
 }

@@ -43,6 +43,8 @@ void ChooseFrameForPhoto(PhotoEntry& entry, const ShownPhotoSettings& shown, boo
 inline constexpr std::string_view kResultSaved = "v";
 inline constexpr std::string_view kResultLoadFailed = "载入图片失败";
 inline constexpr std::string_view kResultSaveFailed = "保存文件失败";
+// The photo was read but could not be made into the output (resampling or composition).
+inline constexpr std::string_view kResultProcessFailed = "处理图片失败";
 
 // One row of the photo list: the four column texts and the photo's settings. The id stays with
 // the row for its whole life, so a view can follow it while other rows come and go.
@@ -52,13 +54,25 @@ struct PhotoRow {
   std::string FileName;
   std::string FrameText;   // what the frame column shows
   std::string ResultText;  // what the result column shows
-  std::string Note;        // what the last run noticed beside the result (unreadable metadata)
+  // Why the result is what it is: a failure's reason, or a note on how a saved photo was named.
+  std::string ResultReason;
+  std::string Note;  // what the last run noticed beside the result (unreadable metadata)
   PhotoEntry Entry;
   std::string FullPath() const { return Folder + FileName; }
 };
 
 // The result column's text: the result, and the note beside it in brackets when there is one.
 std::string ResultColumnText(const PhotoRow& row);
+
+class PhotoList;
+
+// The paths of `paths` that are not in the list yet, each once, in their order. A path is in the
+// list when it names the same file as a row, however spelled (a link, "..", a hard link);
+// `skipped` is set to how many were left out.
+std::vector<std::string> PhotosNotListed(const PhotoList& list, const std::vector<std::string>& paths,
+                                         int& skipped);
+// The status bar's word on them: empty when none was skipped.
+std::string SkippedPhotosText(int skipped);
 
 // Compares two full paths the way the user's locale orders them, ignoring case; <0, 0 or >0.
 using PathCompareFn = std::function<int(const std::string&, const std::string&)>;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "compose/codec/output_format.h"
 #include "platform/ascii_text.h"
 
 namespace ornalume {
@@ -15,8 +16,10 @@ using C = SettingClamp;
 using D = SettingDefault;
 
 constexpr std::array kSettings = {
-    SettingInfo{"ExtIndex", T::Integer, 1, "", D::Fixed, C::ExtIndex, 0,
-                "output extension: 0 .JPG, 1 .BMP, 2 .jpg, 3 .bmp"},
+    SettingInfo{
+        "ExtIndex", T::Integer, 1, "", D::Fixed, C::ExtIndex, 0,
+        "output extension: 0 .JPG, 1 .BMP, 2 .jpg, 3 .bmp, 4 .PNG, 5 .png, 6 .WEBP, 7 .webp, 8 .AVIF, "
+        "9 .avif, 10 .TIF, 11 .tif, 12 .JXL, 13 .jxl"},
     SettingInfo{"JPEGQuality", T::Integer, 95, "", D::Fixed, C::None, 0, "JPEG quality of the output"},
     SettingInfo{"UseNewPath", T::Bool, 1, "", D::Fixed, C::None, 0, "save the outputs into a chosen folder"},
     SettingInfo{"FileSavePath", T::Text, 0, "", D::Fixed, C::None, 10, "recent output folders, newest first"},
@@ -66,6 +69,22 @@ constexpr std::array kSettings = {
     SettingInfo{"TextShadow", T::Bool, 1, "", D::Fixed, C::None, 0, "text watermark with a soft shadow"},
     SettingInfo{"FieldOverrides", T::Text, 0, "", D::Fixed, C::None, 0,
                 "fixed texts for template fields, one FIELD=VALUE a line"},
+    SettingInfo{"WebPQuality", T::Integer, kDefaultWebpQuality, "", D::Fixed, C::Quality, 0,
+                "WebP quality of the output"},
+    SettingInfo{"WebPLossless", T::Bool, 0, "", D::Fixed, C::None, 0, "WebP outputs keep the exact pixels"},
+    SettingInfo{"AVIFQuality", T::Integer, kDefaultAvifQuality, "", D::Fixed, C::Quality, 0,
+                "AVIF quality of the output"},
+    SettingInfo{"AVIFSpeed", T::Integer, kDefaultAvifSpeed, "", D::Fixed, C::AvifSpeed, 0,
+                "AVIF encoder speed: 0 slowest and smallest .. 10 fastest"},
+    SettingInfo{"JXLQuality", T::Integer, kDefaultJxlQuality, "", D::Fixed, C::Quality, 0,
+                "JPEG XL quality of the output"},
+    SettingInfo{"JXLLossless", T::Bool, 0, "", D::Fixed, C::None, 0, "JPEG XL outputs keep the exact pixels"},
+    SettingInfo{"PNGLevel", T::Integer, kDefaultPngLevel, "", D::Fixed, C::PngLevel, 0,
+                "PNG compression level 0..9"},
+    SettingInfo{"LimitSize", T::Bool, 0, "", D::Fixed, C::None, 0,
+                "lossy outputs take the highest quality whose file is at most MaxSizeKB"},
+    SettingInfo{"MaxSizeKB", T::Integer, 1024, "", D::Fixed, C::SizeLimit, 0,
+                "largest size of a lossy output in KB (1024 bytes)"},
 };
 
 }  // namespace
@@ -101,7 +120,15 @@ std::optional<SettingInfo> FindSetting(std::string_view name) {
 int32_t ApplySimpleClamp(SettingClamp clamp, int32_t value) {
   switch (clamp) {
     case SettingClamp::ExtIndex:
-      return value >= 0 && value <= 3 ? value : 1;
+      return value >= 0 && value < kExtIndexCount ? value : 1;
+    case SettingClamp::Quality:
+      return std::clamp(value, int32_t{kLowestQuality}, int32_t{kHighestQuality});
+    case SettingClamp::PngLevel:
+      return std::clamp(value, int32_t{0}, int32_t{kHighestPngLevel});
+    case SettingClamp::AvifSpeed:
+      return std::clamp(value, int32_t{0}, int32_t{kHighestAvifSpeed});
+    case SettingClamp::SizeLimit:
+      return std::clamp(value, int32_t{1}, kMaxSizeLimitKB);
     case SettingClamp::LogoPosition:
       return value >= 0 && value <= 7 ? value : -1;
     case SettingClamp::LogoScale:

@@ -14,16 +14,26 @@ enum class SettingType { Bool, Integer, Text };
 // How a value read from the store is brought into range by the part of the program that uses it.
 enum class SettingClamp {
   None,
-  ExtIndex,      // outside 0..3 counts as 1
+  ExtIndex,      // outside 0..kExtIndexCount - 1 counts as 1
   PaneHeight,    // 74 .. work-area height - 300
   LogoIndex,     // -1 means "first logo if any"; past the list's end means its last entry
   LogoPosition,  // outside 0..7 means no selection
   LogoScale,     // outside 0..kMaxLogoScale means the logo's own size (0)
+  Quality,       // 1..100, the nearest
+  PngLevel,      // 0..9, the nearest
+  AvifSpeed,     // 0..10, the nearest
+  SizeLimit,     // 1..kMaxSizeLimitKB, the nearest
   TextPosition,  // outside 0..8 means bottom right (7); 8 tiles the text
   TextSize,      // outside kMinTextSizeTenths..kMaxTextSizeTenths means the default (30)
   Percent,       // outside 0..100 means the default (80)
   Colour,        // only the low 24 bits (0xRRGGBB) count
 };
+
+// How many output-type items "ExtIndex" chooses among.
+inline constexpr int32_t kExtIndexCount = 14;
+
+// The largest "MaxSizeKB" the size limit takes (about 10 GB).
+inline constexpr int32_t kMaxSizeLimitKB = 10000000;
 
 // The text watermark's size in tenths of a percent of the photo's short side.
 inline constexpr int32_t kMinTextSizeTenths = 5;

@@ -43,8 +43,16 @@ std::string HoverHintText(const PhotoRow& row, int column) {
       return row.FileName;
     case 2:
       return row.FrameText;
-    case 3:
-      return row.ResultText == kResultSaved ? std::string() : row.ResultText;
+    case 3: {
+      // The reason is the point of the hint: a failure says why; a saved photo says something
+      // only when there is more to it (its name not the one asked for, its metadata unread).
+      std::string hint = row.ResultText == kResultSaved ? std::string() : row.ResultText;
+      if (!row.ResultReason.empty())
+        hint += (hint.empty() ? "" : ": ") + row.ResultReason;
+      if (!row.Note.empty())
+        hint += (hint.empty() ? "" : "; ") + row.Note;
+      return hint;
+    }
     default:
       return {};
   }

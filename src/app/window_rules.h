@@ -26,8 +26,8 @@ int SplitColumnWidth(int innerWidth);
 // The column whose span holds x, from the running sums of the widths; -1 beyond the last.
 int ColumnAtX(int x, std::span<const int> widths);
 
-// The hover hint of a row's column: the column's text, nothing for a result of "v" or beyond
-// the last column.
+// The hover hint of a row's column: the column's text, nothing beyond the last column. The result
+// column gives a failure with its reason, and for "v" only a note when there is one.
 std::string HoverHintText(const PhotoRow& row, int column);
 
 // The index pane: the selected row counted from 1 (0 with no selection), "/", the row count.

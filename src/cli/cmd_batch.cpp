@@ -9,6 +9,7 @@
 #include "app/settings_store.h"
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/encode_options.h"
 #include "cli/json.h"
 #include "cli/library_option.h"
 #include "cli/look_options.h"
@@ -30,9 +31,11 @@ extern "C" void OnInterrupt(int) {
   gInterrupted = 1;
 }
 
-OverwriteAnswer AskOnTerminal(const std::string& name) {
+OverwriteAnswer AskOnTerminal(const std::string& name, bool original = false) {
   for (;;) {
-    std::cerr << "文件[" << name << "]已经存在, 是否覆盖? [y] 是  [n] 否  [N] 全否  [A] 全是: " << std::flush;
+    std::cerr << "文件[" << name
+              << (original ? "]是列表中的原始照片, 覆盖后将无法恢复, 是否覆盖?" : "]已经存在, 是否覆盖?")
+              << " [y] 是  [n] 否  [N] 全否  [A] 全是: " << std::flush;
     std::string reply;
     if (!std::getline(std::cin, reply))
       return OverwriteAnswer::No;  // closed: as the close box
@@ -60,6 +63,16 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   return true;
 }
 
+std::string ExtensionList() {
+  std::string list;
+  for (size_t i = 0; i < kOutputExtensions.size(); ++i)
+    list += (i == 0                              ? ""
+             : i + 1 == kOutputExtensions.size() ? " or "
+                                                 : ", ") +
+            std::string(kOutputExtensions[i]);
+  return list;
+}
+
 int Usage(const std::string& message) {
   std::cerr << "ornalume-cli batch: " << message << "\n";
   return kExitUsage;
@@ -70,27 +83,43 @@ int Usage(const std::string& message) {
 int RunBatch(std::span<const std::string> args) {
   ArgParser parser(
       "ornalume-cli batch [PHOTO...] [--handoff FILE] [--library DIR] [--out DIR | --beside]\n"
-      "                   [--ext .JPG|.BMP|.jpg|.bmp] [--quality N] [--append-frame-name] [--resize WxH]\n"
+      "                   [--ext EXT] [--quality N] [--lossless | --no-lossless] [--png-level N]\n"
+      "                   [--avif-speed N] [--max-size KB | --no-max-size] [--append-frame-name] [--resize "
+      "WxH]\n"
       "                   [--aspect width|height|exact] [--filter none|lanczos3] [--only-shrink | "
       "--allow-enlarge]\n"
       "                   [--keep-size | --no-keep-size] [--clean [--trash]] [--frame REF] [--overwrite "
       "ask|yes|no]\n"
       "                   [--auto-orient | --no-auto-orient] [--logo-scale N]\n"
+      "                   [--text TEMPLATE [--text-pos 0-7|tile] [--text-size PCT] [--text-colour #RRGGBB]\n"
+      "                    [--text-opacity PCT]] [--set FIELD=VALUE]...\n"
       "                   [--keep-wide-gamut | --no-keep-wide-gamut] [--metadata keep|no-location|none]",
       "Runs the batch export over the photos given and those of a hand-off file, exactly as the main\n"
       "window's run does. Every option not given comes from the settings store as the export options\n"
       "dialog would show it (the store is never written). Photos get the frame --frame (default -1: a\n"
       "random frame each) and the stored default logo settings; no rotation. Prints one JSON line per\n"
-      "row, then {\"done\":N,\"failed\":M}. Camera orientation and logo size follow the stored\n"
-      "settings unless given. Exit 0 when every row was saved, 1 otherwise (also after Ctrl-C, which\n"
-      "cancels like the Cancel button), 2 for wrong arguments or a failed precondition.");
+      "row (a failed one with its \"reason\"), then {\"done\":N,\"failed\":M}, with \"cancelled\" and\n"
+      "\"not_reached\" after Ctrl-C. A listed photo is never replaced unasked: --overwrite yes writes a\n"
+      "numbered name instead and the row has a \"note\". Camera orientation, logo size, the text\n"
+      "watermark and the field texts follow the stored settings unless given; a row saved without its\n"
+      "photo's unreadable metadata carries a \"note\". With a size limit a lossy output (JPEG, WebP,\n"
+      "AVIF, JPEG XL without --lossless) takes the highest quality up to the chosen one whose file is at "
+      "most KB x 1024 bytes;\n"
+      "its row then carries \"quality\", and a photo too large even at quality 1 is written at 1 with a\n"
+      "\"note\" saying so. PNG, BMP, TIFF and lossless outputs are never limited. Exit 0 when every row\n"
+      "was saved, 1 otherwise (also after Ctrl-C, which cancels like the Cancel button), 2 for wrong\n"
+      "arguments or a failed precondition.");
   parser.Positional("PHOTO", "photo files, listed in the order given")
       .Option("--handoff", "FILE", "also read the photos of a hand-off file")
       .Option("--library", "DIR", "folder holding Skin/ and Logo/ (default: the program's own library)")
       .Option("--out", "DIR", "write the outputs into DIR (created when missing)")
       .Flag("--beside", "write each output beside its photo")
-      .Option("--ext", "EXT", "output type and extension: .JPG, .BMP, .jpg or .bmp")
-      .Option("--quality", "N", "JPEG quality 1-100")
+      .Option("--ext", "EXT", "output type and extension: " + ExtensionList())
+      .Flag("--no-lossless", "write a WebP or JPEG XL output at its quality (default: the stored setting)")
+      .Option("--max-size", "KB",
+              "a lossy output's largest file size in KB of 1024 bytes, by its quality (default: the stored "
+              "setting)")
+      .Flag("--no-max-size", "no size limit")
       .Flag("--append-frame-name", "append _Frame(<frame name>) to the output names")
       .Option("--resize", "WxH", "resize the photo (border not counted) towards W x H")
       .Option("--aspect", "width|height|exact", "how --resize keeps the proportions")
@@ -110,9 +139,24 @@ int RunBatch(std::span<const std::string> args) {
       .Flag("--no-keep-wide-gamut", "convert photos with another colour space to sRGB")
       .Option("--metadata", "keep|no-location|none",
               "metadata the outputs carry: all, all but places, or none (default: the stored setting)");
+  DeclareEncodeOptions(parser, "default: the stored setting");
   DeclareLookOptions(parser);
   if (const auto exit = ParseCommandLine(parser, args, "batch"))
     return *exit;
+  const std::optional<EncodeOptionValues> encode = ReadEncodeOptions(parser, "batch");
+  if (!encode)
+    return kExitUsage;
+  if (encode->lossless && parser.Has("--no-lossless"))
+    return Usage("--lossless and --no-lossless exclude each other");
+  if (parser.Has("--max-size") && parser.Has("--no-max-size"))
+    return Usage("--max-size and --no-max-size exclude each other");
+  std::optional<int> maxSize;
+  if (const auto text = parser.Value("--max-size")) {
+    const auto n = ParseWholeNumber(*text);
+    if (!n || *n < 1 || *n > kMaxSizeLimitKB)
+      return Usage("--max-size must be a whole number from 1 to " + std::to_string(kMaxSizeLimitKB));
+    maxSize = static_cast<int>(*n);
+  }
   if (parser.Has("--out") && parser.Has("--beside"))
     return Usage("--out and --beside exclude each other");
   if (parser.Has("--only-shrink") && parser.Has("--allow-enlarge")) {
@@ -150,15 +194,29 @@ int RunBatch(std::span<const std::string> args) {
       if (kOutputExtensions[i] == *ext)
         index = static_cast<int>(i);
     if (index < 0)
-      return Usage("--ext must be one of .JPG, .BMP, .jpg, .bmp");
+      return Usage("--ext must be one of " + ExtensionList());
     form.SetExtIndex(index);
   }
-  if (const auto quality = parser.Value("--quality")) {
-    const auto n = ParseWholeNumber(*quality);
-    if (!n || *n < 1 || *n > 100)
-      return Usage("--quality must be a whole number from 1 to 100");
-    form.SetJpegQuality(static_cast<int>(*n));
+  const OutputFormat format = OutputFormatOf(kOutputExtensions[static_cast<size_t>(form.Get().ExtIndex)]);
+  if (const std::string misplaced = MisplacedEncodeOption(*encode, format); !misplaced.empty())
+    return Usage(misplaced);
+  if (encode->quality)
+    form.SetQuality(*encode->quality);
+  if (encode->lossless || parser.Has("--no-lossless"))
+    form.SetLossless(encode->lossless);
+  if (encode->pngLevel)
+    form.SetPngLevel(*encode->pngLevel);
+  if (encode->avifSpeed)
+    form.SetAvifSpeed(*encode->avifSpeed);
+  if (maxSize) {
+    if (!form.Get().LimitEnabled)
+      return Usage(
+          "--max-size applies to lossy outputs only: JPEG, WebP, AVIF and JPEG XL without --lossless");
+    form.SetLimitSize(true);
+    form.SetMaxSizeKB(*maxSize);
   }
+  if (parser.Has("--no-max-size"))
+    form.SetLimitSize(false);
   if (parser.Has("--append-frame-name"))
     form.SetAppendStr(true);
   if (const auto size = parser.Value("--resize")) {
@@ -273,6 +331,13 @@ int RunBatch(std::span<const std::string> args) {
       return pending;
     return AskOnTerminal(name);
   };
+  // A listed photo is replaced only when the user answers for it on the terminal: neither
+  // "--overwrite yes" nor "全是" covers an original.
+  callbacks.askReplaceOriginal = [&pending](const std::string& name) {
+    if (pending == OverwriteAnswer::YesToAll || pending == OverwriteAnswer::NoToAll)
+      return OverwriteAnswer::No;
+    return AskOnTerminal(name, true);
+  };
   const RunSummary summary = run.Run(callbacks);
   sigaction(SIGINT, &previous, nullptr);
   if (showProgress)
@@ -287,11 +352,23 @@ int RunBatch(std::span<const std::string> args) {
         .Add("result", row.ResultText);
     if (!run.OutputPathOf(i).empty())
       line.Add("output", run.OutputPathOf(i));
+    if (run.LimitedQualityOf(i) > 0)
+      line.Add("quality", run.LimitedQualityOf(i));
+    if (const FailureReason reason = run.ReasonOf(i); reason != FailureReason::kNone)
+      line.Add("reason", FailureReasonText(reason)).Add("reason_code", FailureReasonCode(reason));
+    // What the run noticed beside the result: the original photo kept, unreadable metadata.
+    std::string note = run.KeptOriginal(i) ? std::string(kNoteOriginalKept) : std::string();
     if (!row.Note.empty())
-      line.Add("note", row.Note);
+      note += (note.empty() ? "" : "; ") + row.Note;
+    if (!note.empty())
+      line.Add("note", note);
     std::cout << line.Str() << "\n";
   }
-  std::cout << JsonObject().Add("done", summary.saved).Add("failed", summary.failed).Str() << "\n";
+  JsonObject total;
+  total.Add("done", summary.saved).Add("failed", summary.failed);
+  if (summary.cancelled)
+    total.Add("cancelled", true).Add("not_reached", summary.notReached);
+  std::cout << total.Str() << "\n";
   if (!summary.message.empty())
     std::cerr << summary.message << "\n";
   return summary.failed == 0 ? kExitOk : kExitFailed;

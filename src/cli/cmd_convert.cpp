@@ -3,6 +3,7 @@
 
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/encode_options.h"
 #include "cli/json.h"
 #include "cli/output_file.h"
 #include "compose/codec/image_reader.h"
@@ -10,13 +11,15 @@
 namespace ornalume::cli {
 
 int RunConvert(std::span<const std::string> args) {
-  ArgParser parser("ornalume-cli convert IN OUT [--scale 1|2|4|8] [--quality N]",
-                   "Decodes IN as the program loads photos and writes OUT by its extension: .png "
-                   "(lossless), .bmp or .jpg (the program's output writers).");
+  ArgParser parser(
+      "ornalume-cli convert IN OUT [--scale 1|2|4|8] [--quality N] [--lossless] [--png-level N] "
+      "[--avif-speed N]",
+      "Decodes IN as the program loads photos and writes OUT by its extension with the program's output\n"
+      "writers: .png (lossless), .bmp, .jpg, .webp, .avif, .tif (lossless, Deflate) or .jxl.");
   parser.Positional("IN", "the picture to read; the reader follows its extension")
-      .Positional("OUT", "the file to write (.png, .bmp, .jpg)")
-      .Option("--scale", "D", "JPEG decode scale denominator: 1, 2, 4 or 8 (default 1)")
-      .Option("--quality", "N", "JPEG output quality 1-100 (default 95)");
+      .Positional("OUT", std::string("the file to write (") + kOutputExtensionsText + ")")
+      .Option("--scale", "D", "JPEG decode scale denominator: 1, 2, 4 or 8 (default 1)");
+  DeclareEncodeOptions(parser, TypeDefaultsText());
   if (const auto exit = ParseCommandLine(parser, args, "convert"))
     return *exit;
   if (parser.Positionals().size() != 2) {
@@ -32,19 +35,19 @@ int RunConvert(std::span<const std::string> args) {
     }
     scale = *n;
   }
-  long long quality = 95;
-  if (auto v = parser.Value("--quality")) {
-    auto n = ParseWholeNumber(*v);
-    if (!n || *n < 1 || *n > 100) {
-      std::cerr << "ornalume-cli convert: --quality must be a whole number from 1 to 100\n";
-      return kExitUsage;
-    }
-    quality = *n;
-  }
+  const std::optional<EncodeOptionValues> encode = ReadEncodeOptions(parser, "convert");
+  if (!encode)
+    return kExitUsage;
   const std::string& in = parser.Positionals()[0];
   const std::string& out = parser.Positionals()[1];
-  if (!OutputKindFor(out)) {
-    std::cerr << "ornalume-cli convert: " << out << ": the output must end in .png, .bmp or .jpg\n";
+  const std::optional<OutputFormat> format = OutputFormatForPath(out);
+  if (!format) {
+    std::cerr << "ornalume-cli convert: " << out << ": the output must end in " << kOutputExtensionsText
+              << "\n";
+    return kExitUsage;
+  }
+  if (const std::string misplaced = MisplacedEncodeOption(*encode, *format); !misplaced.empty()) {
+    std::cerr << "ornalume-cli convert: " << misplaced << "\n";
     return kExitUsage;
   }
 
@@ -55,7 +58,7 @@ int RunConvert(std::span<const std::string> args) {
     std::cerr << "ornalume-cli convert: " << result.message << "\n";
     return kExitFailed;
   }
-  result = WritePictureFile(out, image, source, static_cast<int>(quality));
+  result = WritePictureFile(out, image, source, SettingsFromOptions(*encode, *format), !encode->pngLevel);
   if (!result.ok()) {
     std::cerr << "ornalume-cli convert: " << result.message << "\n";
     return kExitFailed;

@@ -6,6 +6,7 @@
 #include "app/settings_store.h"
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/encode_options.h"
 #include "cli/json.h"
 #include "cli/library_option.h"
 #include "cli/look_options.h"
@@ -63,19 +64,23 @@ int RunRender(std::span<const std::string> args) {
       "ornalume-cli render PHOTO -o OUT [--library DIR] [--frame REF] [--logo INDEX] [--pos 0-7] "
       "[--on-border]\n"
       "                    [--rotate 0-3] [--preview | --true-preview WxH] [--filter none|lanczos3]\n"
-      "                    [--auto-orient | --no-auto-orient] [--logo-scale N] [--keep-wide-gamut]\n"
-      "                    [--metadata keep|no-location|none]",
+      "                    [--auto-orient | --no-auto-orient] [--logo-scale N]\n"
+      "                    [--quality N] [--lossless] [--png-level N] [--avif-speed N]\n"
+      "                    [--text TEMPLATE [--text-pos 0-7|tile] [--text-size PCT] [--text-colour #RRGGBB]\n"
+      "                     [--text-opacity PCT]] [--set FIELD=VALUE]...\n"
+      "                    [--keep-wide-gamut] [--metadata keep|no-location|none]",
       "Loads PHOTO (at full resolution, or as the preview does with --preview), turns it, composes it\n"
       "with a frame and a logo through the render pipeline and writes the canvas to OUT by its\n"
-      "extension (.png, .bmp, .jpg), whatever the render's result code. Prints\n"
+      "extension (.png, .bmp, .jpg, .webp, .avif, .tif, .jxl), whatever the render's result code. Prints\n"
       "{\"result\":…,\"width\":…,\"height\":…,\"preview_scale\":…}. With --true-preview it writes what the\n"
       "true preview shows in a view of W x H: the composition the next batch run writes for the photo\n"
       "(export options from the settings store), fitted into the view; it prints\n"
-      "{\"result\":…,\"width\":…,\"height\":…,\"output_width\":…,\"output_height\":…}. Camera orientation\n"
-      "and logo size follow the stored settings unless given. Exit 0 when OUT was written, 3 when the\n"
+      "{\"result\":…,\"width\":…,\"height\":…,\"output_width\":…,\"output_height\":…}. Camera orientation,\n"
+      "logo size, the text watermark and the field texts follow the stored settings unless given. Exit 0 "
+      "when OUT was written, 3 when the\n"
       "photo could not be loaded, 2 for wrong arguments.");
   parser.Positional("PHOTO", "the photo to render; its reader follows its extension")
-      .Option("-o", "OUT", "the file to write (.png, .bmp or .jpg)")
+      .Option("-o", "OUT", std::string("the file to write (") + kOutputExtensionsText + ")")
       .Option("--output", "OUT", "same as -o")
       .Option("--library", "DIR", "folder holding Skin/ and Logo/ (default: the program's own library)")
       .Option("--frame", "REF", "frame reference: -1 unassigned (default), 0 none, n >= 1 catalogue entry n")
@@ -89,10 +94,10 @@ int RunRender(std::span<const std::string> args) {
       .Option("--filter", "none|lanczos3",
               "resampling of stretched overlay frames (default none, as the "
               "preview before the first batch run)")
-      .Option("--quality", "N", "JPEG output quality 1-100 (default 95)")
       .Flag("--keep-wide-gamut", "keep the photo's own colour space; frame and logo are converted into it")
       .Option("--metadata", "keep|no-location|none",
-              "metadata a JPEG output carries: all (default), all but places, or none");
+              "metadata the output carries: all (default), all but places, or none");
+  DeclareEncodeOptions(parser, TypeDefaultsText());
   DeclareLookOptions(parser);
   if (const auto exit = ParseCommandLine(parser, args, "render"))
     return *exit;
@@ -103,16 +108,25 @@ int RunRender(std::span<const std::string> args) {
     std::cerr << "ornalume-cli render: expects one PHOTO and -o OUT\n";
     return kExitUsage;
   }
-  if (!OutputKindFor(*out)) {
-    std::cerr << "ornalume-cli render: " << *out << ": the output must end in .png, .bmp or .jpg\n";
+  const std::optional<OutputFormat> format = OutputFormatForPath(*out);
+  if (!format) {
+    std::cerr << "ornalume-cli render: " << *out << ": the output must end in " << kOutputExtensionsText
+              << "\n";
     return kExitUsage;
   }
+  const std::optional<EncodeOptionValues> encode = ReadEncodeOptions(parser, "render");
+  if (!encode)
+    return kExitUsage;
+  if (const std::string misplaced = MisplacedEncodeOption(*encode, *format); !misplaced.empty()) {
+    std::cerr << "ornalume-cli render: " << misplaced << "\n";
+    return kExitUsage;
+  }
+  EncodeSettings encodeSettings = SettingsFromOptions(*encode, *format);
   bool bad = false;
   const auto frame = RangedNumber(parser, "--frame", -1, INT32_MAX, -1, bad);
   const auto logo = RangedNumber(parser, "--logo", 0, INT32_MAX, 0, bad);
   const auto pos = RangedNumber(parser, "--pos", 0, 7, 7, bad);
   const auto rotate = RangedNumber(parser, "--rotate", 0, 3, 0, bad);
-  const auto quality = RangedNumber(parser, "--quality", 1, 100, 95, bad);
   int reFilter = 0;
   if (const auto filter = parser.Value("--filter")) {
     if (*filter == "lanczos3") {
@@ -200,7 +214,7 @@ int RunRender(std::span<const std::string> args) {
       return kExitPhotoNotLoaded;
     }
     const CodecResult written =
-        WritePictureFile(*out, preview.picture, SourceInfo{}, static_cast<int>(*quality));
+        WritePictureFile(*out, preview.picture, SourceInfo{}, encodeSettings, !encode->pngLevel);
     if (!written.ok()) {
       std::cerr << "ornalume-cli render: " << written.message << "\n";
       return kExitFailed;
@@ -270,7 +284,8 @@ int RunRender(std::span<const std::string> args) {
            : RenderPhoto(work, context, library, static_cast<FrameRef>(*frame), static_cast<LogoRef>(*logo),
                          static_cast<LogoPosition>(*pos), !parser.Has("--on-border"));
   const RasterImage& picture = bare ? work.Bitmap_Image : context.CompositionCanvas;
-  const CodecResult written = WritePictureFile(*out, picture, source, static_cast<int>(*quality), metadata);
+  encodeSettings.metadata = metadata;
+  const CodecResult written = WritePictureFile(*out, picture, source, encodeSettings, !encode->pngLevel);
   if (!written.ok()) {
     std::cerr << "ornalume-cli render: " << written.message << "\n";
     return kExitFailed;

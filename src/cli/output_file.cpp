@@ -1,36 +1,55 @@
 // SPDX-License-Identifier: MIT
 #include "cli/output_file.h"
 
+#include <filesystem>
+
 #include "compose/codec/image_reader.h"
 #include "compose/codec/image_writer.h"
+#include "compose/codec/output_encoder.h"
 
 namespace ornalume::cli {
 
-std::optional<OutputFileKind> OutputKindFor(const std::string& path) {
-  // The same extensions the reader takes for these formats, so what we write reads back.
+std::optional<OutputFormat> OutputFormatForPath(const std::string& path) {
+  // The same extensions the reader takes for PNG, BMP and JPEG, so what we write reads back.
   switch (DecoderForName(path)) {
     case ImageFileType::Png:
-      return OutputFileKind::kPng;
+      return OutputFormat::kPng;
     case ImageFileType::Bmp:
-      return OutputFileKind::kBmp;
+      return OutputFormat::kBmp;
     case ImageFileType::Jpeg:
-      return OutputFileKind::kJpeg;
+      return OutputFormat::kJpeg;
     default:
-      return std::nullopt;
+      break;
   }
+  const std::string extension = std::filesystem::path(path).extension().string();
+  const std::optional<OutputFormat> format = OutputFormatForExtension(extension);
+  if (format == OutputFormat::kWebp || format == OutputFormat::kAvif || format == OutputFormat::kTiff ||
+      format == OutputFormat::kJxl)
+    return format;
+  return std::nullopt;
 }
 
 CodecResult WritePictureFile(const std::string& path, const RasterImage& image, const SourceInfo& source,
-                             int jpegQuality, MetadataMode metadata) {
-  switch (OutputKindFor(path).value_or(OutputFileKind::kPng)) {
-    case OutputFileKind::kPng:
-      return WritePng(path, image);
-    case OutputFileKind::kBmp:
+                             const EncodeSettings& settings, bool plainPng) {
+  const OutputFormat format = OutputFormatForPath(path).value_or(OutputFormat::kPng);
+  switch (format) {
+    case OutputFormat::kPng:
+      if (plainPng)
+        return WritePng(path, image);
+      break;
+    case OutputFormat::kBmp:
       return WriteBmp(path, image, source.density.value_or(kDefaultDensity));
-    case OutputFileKind::kJpeg:
-      return WriteJpeg(path, image, JpegParamsFromSource(source, jpegQuality, metadata));
+    case OutputFormat::kJpeg:
+      return WriteJpeg(path, image, JpegParamsFromSource(source, settings.quality, settings.metadata));
+    default:
+      break;
   }
-  return WritePng(path, image);
+  EncodedBytes bytes;
+  if (CodecResult encoded = EncodeOutput(image, format, settings, source, bytes); !encoded.ok()) {
+    encoded.message = path + ": " + encoded.message;
+    return encoded;
+  }
+  return WriteEncodedFile(path, bytes);
 }
 
 }  // namespace ornalume::cli

@@ -5,19 +5,23 @@
 #include <string>
 
 #include "compose/codec/image_types.h"
+#include "compose/codec/output_format.h"
 #include "compose/codec/output_metadata.h"
 #include "compose/raster.h"
 
 namespace ornalume::cli {
 
-enum class OutputFileKind { kPng, kBmp, kJpeg };
+// The type an output path asks for by its extension (any case): .png, .bmp and the JPEG
+// extensions the reader takes, .webp, .avif, .tif/.tiff and .jxl.
+std::optional<OutputFormat> OutputFormatForPath(const std::string& path);
 
-// The kind an output path asks for by its extension (any case), as the reader names them.
-std::optional<OutputFileKind> OutputKindFor(const std::string& path);
+// The extensions OutputFormatForPath takes, for messages.
+inline constexpr const char* kOutputExtensionsText = ".png, .bmp, .jpg, .webp, .avif, .tif or .jxl";
 
-// Writes the picture by the path's extension: PNG losslessly for checking pixels, BMP and JPEG
-// with the program's writers, taking density, progressive flag and metadata from the source.
+// Writes the picture by the path's extension, taking density, progressive flag and segments from
+// the source. A PNG without a chosen level (plainPng) is libpng's own lossless file for checking
+// pixels, byte for byte as it always was; with one it is the batch run's PNG writer.
 CodecResult WritePictureFile(const std::string& path, const RasterImage& image, const SourceInfo& source,
-                             int jpegQuality, MetadataMode metadata = MetadataMode::kKeep);
+                             const EncodeSettings& settings, bool plainPng);
 
 }  // namespace ornalume::cli

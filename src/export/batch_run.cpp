@@ -16,6 +16,10 @@ int CheckRunPreconditions(size_t catalogueCount, int rowCount) {
   return 0;
 }
 
+std::string OverSizeLimitNote(int maxSizeKB) {
+  return "已按最低质量保存, 仍超过 " + std::to_string(maxSizeKB) + " KB";
+}
+
 std::string_view PreconditionMessage(int code) {
   switch (code) {
     case 1:
@@ -51,6 +55,41 @@ std::string BatchRun::FrameTextOf(FrameRef frame) const {
 bool BatchRun::IsListedPhoto(const std::string& path) const {
   return listedPhotos_.count(FileIdentity(path)) > 0;
 }
+
+FailureReason BatchRun::ReasonOf(int row) const {
+  return row >= 0 && static_cast<size_t>(row) < rowOutcomes_.size()
+             ? rowOutcomes_[static_cast<size_t>(row)].reason
+             : FailureReason::kNone;
+}
+
+bool BatchRun::KeptOriginal(int row) const {
+  return row >= 0 && static_cast<size_t>(row) < rowOutcomes_.size() &&
+         rowOutcomes_[static_cast<size_t>(row)].keptOriginal;
+}
+
+void BatchRun::MarkFailed(int index, std::string_view result, FailureReason reason) {
+  PhotoRow& row = list_.Row(index);
+  row.ResultText = std::string(result);
+  row.ResultReason = std::string(FailureReasonText(reason));
+  if (static_cast<size_t>(index) < rowOutcomes_.size())
+    rowOutcomes_[static_cast<size_t>(index)].reason = reason;
+}
+
+namespace {
+
+// Why a photo that was read did not become an output.
+FailureReason ReasonForOutcome(int outcome) {
+  switch (outcome) {
+    case kProcessResampleFailed:
+      return FailureReason::kTooManyPixels;
+    case kRenderLogoFailed:
+      return FailureReason::kLogoDoesNotFit;
+    default:
+      return FailureReason::kFrameMissing;
+  }
+}
+
+}  // namespace
 
 int BatchRun::DrawFrame() {
   if (givenBack_) {
@@ -88,17 +127,22 @@ int BatchRun::ProcessPhoto(int index) {
   PhotoRow& row = list_.Row(index);
   const PhotoRow before = row;
   bool loaded = false;
+  int outcome = kProcessComposed;
   try {
-    const int outcome = ProcessPhotoUnguarded(index, loaded);
+    outcome = ProcessPhotoUnguarded(index, loaded);
     row.Note = PipelineOf(index).Note();
-    return outcome;
   } catch (...) {
-    if (loaded)
-      return kProcessResampleFailed;
-    row = before;
-    row.ResultText = std::string(kResultLoadFailed);
-    return kProcessLoadFailed;
+    if (!loaded) {
+      row = before;
+      MarkFailed(index, kResultLoadFailed, FailureReason::kTooManyPixels);
+      return kProcessLoadFailed;
+    }
+    outcome = kProcessResampleFailed;
   }
+  // A photo that was read yet made no output says so, with the reason, like any other failure.
+  if (outcome != kProcessComposed && outcome != kProcessLoadFailed)
+    MarkFailed(index, kResultProcessFailed, ReasonForOutcome(outcome));
+  return outcome;
 }
 
 int BatchRun::ProcessPhotoUnguarded(int index, bool& loaded) {
@@ -147,7 +191,7 @@ int BatchRun::ProcessPhotoUnguarded(int index, bool& loaded) {
       switch (streamed) {
         case PhotoPipeline::StreamOutcome::kLoadFailed:
           row = before;
-          row.ResultText = std::string(kResultLoadFailed);
+          MarkFailed(index, kResultLoadFailed, ReasonForLoad(row.FullPath(), CodecError::kCorrupt));
           giveBack();
           return kProcessLoadFailed;
         case PhotoPipeline::StreamOutcome::kShrinkFailed:
@@ -159,8 +203,8 @@ int BatchRun::ProcessPhotoUnguarded(int index, bool& loaded) {
     }
   }
 
-  if (!pipeline.Load(row.FullPath()).ok()) {
-    row.ResultText = std::string(kResultLoadFailed);
+  if (const CodecResult read = pipeline.Load(row.FullPath()); !read.ok()) {
+    MarkFailed(index, kResultLoadFailed, ReasonForLoad(row.FullPath(), read.error));
     giveBack();
     return kProcessLoadFailed;
   }
@@ -186,8 +230,9 @@ void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
   try {
     SavePhotoUnguarded(index, ask);
   } catch (...) {
-    list_.Row(index).ResultText = std::string(kResultSaveFailed);
+    MarkFailed(index, kResultSaveFailed, FailureReason::kWriteFailed);
     outputs_.at(static_cast<size_t>(index)).clear();
+    qualities_.at(static_cast<size_t>(index)) = 0;
   }
 }
 
@@ -200,25 +245,15 @@ void BatchRun::SavePhotoUnguarded(int index, const OverwriteQuestionFn& ask) {
   // A display name is outside data: one holding a folder separator must not send the output
   // into another folder, so such a name fails like one the file system refuses.
   if (!IsPlainFileName(name)) {
-    row.ResultText = std::string(kResultSaveFailed);
+    MarkFailed(index, kResultSaveFailed, FailureReason::kBadName);
     return;
   }
   const std::string wanted = folder + name;
-  OutputChoice choice;
-  if (yesToAllFromCleanup_ && answer_ == OverwriteAnswer::YesToAll && IsListedPhoto(wanted)) {
-    // The clean-up's blanket permission covers old outputs, not the run's own photos: replacing
-    // one of those is asked like any other conflict.
-    OverwriteAnswer once = OverwriteAnswer::None;
-    choice = ChooseOutputPath(wanted, name, once, ask);
-    if (once == OverwriteAnswer::NoToAll || once == OverwriteAnswer::YesToAll) {
-      answer_ = once;
-      yesToAllFromCleanup_ = false;
-    }
-  } else {
-    choice = ChooseOutputPath(wanted, name, answer_, ask);
-  }
-  if (answer_ != OverwriteAnswer::YesToAll)
-    yesToAllFromCleanup_ = false;
+  // An output named like one of the run's own photos would replace an original for good: no
+  // blanket answer (the clean-up's included) covers that, only the question for originals.
+  const bool original = FileExistsOnDisk(wanted) && IsListedPhoto(wanted);
+  const OutputChoice choice = original ? ChooseOriginalPath(wanted, name, answer_, askOriginal_)
+                                       : ChooseOutputPath(wanted, name, answer_, ask);
 
   // A name taken because it was free is claimed without replacing: when another run took it
   // meanwhile, the next free number is taken instead, so no output replaces another unasked.
@@ -231,21 +266,34 @@ void BatchRun::SavePhotoUnguarded(int index, const OverwriteQuestionFn& ask) {
   CodecResult written = pipeline.Encode();
   if (written.ok())
     written = pipeline.Write(choice.path, placement);
-  row.ResultText = std::string(written.ok() ? kResultSaved : kResultSaveFailed);
   outputs_.at(static_cast<size_t>(index)) = written.ok() ? path : std::string();
+  const PhotoPipeline::SizeOutcome& size = pipeline.LastSize();
+  qualities_.at(static_cast<size_t>(index)) = written.ok() && size.limited ? size.quality : 0;
+  if (!written.ok()) {
+    MarkFailed(index, kResultSaveFailed, ReasonForWrite(written.system_error));
+    return;
+  }
+  row.ResultText = std::string(kResultSaved);
+  if (size.limited && !size.fits)
+    row.Note = row.Note.empty() ? OverSizeLimitNote(options_.MaxSizeKB)
+                                : row.Note + "; " + OverSizeLimitNote(options_.MaxSizeKB);
+  if (original && !choice.replace) {
+    row.ResultReason = std::string(kNoteOriginalKept);
+    rowOutcomes_.at(static_cast<size_t>(index)).keptOriginal = true;
+  }
 }
 
 RunSummary BatchRun::Run(const RunCallbacks& callbacks) {
   RunSummary summary;
   list_.ClearResults();
   outputs_.assign(static_cast<size_t>(list_.Count()), std::string());
+  rowOutcomes_.assign(static_cast<size_t>(list_.Count()), RowOutcome{});
+  qualities_.assign(static_cast<size_t>(list_.Count()), 0);
   answer_ = options_.TargetCleared ? OverwriteAnswer::YesToAll : OverwriteAnswer::None;
-  yesToAllFromCleanup_ = options_.TargetCleared;
+  askOriginal_ = callbacks.askReplaceOriginal;
   listedPhotos_.clear();
-  if (options_.TargetCleared) {
-    for (const PhotoRow& row : list_.Rows())
-      listedPhotos_.insert(FileIdentity(row.FullPath()));
-  }
+  for (const PhotoRow& row : list_.Rows())
+    listedPhotos_.insert(FileIdentity(row.FullPath()));
   // Photo i + 1 is loaded and composed on a second thread while photo i is asked about, encoded
   // and written; the callbacks still come in the order of a run of one photo after another. The
   // random draws keep their order, since only one photo is processed at a time and photo i has
@@ -256,6 +304,7 @@ RunSummary BatchRun::Run(const RunCallbacks& callbacks) {
   for (PhotoPipeline& pipeline : pipelines_)
     pipeline.SetEncodeAhead(true);
   std::future<int> ahead;
+  int reached = count;  // rows from here on were left untouched by a cancel
   for (int i = 0; i < count; ++i) {
     if (callbacks.progress)
       callbacks.progress(i + 1, count, list_.Row(i).FileName);
@@ -266,6 +315,7 @@ RunSummary BatchRun::Run(const RunCallbacks& callbacks) {
       continue;
     if (callbacks.cancelRequested && callbacks.cancelRequested()) {
       summary.cancelled = true;
+      reached = i;  // this photo was composed, not saved: it counts as not done, not as failed
       break;
     }
     if (i + 1 < count)
@@ -274,15 +324,21 @@ RunSummary BatchRun::Run(const RunCallbacks& callbacks) {
     if (callbacks.rowChanged)
       callbacks.rowChanged(i);
   }
-  for (const PhotoRow& row : list_.Rows()) {
-    if (row.ResultText == kResultSaved) {
+  for (int i = 0; i < count; ++i) {
+    const std::string& result = list_.Row(i).ResultText;
+    if (result == kResultSaved) {
       ++summary.saved;
+    } else if (i >= reached && result.empty()) {
+      ++summary.notReached;
     } else {
       ++summary.failed;
     }
   }
-  if (summary.failed > 0)
+  if (summary.cancelled) {
+    summary.message = RunCancelledMessage(summary.saved);
+  } else if (summary.failed > 0) {
     summary.message = std::string(kMessageSomeFailed);
+  }
   return summary;
 }
 

@@ -16,6 +16,7 @@
 #include "export/export_options.h"
 #include "export/output_naming.h"
 #include "export/photo_pipeline.h"
+#include "export/run_outcome.h"
 #include "export/run_setup.h"
 #include "platform/output_file.h"
 
@@ -24,6 +25,9 @@ namespace ornalume {
 inline constexpr std::string_view kMessageNoFrames = "无可用的边框效果！";
 inline constexpr std::string_view kMessageNoPhotos = "请先在文件列表中添加你准备处理的文件!";
 inline constexpr std::string_view kMessageSomeFailed = "有文件操作未获成功, 请检查失败原因!";
+
+// The note of a saved photo that is over the size limit even at the lowest quality.
+std::string OverSizeLimitNote(int maxSizeKB);
 
 // 0 ready, 1 the list is empty, 2 the catalogue is empty (checked first).
 int CheckRunPreconditions(size_t catalogueCount, int rowCount);
@@ -41,6 +45,9 @@ struct RunCallbacks {
   std::function<bool()> cancelRequested;
   // The overwrite question for an output name; the answer, "No" when closed.
   OverwriteQuestionFn askOverwrite;
+  // The question when the output name is one of the listed photos themselves; without it such a
+  // photo is never replaced (see ChooseOriginalPath).
+  OverwriteQuestionFn askReplaceOriginal;
   // A row's texts or settings changed (frame column, result column).
   std::function<void(int row)> rowChanged;
 };
@@ -48,8 +55,9 @@ struct RunCallbacks {
 struct RunSummary {
   bool cancelled = false;
   int saved = 0;
-  int failed = 0;       // rows not showing "v" at the end
-  std::string message;  // kMessageSomeFailed when any row failed, else empty
+  int failed = 0;       // rows the run reached that show no "v" at the end
+  int notReached = 0;   // rows a cancel left untouched (their result stays empty)
+  std::string message;  // kMessageSomeFailed when a row failed, the cancel message after a cancel
 };
 
 // One batch run over the photo list. It owns its work images and canvas, so a preview elsewhere
@@ -74,6 +82,12 @@ class BatchRun {
   // What the load of the photo processed last learnt besides its pixels.
   const SourceInfo& LastSource() const { return pipelines_[static_cast<size_t>(last_ % 2)].Source(); }
   const std::string& OutputPathOf(int row) const { return outputs_.at(static_cast<size_t>(row)); }
+  // Why the row failed; kNone for a saved or untouched row.
+  FailureReason ReasonOf(int row) const;
+  // The output name was a listed photo, which was kept: the output went to a numbered name.
+  bool KeptOriginal(int row) const;
+  // The quality a saved photo was written at when the size limit chose it; 0 otherwise.
+  int LimitedQualityOf(int row) const { return qualities_.at(static_cast<size_t>(row)); }
   OverwriteAnswer Answer() const { return answer_; }
   // Test seam: every output write fails at this byte, as on a full disk.
   void SetWriteFault(const WriteFault& fault) { writeFault_ = fault; }
@@ -93,6 +107,7 @@ class BatchRun {
   void TakeDrawnFrame(PhotoRow& row, int r);
   PhotoPipeline& PipelineOf(int index) { return pipelines_[static_cast<size_t>(index % 2)]; }
   bool IsListedPhoto(const std::string& path) const;
+  void MarkFailed(int index, std::string_view result, FailureReason reason);
 
   PhotoList& list_;
   LibraryView library_;
@@ -104,9 +119,16 @@ class BatchRun {
   std::array<PhotoPipeline, 2> pipelines_;
   int last_ = 0;
   OverwriteAnswer answer_ = OverwriteAnswer::None;
-  bool yesToAllFromCleanup_ = false;
+  OverwriteQuestionFn askOriginal_;
   std::vector<std::string> outputs_;
-  std::set<std::string> listedPhotos_;  // file identities, gathered when the clean-up ran
+  // Per row; written for two rows at once by the two threads of a run, so never a vector<bool>.
+  struct RowOutcome {
+    FailureReason reason = FailureReason::kNone;
+    bool keptOriginal = false;
+  };
+  std::vector<RowOutcome> rowOutcomes_;
+  std::vector<int> qualities_;
+  std::set<std::string> listedPhotos_;  // file identities of the run's photos
   WriteFault writeFault_;
 };
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "export/export_options.h"
 #include "export/wastebasket.h"
 #include "platform/ascii_text.h"
 #include "platform/paths.h"
@@ -18,7 +19,9 @@ namespace fs = std::filesystem;
 }  // namespace
 
 std::string CleanupPatternFor(std::string_view outputExt) {
-  return EqualsIgnoreAsciiCase(outputExt, ".bmp") ? "*.BMP" : "*.JPG";
+  std::string pattern(1, '*');
+  pattern.append(InfoOf(OutputFormatOf(outputExt)).extension);
+  return pattern;
 }
 
 CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view outputExt, bool toTrash,
@@ -26,10 +29,11 @@ CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view out
   return DeleteOutputFiles(folder, outputExt, toTrash ? &DesktopWastebasket() : nullptr, listedPhotos);
 }
 
-CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view outputExt,
-                                 const Wastebasket* trash, const std::vector<std::string>& listedPhotos) {
-  CleanupOutcome outcome;
-  const std::string wanted = CleanupPatternFor(outputExt).substr(1);  // ".BMP" or ".JPG"
+CleanupPlan PlanOutputCleanup(const std::string& folder, std::string_view outputExt,
+                              const std::vector<std::string>& listedPhotos) {
+  CleanupPlan plan;
+  plan.folder = folder;
+  const std::string wanted = CleanupPatternFor(outputExt).substr(1);  // ".BMP", ".JPG", ".PNG", …
   std::set<std::string> spare;
   for (const std::string& photo : listedPhotos)
     spare.insert(FileIdentity(photo));
@@ -37,8 +41,7 @@ CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view out
   std::error_code error;
   fs::directory_iterator it(fs::path(folder), error);
   if (error)
-    return outcome;
-  std::vector<fs::path> victims;
+    return plan;
   for (const fs::directory_entry& entry : it) {
     std::error_code typeError;
     if (!entry.is_regular_file(typeError))
@@ -48,12 +51,24 @@ CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view out
     if (dot == std::string::npos || !EqualsIgnoreAsciiCase(std::string_view(name).substr(dot), wanted))
       continue;
     if (spare.count(FileIdentity(entry.path().string())) > 0) {
-      ++outcome.spared;
+      ++plan.spared;
       continue;
     }
-    victims.push_back(entry.path());
+    plan.victims.push_back(entry.path().string());
   }
-  for (const fs::path& victim : victims) {
+  std::sort(plan.victims.begin(), plan.victims.end());
+  return plan;
+}
+
+CleanupOutcome DeletePlannedFiles(const CleanupPlan& plan, bool toTrash) {
+  return DeletePlannedFiles(plan, toTrash ? &DesktopWastebasket() : nullptr);
+}
+
+CleanupOutcome DeletePlannedFiles(const CleanupPlan& plan, const Wastebasket* trash) {
+  CleanupOutcome outcome;
+  outcome.spared = plan.spared;
+  for (const std::string& name : plan.victims) {
+    const fs::path victim(name);
     TrashOutcome gone;
     if (trash != nullptr) {
       gone = trash->Move(victim);
@@ -69,6 +84,11 @@ CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view out
       outcome.failure = gone.reason;
   }
   return outcome;
+}
+
+CleanupOutcome DeleteOutputFiles(const std::string& folder, std::string_view outputExt,
+                                 const Wastebasket* trash, const std::vector<std::string>& listedPhotos) {
+  return DeletePlannedFiles(PlanOutputCleanup(folder, outputExt, listedPhotos), trash);
 }
 
 }  // namespace ornalume

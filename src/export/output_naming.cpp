@@ -74,14 +74,33 @@ std::string UniqueFileName(std::string_view path, const FileExistsFn& exists) {
   return candidate;
 }
 
+namespace {
+
+OutputChoice Numbered(const std::string& path, const FileExistsFn& exists) {
+  std::string candidate = UniqueFileName(path, exists);
+  // Every number taken: the last one is written over, as the numbering rule says.
+  const bool taken = exists(candidate);
+  return OutputChoice{std::move(candidate), taken};
+}
+
+}  // namespace
+
+OutputChoice ChooseOriginalPath(const std::string& path, const std::string& outputName,
+                                OverwriteAnswer& answer, const OverwriteQuestionFn& askOriginal,
+                                const FileExistsFn& exists) {
+  if (answer == OverwriteAnswer::NoToAll)
+    return Numbered(path, exists);
+  const OverwriteAnswer given = askOriginal ? askOriginal(outputName) : OverwriteAnswer::No;
+  if (given == OverwriteAnswer::NoToAll || given == OverwriteAnswer::YesToAll)
+    answer = given;
+  if (given == OverwriteAnswer::Yes || given == OverwriteAnswer::YesToAll)
+    return {path, true};
+  return Numbered(path, exists);
+}
+
 OutputChoice ChooseOutputPath(const std::string& path, const std::string& outputName, OverwriteAnswer& answer,
                               const OverwriteQuestionFn& ask, const FileExistsFn& exists) {
-  const auto numbered = [&] {
-    std::string candidate = UniqueFileName(path, exists);
-    // Every number taken: the last one is written over, as the numbering rule says.
-    const bool taken = exists(candidate);
-    return OutputChoice{std::move(candidate), taken};
-  };
+  const auto numbered = [&] { return Numbered(path, exists); };
   if (answer == OverwriteAnswer::YesToAll)
     return {path, true};
   if (!exists(path))

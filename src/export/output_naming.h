@@ -44,6 +44,13 @@ struct OutputChoice {
 // taken; NoToAll numbers it; otherwise the question decides and its answer is kept in `answer`.
 OutputChoice ChooseOutputPath(const std::string& path, const std::string& outputName, OverwriteAnswer& answer,
                               const OverwriteQuestionFn& ask, const FileExistsFn& exists = FileExistsOnDisk);
+// Settles a conflict with one of the run's own photos: only an answer to the question for an
+// original (askOriginal) replaces it; "全是" given before does not cover it, "全否" given before
+// numbers it unasked. Answered with "全是", this original is replaced and the later plain
+// conflicts are too, but a later original is asked again. No question (null) keeps the photo.
+OutputChoice ChooseOriginalPath(const std::string& path, const std::string& outputName,
+                                OverwriteAnswer& answer, const OverwriteQuestionFn& askOriginal,
+                                const FileExistsFn& exists = FileExistsOnDisk);
 // The path of ChooseOutputPath alone.
 std::string ResolveOutputConflict(const std::string& path, const std::string& outputName,
                                   OverwriteAnswer& answer, const OverwriteQuestionFn& ask,

@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "compose/codec/bmp_codec.h"
 #include "compose/codec/image_header.h"
 #include "compose/codec/image_reader.h"
 #include "compose/codec/image_writer.h"
 #include "compose/codec/jpeg_codec.h"
+#include "compose/codec/output_encoder.h"
 #include "compose/metadata/photo_metadata.h"
 #include "compose/orientation.h"
 #include "compose/photo_loader.h"
@@ -45,10 +45,10 @@ std::string PhotoPipeline::Note() const {
 PhotoPipeline::PhotoPipeline(const LibraryView& library, const ExportOptions& options, int threads)
     : library_(library),
       rules_(options.Rules()),
-      outputExt_(options.OutputExt),
-      quality_(options.JPEGQuality),
-      keepWideGamut_(options.KeepWideGamut),
-      metadata_(options.Metadata) {
+      format_(options.Format()),
+      encoding_(options.Encoding(threads)),
+      maxBytes_(options.MaxBytes()),
+      keepWideGamut_(options.KeepWideGamut) {
   context_.Resample = {options.ReFilter, threads};
 }
 
@@ -353,8 +353,14 @@ std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanStreamedLoad(const s
   return plan;
 }
 
+bool PhotoPipeline::EncodesAhead() const {
+  return encodeAhead_ && maxBytes_ == 0 &&
+         (format_ == OutputFormat::kJpeg || format_ == OutputFormat::kPng || format_ == OutputFormat::kTiff);
+}
+
 bool PhotoPipeline::StartAhead(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto, Rect hole) {
   ahead_ = Ahead{};
+  encoder_.reset();
   const PhotoSize photo{hole.Width(), hole.Height()};
   RasterImage& canvas = context_.CompositionCanvas;
   if (!ComposeAroundPlacedPhoto(work_, context_, library_, frame, photo))
@@ -381,25 +387,28 @@ void PhotoPipeline::EncodeReadyRows(int end) {
   RasterImage& canvas = context_.CompositionCanvas;
   if (ahead_.logo)
     end = std::min(end, ahead_.logo->top);
-  if (!ahead_.result.ok() || end <= encoder_.Taken())
+  if (!ahead_.result.ok() || end <= (encoder_ ? encoder_->Taken() : 0))
     return;
   if (end > ahead_.textTo) {
     PlaceTextMark(canvas, ahead_.text, ahead_.textTo, end);
     ahead_.textTo = end;
   }
+  // The encoder is made once the first rows are final: by then the source's header is read, and
+  // a JPEG takes its segments and density from there.
   try {
-    if (!encoder_.Running())
-      ahead_.result = encoder_.Start(canvas.Width(), canvas.Height(),
-                                     JpegParamsFromSource(source_, quality_, metadata_), encoded_);
+    if (!encoder_) {
+      encoder_ = MakeRowEncoder(format_, encoding_, source_);
+      ahead_.result = encoder_->Start(canvas.Width(), canvas.Height(), encoded_);
+    }
   } catch (const std::bad_alloc&) {
-    ahead_.result = CodecResult::Fail(CodecError::kWriteFailed, "JPEG: out of memory");
+    ahead_.result = CodecResult::Fail(CodecError::kWriteFailed, "out of memory");
   }
   // A few rows at a time, so that what is encoded goes back to the system while the rest of a
   // long run of rows is still being encoded.
   constexpr int kRowsAtATime = 64;
-  while (ahead_.result.ok() && encoder_.Taken() < end) {
-    const int next = std::min(end, encoder_.Taken() + kRowsAtATime);
-    ahead_.result = encoder_.Take(canvas, next);
+  while (ahead_.result.ok() && encoder_->Taken() < end) {
+    const int next = std::min(end, encoder_->Taken() + kRowsAtATime);
+    ahead_.result = encoder_->Take(canvas, next);
     if (ahead_.result.ok())
       ReleaseEncodedRows(canvas, next, ahead_.releasedTo);
   }
@@ -409,7 +418,8 @@ void PhotoPipeline::FinishAhead(bool photoComplete) {
   if (!ahead_.on)
     return;
   if (!photoComplete) {
-    encoder_.Abandon();
+    if (encoder_)
+      encoder_->Abandon();
     ahead_ = Ahead{};
     return;
   }
@@ -420,10 +430,12 @@ void PhotoPipeline::FinishAhead(bool photoComplete) {
   PlaceTextMark(context_.CompositionCanvas, ahead_.text, ahead_.textTo, context_.CompositionCanvas.Height());
   ahead_.textTo = context_.CompositionCanvas.Height();
   EncodeReadyRows(context_.CompositionCanvas.Height());
+  if (ahead_.result.ok() && !encoder_)
+    ahead_.result = CodecResult::Fail(CodecError::kWriteFailed, "no rows were encoded");
   if (ahead_.result.ok())
-    ahead_.result = encoder_.Finish();
-  else
-    encoder_.Abandon();
+    ahead_.result = encoder_->Finish();
+  else if (encoder_)
+    encoder_->Abandon();
   if (!ahead_.result.ok())
     encoded_.clear();
 }
@@ -455,8 +467,7 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
                                                       : StreamOutcome::kShrinkFailed;
   // A turned photo's canvas rows are final only once its last row is decoded: nothing to encode
   // ahead of that.
-  const bool ahead = place && !turned && encodeAhead_ && IsJpegOutput(outputExt_) &&
-                     StartAhead(frame, logo, position, onPhoto, *place);
+  const bool ahead = place && !turned && EncodesAhead() && StartAhead(frame, logo, position, onPhoto, *place);
   const auto encodeMadeRows = [this](int rows) { EncodeReadyRows(ahead_.holeTop + rows); };
   std::unique_ptr<RowRelay> relay;
   if (plan.road == StreamPlan::Road::kIntoCanvas) {
@@ -525,18 +536,47 @@ int PhotoPipeline::Compose(FrameRef frame, LogoRef logo, LogoPosition position, 
 }
 
 CodecResult PhotoPipeline::Encode() {
+  size_ = SizeOutcome{false, encoding_.quality, true};
   if (ahead_.on)
     return ahead_.result;
-  const RasterImage& canvas = context_.CompositionCanvas;
-  if (IsJpegOutput(outputExt_)) {
-    // The encoder holds the picture again as coefficients; the canvas rows it has taken in go
-    // back to the system as it goes, so a photo is not held twice over at full size.
-    RasterImage& rows = context_.CompositionCanvas;
-    int releasedTo = 0;
-    return EncodeJpegMemory(canvas, JpegParamsFromSource(source_, quality_, metadata_), encoded_,
-                            [&rows, &releasedTo](int end) { ReleaseEncodedRows(rows, end, releasedTo); });
+  RasterImage& canvas = context_.CompositionCanvas;
+  if (maxBytes_ > 0) {
+    // Every try reads the whole canvas, so none of it goes back to the system meanwhile.
+    const SizeFit fit = EncodeWithinSize(
+        encoding_.quality, maxBytes_,
+        [this, &canvas](int quality, EncodedBytes& out) {
+          EncodeSettings settings = encoding_;
+          settings.quality = quality;
+          return EncodeOutput(canvas, format_, settings, source_, out);
+        },
+        encoded_);
+    size_ = SizeOutcome{true, fit.quality, fit.fits};
+    if (!fit.result.ok())
+      encoded_.clear();
+    return fit.result;
   }
-  return EncodeBmpMemory(canvas, source_.density.value_or(kDefaultDensity), encoded_);
+  // The encoder holds the picture again (as coefficients, or deflated); the canvas rows it has
+  // taken in go back to the system as it goes, so a photo is not held twice over at full size.
+  int releasedTo = 0;
+  if (format_ == OutputFormat::kJpeg) {
+    return EncodeOutput(canvas, format_, encoding_, source_, encoded_,
+                        [&canvas, &releasedTo](int end) { ReleaseEncodedRows(canvas, end, releasedTo); });
+  }
+  std::unique_ptr<RowEncoder> rows = MakeRowEncoder(format_, encoding_, source_);
+  if (!rows)
+    return EncodeOutput(canvas, format_, encoding_, source_, encoded_);
+  CodecResult result = rows->Start(canvas.Width(), canvas.Height(), encoded_);
+  constexpr int kRowsAtATime = 64;
+  for (int taken = 0; result.ok() && taken < canvas.Height();) {
+    taken = std::min(canvas.Height(), taken + kRowsAtATime);
+    result = rows->Take(canvas, taken);
+    if (result.ok())
+      ReleaseEncodedRows(canvas, taken, releasedTo);
+  }
+  if (result.ok())
+    return rows->Finish();
+  rows->Abandon();
+  return result;
 }
 
 CodecResult PhotoPipeline::Write(const std::string& path, const OutputPlacement& placement) const {

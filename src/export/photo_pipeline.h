@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "compose/codec/image_types.h"
 #include "compose/codec/image_writer.h"
 #include "compose/codec/jpeg_codec.h"
+#include "compose/codec/output_format.h"
+#include "compose/codec/row_encoder.h"
 #include "compose/photo_look.h"
 #include "compose/render_pipeline.h"
 #include "compose/resample.h"
@@ -33,6 +36,8 @@ class PhotoPipeline {
   void SetLook(const PhotoLook& look);
   // Whether a streamed load may also compose and encode the photo as its rows arrive (see
   // StreamedLoad). Only for a run that encodes every composed photo: the encode uses the canvas up.
+  // Only an output type whose encoder takes rows (JPEG, PNG, TIFF) and that is not fitted under a
+  // size limit is encoded ahead: the limit's search encodes the finished canvas several times.
   void SetEncodeAhead(bool on) { encodeAhead_ = on; }
 
   // Decodes the photo into the work image and keeps what its output carries over from it
@@ -67,16 +72,25 @@ class PhotoPipeline {
   };
   std::optional<StreamPlan> PlanStreamedLoad(const std::string& path, int rotation, FrameRef frame) const;
   enum class StreamOutcome { kDone, kLoadFailed, kShrinkFailed };
-  // With SetEncodeAhead, JPEG output and a photo shrunk into its place on a canvas whose frame
-  // does not depend on it (none, or bordered), the frame is drawn first and the resampler's
-  // worker hands each canvas row to the encoder as soon as it is final (the logo's rows once the
+  // With SetEncodeAhead, an output encoded ahead (see there) and a photo shrunk into its place on
+  // a canvas whose frame does not depend on it (none, or bordered), the frame is drawn first and the
+  // resampler's worker hands each canvas row to the encoder as soon as it is final (the logo's rows once the
   // photo is complete and the logo is on): Compose and Encode then only give the results.
   [[nodiscard]] StreamOutcome StreamedLoad(const StreamPlan& plan, FrameRef frame, LogoRef logo,
                                            LogoPosition position, bool onPhoto);
 
-  // The canvas as the run's output type, into memory. A JPEG encode uses the canvas up: its
-  // pixels are undefined afterwards.
+  // The canvas as the run's output type, into memory. With a size limit that applies to the type,
+  // the highest quality up to the chosen one whose file fits (see EncodeWithinSize), each try from
+  // the same canvas. A JPEG, PNG or TIFF encode without a limit uses the canvas up: its pixels are
+  // undefined afterwards.
   [[nodiscard]] CodecResult Encode();
+  // What the last Encode did about the size limit.
+  struct SizeOutcome {
+    bool limited = false;  // a limit applied to the photo
+    int quality = 0;       // the quality the file was written at
+    bool fits = true;      // false: even the lowest quality is over the limit, and was written
+  };
+  const SizeOutcome& LastSize() const { return size_; }
   // The encoded bytes at path, placed by the placement's rules (see compose/codec/image_writer.h).
   [[nodiscard]] CodecResult Write(const std::string& path, const OutputPlacement& placement = {}) const;
 
@@ -96,10 +110,11 @@ class PhotoPipeline {
   PhotoLook look_;
   int orientation_ = 1;  // what is still to be done after the decoder's own part
   ResizeRules rules_;
-  std::string outputExt_;
-  int quality_ = 95;
+  OutputFormat format_;
+  EncodeSettings encoding_;
+  size_t maxBytes_ = 0;
+  SizeOutcome size_;
   bool keepWideGamut_ = false;
-  MetadataMode metadata_ = MetadataMode::kKeep;
   WorkImages work_;
   RenderContext context_;
   RasterImage turnScratch_;
@@ -116,11 +131,12 @@ class PhotoPipeline {
     int releasedTo = 0;        // canvas rows given back to the system
     CodecResult result;        // the encode's, once it failed or finished
   };
+  bool EncodesAhead() const;
   bool StartAhead(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto, Rect hole);
   void EncodeReadyRows(int end);
   void FinishAhead(bool photoComplete);
   bool encodeAhead_ = false;
-  JpegRowEncoder encoder_;
+  std::unique_ptr<RowEncoder> encoder_;  // made when the first rows are ready
   Ahead ahead_;
   // The text watermark's template filled for the photo in hand: its metadata is read only when
   // there is a text, once per photo; {Width} and {Height} are its size as loaded and turned.

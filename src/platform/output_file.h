@@ -71,6 +71,8 @@ class OutputFile {
   OutputResult Retarget(const std::string& path);
 
   const std::string& Target() const { return target_; }
+  // The errno-style code of the first failed write to Stream(); 0 while none failed.
+  int StreamError() const { return stream_error_; }
 
  private:
   OutputFile() = default;

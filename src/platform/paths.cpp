@@ -3,11 +3,15 @@
 
 #include "platform/ascii_text.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace ornalume {
@@ -51,6 +55,17 @@ std::string StripExtension(std::string_view name) {
 }
 
 std::string FileIdentity(const std::string& path) {
+#ifndef _WIN32
+  // An existing file is known by its device and node: a hard link, or another letter case on a
+  // case-insensitive volume, is the same file under another name.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    char key[48];
+    std::snprintf(key, sizeof key, "#%ju:%ju", static_cast<uintmax_t>(info.st_dev),
+                  static_cast<uintmax_t>(info.st_ino));
+    return key;
+  }
+#endif
   std::error_code error;
   const std::filesystem::path given(path);
   std::filesystem::path canonical = std::filesystem::weakly_canonical(given, error);

@@ -28,8 +28,10 @@ std::string TrimBlanks(std::string_view text);
 // boundary follows that dot) together with its dot.
 std::string StripExtension(std::string_view name);
 
-// The identity of a file as the file system sees it (absolute, links and "." / ".." resolved as far
-// as the path exists), so that two spellings of one file compare equal.
+// The identity of a file as the file system sees it, so that two spellings of one file compare
+// equal: for an existing file its device and node (links, hard links and letter case on a
+// case-insensitive volume included); otherwise the absolute path with links and "." / ".."
+// resolved as far as it exists.
 std::string FileIdentity(const std::string& path);
 
 // Whether two folder texts name one folder as the file system decides: the same text, or two

@@ -35,10 +35,15 @@ BatchRunController::BatchRunController(TFrmOrnalume_Main& window, TZTRegistryCon
       store_(store),
       library_(library),
       message_(ShowHintMessage),
+      open_folder_(OpenFolderOnDesktop),
       picker_(new TFrmSelectPathForm(&window)),
       progress_(new ProcessHintDialog(&window)),
       question_(new ConfimOverwriteDlg(&window)) {
   setObjectName(QStringLiteral("BatchRunController"));
+  summary_ = [this](QWidget* parent, const RunReport& report) {
+    RunSummaryDialog dialog(report, open_folder_, parent);
+    dialog.exec();
+  };
   // The controller dies with the window, as its child, after the window's own part is gone; the
   // guard covers a controller deleted before its window.
   window_.SetStartOperateHandler([controller = QPointer<BatchRunController>(this)] {
@@ -76,6 +81,8 @@ void BatchRunController::Button_StartOperateClick() {
   last_options_ = options;
 
   running_ = true;
+  last_summary_ = RunSummary{};
+  last_outputs_.clear();
   photos.ClearResults();
   window_.ShowListRows();
   window_.SetPreviewShown(false);
@@ -129,19 +136,23 @@ void BatchRunController::RunOnWorker(const ExportOptions& options) {
         Qt::BlockingQueuedConnection);
   };
   callbacks.cancelRequested = [this] { return progress_->CancelRequested(); };
-  callbacks.askOverwrite = [this](const std::string& name) {
-    OverwriteAnswer answer = OverwriteAnswer::No;
-    QMetaObject::invokeMethod(
-        this,
-        [this, &name] {
-          progress_->CloseProgress();
-          const OverwriteAnswer given = question_->Ask(name);
-          progress_->ShowProgress();
-          return given;
-        },
-        Qt::BlockingQueuedConnection, &answer);
-    return answer;
+  const auto asking = [this](OverwriteAnswer (ConfimOverwriteDlg::*question)(const std::string&)) {
+    return [this, question](const std::string& name) {
+      OverwriteAnswer answer = OverwriteAnswer::No;
+      QMetaObject::invokeMethod(
+          this,
+          [this, &name, question] {
+            progress_->CloseProgress();
+            const OverwriteAnswer given = (question_->*question)(name);
+            progress_->ShowProgress();
+            return given;
+          },
+          Qt::BlockingQueuedConnection, &answer);
+      return answer;
+    };
   };
+  callbacks.askOverwrite = asking(&ConfimOverwriteDlg::Ask);
+  callbacks.askReplaceOriginal = asking(&ConfimOverwriteDlg::AskOriginal);
   callbacks.rowChanged = [this, &work](int row) {
     QMetaObject::invokeMethod(
         this,
@@ -150,6 +161,7 @@ void BatchRunController::RunOnWorker(const ExportOptions& options) {
           target.Entry = copy.Entry;
           target.FrameText = copy.FrameText;
           target.ResultText = copy.ResultText;
+          target.ResultReason = copy.ResultReason;
           target.Note = copy.Note;
           window_.ShowListRow(row);
         },
@@ -162,7 +174,7 @@ void BatchRunController::RunOnWorker(const ExportOptions& options) {
   QEventLoop loop;
   QThread* worker = QThread::create([&] {
     try {
-      run.Run(callbacks);
+      last_summary_ = run.Run(callbacks);
     } catch (...) {
     }
   });
@@ -173,17 +185,29 @@ void BatchRunController::RunOnWorker(const ExportOptions& options) {
   delete worker;
   // Row updates still queued behind the end of the run are applied now, before the summary.
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+  // A run that came to its end counted every row; only then does it know every output.
+  if (last_summary_.saved + last_summary_.failed + last_summary_.notReached == work.Count()) {
+    for (int i = 0; i < work.Count(); ++i) {
+      last_outputs_.push_back(run.OutputPathOf(i));
+    }
+  }
   window_.Random() = random;
 }
 
 void BatchRunController::FinishRun(int rememberedRow) {
   PhotoList& photos = window_.Photos();
-  for (const PhotoRow& row : photos.Rows()) {
-    if (row.ResultText != kResultSaved) {
-      message_(&window_, FromUtf8(kMessageSomeFailed));
-      break;
+  if (last_summary_.saved + last_summary_.failed + last_summary_.notReached != photos.Count()) {
+    // The run did not come to its end by itself (its set-up failed): what the rows show is all
+    // there is to say.
+    last_summary_ = RunSummary{};
+    for (const PhotoRow& row : photos.Rows()) {
+      (row.ResultText == kResultSaved ? last_summary_.saved : last_summary_.failed) += 1;
+    }
+    if (last_summary_.failed > 0) {
+      last_summary_.message = std::string(kMessageSomeFailed);
     }
   }
+  summary_(&window_, MakeRunReport(photos.Rows(), last_summary_, last_outputs_));
   // What stays in the window after a run: the resize options, and the filter the preview's
   // stretched overlays resample with.
   window_.SetPreviewResampleFilter(last_options_.ReFilter);

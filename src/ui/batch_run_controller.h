@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "export/batch_run.h"
 #include "export/export_options.h"
+#include "export/run_report.h"
 #include "export/run_setup.h"
 #include "ui/hint_message.h"
+#include "ui/run_summary_dialog.h"
 
 namespace ornalume {
 
@@ -32,6 +35,11 @@ class BatchRunController : public QObject {
   void Button_StartOperateClick();
 
   void SetMessageFn(HintMessageFn message) { message_ = std::move(message); }
+  // How the summary after a run is shown (the summary dialog unless replaced).
+  using SummaryFn = std::function<void(QWidget* parent, const RunReport& report)>;
+  void SetSummaryFn(SummaryFn summary) { summary_ = std::move(summary); }
+  // Where the summary's folder button sends the folder (the desktop's file manager unless replaced).
+  void SetOpenFolderFn(OpenFolderFn open) { open_folder_ = std::move(open); }
   // Worker threads of the resampler during a run.
   void SetThreads(int threads) { threads_ = threads; }
   bool Running() const { return running_; }
@@ -50,6 +58,10 @@ class BatchRunController : public QObject {
   TZTRegistryControl& store_;
   const RunLibrary& library_;
   HintMessageFn message_;
+  SummaryFn summary_;
+  OpenFolderFn open_folder_;
+  RunSummary last_summary_;
+  std::vector<std::string> last_outputs_;
   int threads_ = 2;
   bool running_ = false;
   ExportOptions last_options_;

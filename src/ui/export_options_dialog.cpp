@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -84,6 +85,7 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   typeColumn->addWidget(new QLabel(QStringLiteral("保存文件类型:"), files));
   ext_ = new ChoiceBox(files);
   ext_->setObjectName(QStringLiteral("ComboBox_NewFileExt"));
+  NameForAccessibility(ext_, tr("保存文件类型"));
   for (std::string_view item : kOutputExtensions) {
     ext_->addItem(Q(item));
   }
@@ -94,9 +96,15 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
 
   quality_group_ = new QGroupBox(QStringLiteral("JPEG文件保存质量"), files);
   quality_group_->setObjectName(QStringLiteral("GroupBox_JPEGQuality"));
-  auto* qualityRow = new QHBoxLayout(quality_group_);
+  auto* groupColumn = new QVBoxLayout(quality_group_);
+  // The chosen type's settings: its quality, then what else it has (lossless, level, speed), then
+  // the size limit. Rows keep their room when hidden, so the dialog does not move as the type does.
+  quality_row_ = new QWidget(quality_group_);
+  auto* qualityRow = new QHBoxLayout(quality_row_);
+  qualityRow->setContentsMargins(0, 0, 0, 0);
   quality_ = new QScrollBar(Qt::Horizontal, quality_group_);
   quality_->setObjectName(QStringLiteral("ScrollBar_JPEGFileSaveQuality"));
+  quality_->setAccessibleName(tr("JPEG保存质量"));
   quality_->setRange(1, 100);
   quality_->setSingleStep(1);
   quality_->setPageStep(10);
@@ -113,6 +121,48 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   quality_label_->setPalette(blue);
   qualityRow->addWidget(quality_, 1);
   qualityRow->addWidget(quality_label_);
+  QSizePolicy keepRow = quality_row_->sizePolicy();
+  keepRow.setRetainSizeWhenHidden(true);
+  quality_row_->setSizePolicy(keepRow);
+  groupColumn->addWidget(quality_row_);
+
+  auto* typeRow = new QHBoxLayout;
+  lossless_ = MakeCheck(quality_group_, "CheckBox_Lossless", Q(kLosslessCaption));
+  png_level_label_ = new QLabel(Q(kPngLevelCaption), quality_group_);
+  png_level_ = new QSpinBox(quality_group_);
+  png_level_->setObjectName(QStringLiteral("SpinEdit_PngLevel"));
+  png_level_->setRange(0, kHighestPngLevel);
+  png_level_->setAccessibleName(tr("PNG压缩级别"));
+  avif_speed_label_ = new QLabel(Q(kAvifSpeedCaption), quality_group_);
+  avif_speed_ = new QSpinBox(quality_group_);
+  avif_speed_->setObjectName(QStringLiteral("SpinEdit_AvifSpeed"));
+  avif_speed_->setRange(0, kHighestAvifSpeed);
+  avif_speed_->setAccessibleName(tr("AVIF编码速度"));
+  typeRow->addWidget(lossless_);
+  typeRow->addWidget(png_level_label_);
+  typeRow->addWidget(png_level_);
+  typeRow->addWidget(avif_speed_label_);
+  typeRow->addWidget(avif_speed_);
+  typeRow->addStretch(1);
+  auto* typeRowHolder = new QWidget(quality_group_);
+  typeRowHolder->setLayout(typeRow);
+  typeRow->setContentsMargins(0, 0, 0, 0);
+  typeRowHolder->setMinimumHeight(png_level_->sizeHint().height());
+  groupColumn->addWidget(typeRowHolder);
+
+  auto* limitRow = new QHBoxLayout;
+  limit_size_ = MakeCheck(quality_group_, "CheckBox_LimitSize", Q(kLimitSizeCaption));
+  max_size_ = new QSpinBox(quality_group_);
+  max_size_->setObjectName(QStringLiteral("SpinEdit_MaxSizeKB"));
+  max_size_->setRange(1, kMaxSizeLimitKB);
+  max_size_->setAccessibleName(tr("文件大小上限(KB)"));
+  max_size_->setMinimumWidth(90);
+  max_size_unit_ = new QLabel(Q(kLimitSizeUnit), quality_group_);
+  limitRow->addWidget(limit_size_);
+  limitRow->addWidget(max_size_);
+  limitRow->addWidget(max_size_unit_);
+  limitRow->addStretch(1);
+  groupColumn->addLayout(limitRow);
   fileGrid->addWidget(quality_group_, 0, 1);
 
   delete_all_ = MakeCheck(files, "CheckBox_DelAllSameTypeFile", QString());
@@ -134,11 +184,14 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   pathRow->setSpacing(2);
   path_ = new QComboBox(files);
   path_->setObjectName(QStringLiteral("ComboBox_NewFileSavePath"));
+  NameForAccessibility(path_, tr("新文件保存路径"));
   path_->setEditable(true);
   path_->setInsertPolicy(QComboBox::NoInsert);
   path_->setMinimumWidth(300);
   select_path_ = new QPushButton(files);
   select_path_->setObjectName(QStringLiteral("Button_SelectPath"));
+  select_path_->setAccessibleName(tr("选择文件夹"));
+  select_path_->setToolTip(tr("选择文件夹"));
   select_path_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   select_path_->setFixedWidth(28);
   select_path_->setAutoDefault(false);
@@ -158,8 +211,10 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   resize_ = MakeCheck(sizes, "CheckBox_Resize", QStringLiteral("改变图像尺寸为(不含边框):"));
   width_ = new QSpinBox(sizes);
   width_->setObjectName(QStringLiteral("SpinEdit_NewWidth"));
+  width_->setAccessibleName(tr("新的宽度"));
   height_ = new QSpinBox(sizes);
   height_->setObjectName(QStringLiteral("SpinEdit_NewHeight"));
+  height_->setAccessibleName(tr("新的高度"));
   for (QSpinBox* spin : {width_, height_}) {
     spin->setRange(1, INT_MAX);
     spin->setMinimumWidth(76);
@@ -173,12 +228,14 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   sizeGrid->addWidget(new QLabel(QStringLiteral("宽高比:"), sizes), 2, 0);
   aspect_ = new ChoiceBox(sizes);
   aspect_->setObjectName(QStringLiteral("ComboBox_KeepAspectType"));
+  NameForAccessibility(aspect_, tr("宽高比"));
   aspect_->addItems({QStringLiteral("按宽度保持宽高比"), QStringLiteral("按高度保持宽高比"),
                      QStringLiteral("不再保持宽高比")});
   sizeGrid->addWidget(aspect_, 2, 1, Qt::AlignLeft);
   sizeGrid->addWidget(new QLabel(QStringLiteral("缩放算法:"), sizes), 3, 0);
   filter_ = new ChoiceBox(sizes);
   filter_->setObjectName(QStringLiteral("ComboBox_ResampleFilter"));
+  NameForAccessibility(filter_, tr("缩放算法"));
   filter_->addItems({QStringLiteral("无"), QStringLiteral("Lanczos3")});
   filter_->setMinimumWidth(aspect_->sizeHint().width());
   sizeGrid->addWidget(filter_, 3, 1, Qt::AlignLeft);
@@ -244,7 +301,16 @@ void TFrmOrnalume_ProcOptions::ConnectControls() {
   connect(qobject_cast<ChoiceBox*>(ext_), &ChoiceBox::Picked, this,
           [this](int index) { Apply([&] { form_.SetExtIndex(index); }); });
   connect(quality_, &QScrollBar::valueChanged, this,
-          [this](int value) { Apply([&] { form_.SetJpegQuality(value); }); });
+          [this](int value) { Apply([&] { form_.SetQuality(value); }); });
+  connect(lossless_, &QCheckBox::toggled, this, [this](bool on) { Apply([&] { form_.SetLossless(on); }); });
+  connect(png_level_, &QSpinBox::valueChanged, this,
+          [this](int value) { Apply([&] { form_.SetPngLevel(value); }); });
+  connect(avif_speed_, &QSpinBox::valueChanged, this,
+          [this](int value) { Apply([&] { form_.SetAvifSpeed(value); }); });
+  connect(limit_size_, &QCheckBox::toggled, this,
+          [this](bool on) { Apply([&] { form_.SetLimitSize(on); }); });
+  connect(max_size_, &QSpinBox::valueChanged, this,
+          [this](int value) { Apply([&] { form_.SetMaxSizeKB(value); }); });
   connect(delete_all_, &QCheckBox::toggled, this,
           [this](bool on) { Apply([&] { form_.SetDeleteAll(on); }); });
   connect(move_to_recy_, &QCheckBox::toggled, this,
@@ -297,16 +363,37 @@ void TFrmOrnalume_ProcOptions::ShowState() {
   select_path_->setEnabled(s.PathEnabled);
 
   SetIndexQuietly(ext_, s.ExtIndex);
+  quality_group_->setTitle(QString::fromStdString(s.QualityCaption));
+  quality_group_->setEnabled(s.SettingsEnabled);
   {
     const QSignalBlocker block(quality_);
-    quality_->setValue(s.JPEGQuality);
+    quality_->setValue(s.Quality);
   }
   const QString quality = QString::fromStdString(s.QualityLabel);
   quality_label_->setText(quality);
   quality_->setToolTip(quality);
-  quality_group_->setEnabled(s.QualityEnabled);
+  quality_row_->setVisible(s.QualityVisible);
   quality_->setEnabled(s.QualityEnabled);
   quality_label_->setVisible(s.QualityLabelVisible);
+  SetCheckedQuietly(lossless_, s.Lossless);
+  lossless_->setVisible(s.LosslessVisible);
+  for (auto [spin, value, visible] : {std::tuple{png_level_, s.PNGLevel, s.PngLevelVisible},
+                                      std::tuple{avif_speed_, s.AVIFSpeed, s.AvifSpeedVisible}}) {
+    const QSignalBlocker block(spin);
+    spin->setValue(value);
+    spin->setVisible(visible);
+  }
+  png_level_label_->setVisible(s.PngLevelVisible);
+  avif_speed_label_->setVisible(s.AvifSpeedVisible);
+  SetCheckedQuietly(limit_size_, s.LimitSize);
+  limit_size_->setEnabled(s.LimitEnabled);
+  limit_size_->setToolTip(QString::fromStdString(s.LimitHint));
+  {
+    const QSignalBlocker block(max_size_);
+    max_size_->setValue(s.MaxSizeKB);
+  }
+  SetControlEnabledColoured(max_size_, s.LimitEnabled && s.LimitSize);
+  max_size_unit_->setEnabled(s.LimitEnabled);
 
   delete_all_->setText(QString::fromStdString(s.DeleteCaption));
   SetCheckedQuietly(delete_all_, s.DeleteAll);
@@ -347,14 +434,51 @@ void TFrmOrnalume_ProcOptions::Button_SelectPathClick() {
   }
 }
 
-void TFrmOrnalume_ProcOptions::Button_OKClick() {
-  const auto outcome = form_.Confirm([this](const std::string& folder, std::string_view ext, bool toTrash) {
+bool TFrmOrnalume_ProcOptions::ApproveCleanup(const std::string& folder) {
+  const ExportOptionsForm::State& s = form_.Get();
+  const std::string_view ext = kOutputExtensions[static_cast<size_t>(s.ExtIndex)];
+  {
     const WaitCursor wait;
-    DeleteOutputFiles(folder, ext, toTrash, listed_photos_);
-  });
+    cleanup_plan_ = PlanOutputCleanup(folder, ext, listed_photos_);
+  }
+  const int count = static_cast<int>(cleanup_plan_.victims.size());
+  if (count == 0) {
+    return true;
+  }
+  const QString type = QString::fromStdString(CleanupPatternFor(ext).substr(2));
+  const QString text = s.MoveToRecy ? tr("将把文件夹[%1]中的%2个%3文件移到回收站, 是否继续?")
+                                    : tr("将永久删除文件夹[%1]中的%2个%3文件, 删除后无法恢复, 是否继续?");
+  QMessageBox box(QMessageBox::Warning, tr("确认删除"),
+                  text.arg(QString::fromStdString(folder)).arg(count).arg(type), QMessageBox::NoButton, this);
+  box.setObjectName(QStringLiteral("CleanupQuestion"));
+  QPushButton* yes = box.addButton(tr("是"), QMessageBox::YesRole);
+  yes->setObjectName(QStringLiteral("Button_Yes"));
+  QPushButton* no = box.addButton(tr("否"), QMessageBox::NoRole);
+  no->setObjectName(QStringLiteral("Button_No"));
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  QStringList names;
+  for (const std::string& victim : cleanup_plan_.victims) {
+    names << QString::fromStdString(victim.substr(folder.size()));
+  }
+  box.setDetailedText(names.join(QLatin1Char('\n')));
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+void TFrmOrnalume_ProcOptions::Button_OKClick() {
+  cleanup_plan_ = CleanupPlan{};
+  const auto outcome = form_.Confirm(
+      [this](const std::string&, std::string_view, bool toTrash) {
+        const WaitCursor wait;
+        DeletePlannedFiles(cleanup_plan_, toTrash);
+      },
+      [this](const std::string& folder) { return ApproveCleanup(folder); });
   ShowState();
   if (!outcome.accepted) {
-    message_(this, QString::fromStdString(outcome.message));
+    if (!outcome.message.empty()) {
+      message_(this, QString::fromStdString(outcome.message));
+    }
     return;
   }
   accept();

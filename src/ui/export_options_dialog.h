@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "export/export_options.h"
+#include "export/output_cleanup.h"
 #include "ui/hint_message.h"
 
 class QCheckBox;
@@ -36,6 +37,8 @@ class TFrmOrnalume_ProcOptions : public QDialog {
   ExportOptions Snapshot() const { return form_.Snapshot(); }
 
   void Button_OKClick();
+  // Before the clean-up deletes anything: says which folder and how many files, "否" by default.
+  bool ApproveCleanup(const std::string& folder);
   void Button_SelectPathClick();
 
  private:
@@ -49,11 +52,21 @@ class TFrmOrnalume_ProcOptions : public QDialog {
   TFrmSelectPathForm* picker_;
   std::vector<std::string> listed_photos_;
   HintMessageFn message_;
+  CleanupPlan cleanup_plan_;
 
   QComboBox* ext_ = nullptr;
   QGroupBox* quality_group_ = nullptr;
   QLabel* quality_label_ = nullptr;
   QScrollBar* quality_ = nullptr;
+  QWidget* quality_row_ = nullptr;
+  QCheckBox* lossless_ = nullptr;
+  QLabel* png_level_label_ = nullptr;
+  QSpinBox* png_level_ = nullptr;
+  QLabel* avif_speed_label_ = nullptr;
+  QSpinBox* avif_speed_ = nullptr;
+  QCheckBox* limit_size_ = nullptr;
+  QSpinBox* max_size_ = nullptr;
+  QLabel* max_size_unit_ = nullptr;
   QCheckBox* delete_all_ = nullptr;
   QCheckBox* move_to_recy_ = nullptr;
   QCheckBox* append_str_ = nullptr;

@@ -18,6 +18,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -44,8 +46,11 @@ namespace {
 constexpr int kFolderColumnWidth = 135;
 constexpr int kListButtonPanelWidth = 142;
 constexpr int kLeftColumnWidth = 188;
-// Room for the logo groups, the logo size row and the rotation rows.
-constexpr int kLogoPanelHeight = 200;
+// Room for the logo groups, the logo size row, the text group and the rotation rows; the panel
+// scrolls when the lower pane is too short for all of it, down to the height the logo groups and
+// the rotation rows need, so that the lower pane still fits its reserve below the photo list.
+constexpr int kLogoPanelHeight = 352;
+constexpr int kLogoPanelMinHeight = 200;
 constexpr int kPreviewButtonBarHeight = 28;
 constexpr int kStatusBarHeight = 27;
 
@@ -136,6 +141,7 @@ QWidget* TFrmOrnalume_Main::BuildUpperPane() {
 
   list_ = new PhotoListWidget(pane);
   list_->setObjectName(QStringLiteral("ListView_FileList"));
+  list_->setAccessibleName(tr("文件列表"));
   list_->setFont(CjkFont(13));
   list_->setHeaderLabels({QStringLiteral("      路径名"), QStringLiteral("         文 件 名"),
                           QStringLiteral("边框名称"), QStringLiteral("处理结果")});
@@ -182,6 +188,7 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
 
   tree_ = new FrameTreeWidget(column);
   tree_->setObjectName(QStringLiteral("TreeView_FrameEffect"));
+  tree_->setAccessibleName(tr("边框列表"));
   tree_->setFont(CjkFont(12));
   tree_->SetFavouriteTest([this](FrameRef ref) {
     const FrameSkin* skin = catalogue_.Find(ref);
@@ -252,12 +259,21 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   makeGroup("GroupBox_CurrentLogo", QStringLiteral("当前照片Logo设置"), "ComboBox_CurrentLogoName",
             "ComboBox_CurrentLogoPos", "CheckBox_CurrentLogoInPic", current_logo_name_, current_logo_pos_,
             current_logo_in_pic_);
+  // The two groups hold the same three controls: each one's name says which group it serves.
+  NameForAccessibility(default_logo_name_, tr("缺省Logo名称"));
+  NameForAccessibility(default_logo_pos_, tr("缺省Logo位置"));
+  default_logo_in_pic_->setAccessibleName(tr("缺省Logo放在图像上"));
+  NameForAccessibility(current_logo_name_, tr("当前照片Logo名称"));
+  NameForAccessibility(current_logo_pos_, tr("当前照片Logo位置"));
+  current_logo_in_pic_->setAccessibleName(tr("当前照片Logo放在图像上"));
+  panelLayout->addWidget(BuildTextGroup(panel));
   // The logo size belongs to the default logo: one setting for every photo.
   if (auto* defaultGrid = qobject_cast<QGridLayout*>(default_logo_name_->parentWidget()->layout())) {
     QWidget* group = default_logo_name_->parentWidget();
     auto* sizeLabel = new QLabel(QStringLiteral("大小:"), group);
     sizeLabel->setFont(CjkFont(13));
     logo_scale_ = MakeDropDown(group, "ComboBox_LogoScale");
+    NameForAccessibility(logo_scale_, tr("Logo大小"));
     logo_scale_->setToolTip(QStringLiteral("Logo的宽度占照片宽度的比例；原始大小即Logo文件本身的尺寸"));
     logo_scale_->addItem(QStringLiteral("原始大小"), 0);
     for (int percent : {5, 10, 15, 20, 25, 30}) {
@@ -273,6 +289,7 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   auto* rotateLabel = new QLabel(QStringLiteral("旋转:"), panel);
   rotateLabel->setFont(CjkFont(13));
   rotate_index_ = MakeDropDown(panel, "ComboBox_RotateIndex");
+  NameForAccessibility(rotate_index_, tr("旋转"));
   for (const char* text : {"不旋转", "顺90度", "顺180度", "逆90度"}) {
     rotate_index_->addItem(QString::fromUtf8(text));
   }
@@ -289,7 +306,21 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   auto_orient_->setChecked(true);
   auto_orient_->setToolTip(QStringLiteral("按相机记录的拍摄方向把照片摆正，再按\"旋转\"转动"));
   panelLayout->addWidget(auto_orient_);
-  stack->addWidget(panel);
+  auto* scroll = new QScrollArea(column);
+  scroll->setObjectName(QStringLiteral("ScrollBox_LogoSettings"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(panel);
+  scroll->verticalScrollBar()->setAccessibleName(QStringLiteral("Logo与文字设置的滚动条"));
+  scroll->horizontalScrollBar()->setAccessibleName(QStringLiteral("Logo与文字设置的横向滚动条"));
+  scroll->setMinimumHeight(kLogoPanelMinHeight);
+  scroll->setMaximumHeight(kLogoPanelHeight);
+  scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  // The tree takes what is left once the settings below it are whole.
+  tree_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  stack->addWidget(scroll);
   return column;
 }
 
@@ -356,6 +387,7 @@ void TFrmOrnalume_Main::BuildStatusBar() {
   meterLayout->setContentsMargins(2, 2, 2, 2);
   load_indicator_ = new QProgressBar(meterFrame);
   load_indicator_->setObjectName(QStringLiteral("Info_ImageLoadIndicator"));
+  load_indicator_->setAccessibleName(tr("图片载入进度"));
   load_indicator_->setRange(0, 100);
   load_indicator_->setValue(0);
   load_indicator_->setTextVisible(false);
@@ -450,6 +482,7 @@ void TFrmOrnalume_Main::ConnectHandlers() {
           [this] { Guarded([this] { CheckBox_AutoOrientClick(); }); });
   connect(true_preview_, &QCheckBox::toggled, this,
           [this] { Guarded([this] { CheckBox_TruePreviewClick(); }); });
+  ConnectTextHandlers();
   if (pipeline_) {
     // The result arrives on the engine's worker thread; the window takes it on its own.
     pipeline_->SetTruePreviewReceiver([this](TruePreviewResult result) {
@@ -469,6 +502,7 @@ void TFrmOrnalume_Main::FormCreate(const std::vector<std::string>& logoNames) {
   // A stored value of the wrong type is reported; start-up goes on with what was filled.
   Guarded([&] { FillLogoControls(logoNames); });
   Guarded([this] { FillLookControls(); });
+  Guarded([this] { FillTextControls(); });
   if (pipeline_) {
     pipeline_->SetLook(Look());
   }

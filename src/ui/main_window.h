@@ -21,6 +21,10 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLineEdit;
+class QSpinBox;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -101,6 +105,12 @@ class TFrmOrnalume_Main : public QMainWindow {
   void CheckBox_AutoOrientClick();
   void ComboBox_LogoScaleChange();
   void CheckBox_TruePreviewClick();
+  // The 文字 group: any of its controls changed; the colour button; the field texts button.
+  void TextControlsChange();
+  void Button_TextColourClick();
+  void Button_TextFieldsClick();
+  // Takes new fixed field texts as the field texts dialog gives them.
+  void SetFieldOverrides(const FieldOverrides& overrides);
   void Button_AboutClick();
   void Button_RandomClick();
   void Button_StartOperateClick();
@@ -115,7 +125,7 @@ class TFrmOrnalume_Main : public QMainWindow {
   void ShowListRows();        // all rows' texts again from the photo list, as one update
   void ShowListRow(int row);  // one row's frame and result texts again
   void SetPreviewResampleFilter(int reFilter);
-  // Camera orientation and logo size as the window's controls show them.
+  // Camera orientation, logo size, text watermark and field texts as the window shows them.
   PhotoLook Look() const;
 
  protected:
@@ -146,6 +156,12 @@ class TFrmOrnalume_Main : public QMainWindow {
   void RenderWithCurrentControls();
   ShownPhotoSettings ShownSettings() const;
   void FillLookControls();
+  QGroupBox* BuildTextGroup(QWidget* parent);
+  void ConnectTextHandlers();
+  void FillTextControls();
+  TextMark TextMarkShown() const;
+  // A setting of the photo look changed: the engine takes it and the preview is drawn again.
+  void ShowLookChange();
   // Asks the engine for the exact output of the photo just rendered; any older request is dropped.
   void RequestTruePreview(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto);
   void DropTruePreview();
@@ -190,6 +206,16 @@ class TFrmOrnalume_Main : public QMainWindow {
   QCheckBox* auto_orient_ = nullptr;
   QComboBox* logo_scale_ = nullptr;
   QCheckBox* true_preview_ = nullptr;
+  QLineEdit* text_template_ = nullptr;
+  QComboBox* text_pos_ = nullptr;
+  QDoubleSpinBox* text_size_ = nullptr;
+  QPushButton* text_colour_ = nullptr;
+  Bgr text_colour_value_ = kWhite;
+  QSpinBox* text_opacity_ = nullptr;
+  QCheckBox* text_bold_ = nullptr;
+  QCheckBox* text_shadow_ = nullptr;
+  QPushButton* text_fields_ = nullptr;
+  FieldOverrides field_overrides_;
   QPushButton* next_pic_ = nullptr;
   QMenu* frame_menu_ = nullptr;
   QAction* menu_next_pic_ = nullptr;

@@ -54,7 +54,8 @@ void TFrmOrnalume_Main::ShowListRow(int row) {
   }
   const PhotoRow& r = photos_.Row(row);
   item->setText(2, QString::fromStdString(r.FrameText));
-  // A note beside the result: the photo was saved, but without its camera data.
+  // A note beside the result: the photo was saved, but not quite as asked (without its camera
+  // data, or over the size limit).
   item->setText(3, QString::fromStdString(ResultColumnText(r)));
   item->setToolTip(3, QString::fromStdString(r.Note));
 }

@@ -33,6 +33,8 @@ PhotoLook TFrmOrnalume_Main::Look() const {
   PhotoLook look;
   look.AutoOrient = auto_orient_->isChecked();
   look.LogoScale = logo_scale_->currentData().toInt();
+  look.Text = TextMarkShown();
+  look.Fields = field_overrides_;
   return look;
 }
 

@@ -90,9 +90,18 @@ void TFrmOrnalume_Main::AppendFiles(const QStringList& paths) {
 
 void TFrmOrnalume_Main::AddHandedPhotos(const QStringList& paths) {
   const int before = SelectedRow();
-  list_->setUpdatesEnabled(false);
+  // A photo already in the list is not listed twice, whichever way it comes (the add dialog, a
+  // drop, another start); the status bar says how many were left out.
+  std::vector<std::string> given;
   for (const QString& path : paths) {
-    AddPhotoRow(path.toStdString());
+    given.push_back(path.toStdString());
+  }
+  int skipped = 0;
+  const std::vector<std::string> fresh = PhotosNotListed(photos_, given, skipped);
+  info_file_name_->setText(QString::fromStdString(SkippedPhotosText(skipped)));
+  list_->setUpdatesEnabled(false);
+  for (const std::string& path : fresh) {
+    AddPhotoRow(path);
   }
   list_->setUpdatesEnabled(true);
   const int target = before < 0 && !photos_.Empty() ? 0 : before;

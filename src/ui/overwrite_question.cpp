@@ -59,10 +59,27 @@ ConfimOverwriteDlg::ConfimOverwriteDlg(QWidget* parent) : QDialog(parent) {
 }
 
 OverwriteAnswer ConfimOverwriteDlg::Ask(const std::string& outputName) {
-  message_->setText(QStringLiteral("文件[") + QString::fromStdString(outputName) +
-                    QStringLiteral("]已经存在, 是否覆盖?"));
+  return AskWith(
+      QStringLiteral("文件[") + QString::fromStdString(outputName) + QStringLiteral("]已经存在, 是否覆盖?"),
+      "Button_Yes");
+}
+
+OverwriteAnswer ConfimOverwriteDlg::AskOriginal(const std::string& outputName) {
+  return AskWith(QStringLiteral("文件[") + QString::fromStdString(outputName) +
+                     QStringLiteral("]是列表中的原始照片, 覆盖后将无法恢复, 是否覆盖?"),
+                 "Button_No");
+}
+
+OverwriteAnswer ConfimOverwriteDlg::AskWith(const QString& message, const char* defaultButton) {
+  message_->setText(message);
   answer_ = OverwriteAnswer::No;  // the close box and Esc answer "否"
-  findChild<QPushButton*>(QStringLiteral("Button_Yes"))->setFocus();
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    const bool isDefault = button->objectName() == QLatin1String(defaultButton);
+    button->setDefault(isDefault);
+    if (isDefault) {
+      button->setFocus();
+    }
+  }
   exec();
   return answer_;
 }

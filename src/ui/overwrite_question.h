@@ -17,12 +17,16 @@ class ConfimOverwriteDlg : public QDialog {
  public:
   explicit ConfimOverwriteDlg(QWidget* parent = nullptr);
 
-  // Asks about one output name (without folder) and waits for the answer.
+  // Asks about one output name (without folder) and waits for the answer; "是" is the default.
   OverwriteAnswer Ask(const std::string& outputName);
+  // Asks about an output name that is one of the listed photos: the message says so and "否" is
+  // the default, so that Enter never replaces an original.
+  OverwriteAnswer AskOriginal(const std::string& outputName);
   QString MessageText() const;
 
  private:
   void Answer(OverwriteAnswer answer);
+  OverwriteAnswer AskWith(const QString& message, const char* defaultButton);
 
   QLabel* message_ = nullptr;
   OverwriteAnswer answer_ = OverwriteAnswer::No;

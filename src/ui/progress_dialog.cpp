@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "export/run_outcome.h"
 #include "ui/ui_style.h"
 
 namespace ornalume {
@@ -30,11 +31,22 @@ ProcessHintDialog::ProcessHintDialog(QWidget* parent) : QDialog(parent) {
   file_ = new QLabel(this);
   file_->setObjectName(QStringLiteral("Label_Line2"));
   file_->setTextFormat(Qt::PlainText);
-  file_->setMinimumWidth(300);
+  // The label takes whatever room the fixed width leaves; the name is shortened to fit it.
+  file_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  count_ = new QLabel(this);
+  count_->setObjectName(QStringLiteral("Label_Count"));
+  time_left_ = new QLabel(this);
+  time_left_->setObjectName(QStringLiteral("Label_TimeLeft"));
+  time_left_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   auto* lines = new QVBoxLayout;
   lines->setSpacing(4);
   lines->addWidget(line_);
   lines->addWidget(file_);
+  auto* counts = new QHBoxLayout;
+  counts->addWidget(count_);
+  counts->addStretch(1);
+  counts->addWidget(time_left_);
+  lines->addLayout(counts);
   auto* top = new QHBoxLayout;
   top->setSpacing(12);
   top->addWidget(icon);
@@ -42,6 +54,7 @@ ProcessHintDialog::ProcessHintDialog(QWidget* parent) : QDialog(parent) {
 
   bar_ = new QProgressBar(this);
   bar_->setObjectName(QStringLiteral("ProgressBar_Run"));
+  bar_->setAccessibleName(tr("处理进度"));
   bar_->setRange(0, 0);
   bar_->setTextVisible(false);
 
@@ -61,20 +74,33 @@ ProcessHintDialog::ProcessHintDialog(QWidget* parent) : QDialog(parent) {
   layout->addLayout(top);
   layout->addWidget(bar_);
   layout->addLayout(buttons);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  setFixedWidth(kWidth);
+  setFixedHeight(sizeHint().height());
 }
 
 void ProcessHintDialog::SetMaximum(int maximum) {
   bar_->setRange(0, maximum);
+  worked_ms_ = 0;
+  working_.start();
+  count_->clear();
+  time_left_->clear();
 }
 
 void ProcessHintDialog::SetPosition(int position) {
   bar_->setValue(position);
+  if (position > 0) {
+    count_->setText(QStringLiteral("%1/%2").arg(position).arg(bar_->maximum()));
+    const qint64 worked = worked_ms_ + (working_.isValid() ? working_.elapsed() : 0);
+    time_left_->setText(QString::fromStdString(TimeLeftText(position - 1, bar_->maximum(), worked)));
+  }
   emit positionChanged(position);
 }
 
 void ProcessHintDialog::SetFileName(const QString& name) {
-  file_->setText(name);
+  file_name_ = name;
+  const int room = kWidth - 120;  // the icon, the margins and some air
+  file_->setText(file_->fontMetrics().elidedText(name, Qt::ElideMiddle, room));
+  file_->setToolTip(name);
 }
 
 int ProcessHintDialog::Position() const {
@@ -86,7 +112,19 @@ int ProcessHintDialog::Maximum() const {
 }
 
 QString ProcessHintDialog::FileName() const {
+  return file_name_;
+}
+
+QString ProcessHintDialog::ShownFileName() const {
   return file_->text();
+}
+
+QString ProcessHintDialog::CountText() const {
+  return count_->text();
+}
+
+QString ProcessHintDialog::TimeLeft() const {
+  return time_left_->text();
 }
 
 void ProcessHintDialog::ShowProgress() {
@@ -94,6 +132,7 @@ void ProcessHintDialog::ShowProgress() {
   show();
   raise();
   shown_.start();
+  working_.start();
 }
 
 void ProcessHintDialog::CloseProgress() {
@@ -105,6 +144,10 @@ void ProcessHintDialog::CloseProgress() {
     QEventLoop wait;
     QTimer::singleShot(static_cast<int>(left), &wait, &QEventLoop::quit);
     wait.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  if (working_.isValid()) {
+    worked_ms_ += working_.elapsed();
+    working_.invalidate();
   }
   hide();
 }

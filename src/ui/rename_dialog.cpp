@@ -43,6 +43,7 @@ TFrmOrnalume_Rename::TFrmOrnalume_Rename(TZTRegistryControl& store, QWidget* par
   panel->setGeometry(0, 0, kClientWidth, kPanelHeight);
   new_name_ = new QComboBox(panel);
   new_name_->setObjectName(QStringLiteral("ComboBox_NewName"));
+  NameForAccessibility(new_name_, tr("新的边框名称"));
   new_name_->setEditable(true);
   new_name_->setInsertPolicy(QComboBox::NoInsert);  // the recent list decides what is kept
   new_name_->setGeometry(13, 10, 293, 22);

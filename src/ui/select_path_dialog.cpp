@@ -32,6 +32,7 @@ TFrmSelectPathForm::TFrmSelectPathForm(QWidget* parent) : QDialog(parent) {
 
   tree_ = new QTreeView(this);
   tree_->setObjectName(QStringLiteral("DirTree_Dir"));
+  tree_->setAccessibleName(tr("文件夹"));
   tree_->setHeaderHidden(true);
   tree_->setUniformRowHeights(true);
   AttachModel(MakeModel());

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -102,6 +103,20 @@ void MakeCaptionedGroup(QGroupBox* group) {
                      " margin-top: 8px; padding-top: 4px; }"
                      "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }")
           .arg(RgbText(GroupCaptionColour())));
+}
+
+void NameForAccessibility(QWidget* control, const QString& name, QLabel* label) {
+  control->setAccessibleName(name);
+  if (qobject_cast<QComboBox*>(control) == nullptr) {
+    return;
+  }
+  if (label == nullptr) {
+    label = new QLabel(control->parentWidget());
+    label->setObjectName(control->objectName() + QStringLiteral("_Label"));
+    label->hide();
+  }
+  label->setBuddy(control);
+  label->setAccessibleName(name);
 }
 
 bool HasInputFill(const QWidget* control) {

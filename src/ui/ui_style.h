@@ -7,6 +7,7 @@
 
 class QApplication;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -53,6 +54,12 @@ void ApplyApplicationLook(QApplication& app);
 void MakeFlatButton(QPushButton* button);
 // Bold teal caption.
 void MakeCaptionedGroup(QGroupBox* group);
+
+// Gives a control the name assistive technology reads for it. A drop-down on Linux is named over
+// the accessibility bus by the label that points at it (its own name there is its value), so
+// `label` is made that label, with the same name; without a label a hidden one is made beside
+// the control.
+void NameForAccessibility(QWidget* control, const QString& name, QLabel* label = nullptr);
 
 // True for the kinds of control that carry an input fill: drop-downs, folder and text edits,
 // spin boxes.

@@ -175,7 +175,7 @@ TEST_F(SettingsStoreTest, TextWatermarkAndFieldTextsRoundTrip) {
 }
 
 TEST(SettingsTableTest, FindsNamesAndAppliesClamps) {
-  EXPECT_EQ(AllSettings().size(), 32u);
+  EXPECT_EQ(AllSettings().size(), 41u);
   EXPECT_EQ(FindSetting("AutoOrient")->default_number, 1);
   EXPECT_EQ(FindSetting("TruePreview")->type, SettingType::Bool);
   EXPECT_EQ(FindSetting("LogoScale")->default_number, 0);
@@ -188,8 +188,16 @@ TEST(SettingsTableTest, FindsNamesAndAppliesClamps) {
   EXPECT_FALSE(FindSetting("FileSavePath00"));
   EXPECT_FALSE(FindSetting("FileSavePath"));
   EXPECT_FALSE(FindSetting("Unknown"));
-  EXPECT_EQ(ApplySimpleClamp(SettingClamp::ExtIndex, 4), 1);
-  EXPECT_EQ(ApplySimpleClamp(SettingClamp::ExtIndex, 3), 3);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::ExtIndex, 14), 1);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::ExtIndex, -1), 1);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::ExtIndex, 13), 13);
+  EXPECT_EQ(FindSetting("MaxSizeKB")->default_number, 1024);
+  EXPECT_EQ(FindSetting("webplossless")->type, SettingType::Bool);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::Quality, 0), 1);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::Quality, 101), 100);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::PngLevel, 10), 9);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::AvifSpeed, -1), 0);
+  EXPECT_EQ(ApplySimpleClamp(SettingClamp::SizeLimit, 0), 1);
   EXPECT_EQ(ApplySimpleClamp(SettingClamp::LogoPosition, 8), -1);
   EXPECT_EQ(ApplySimpleClamp(SettingClamp::LogoScale, 100), 100);
   EXPECT_EQ(ApplySimpleClamp(SettingClamp::LogoScale, 101), 0);

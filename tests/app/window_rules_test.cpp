@@ -54,6 +54,15 @@ TEST(ListColumns, HoverHintPerColumn) {
   EXPECT_EQ(HoverHintText(row, -1), "");
   row.ResultText = std::string(kResultSaved);
   EXPECT_EQ(HoverHintText(row, 3), "");  // a saved row gives no hint
+  row.ResultReason = "原照片已保留, 另存为新文件名";
+  EXPECT_EQ(HoverHintText(row, 3), "原照片已保留, 另存为新文件名");
+  row.ResultText = std::string(kResultLoadFailed);
+  row.ResultReason = "文件不存在";
+  EXPECT_EQ(HoverHintText(row, 3), "载入图片失败: 文件不存在");
+  row.ResultText = std::string(kResultSaved);
+  row.ResultReason.clear();
+  row.Note = "元数据无法读取";
+  EXPECT_EQ(HoverHintText(row, 3), "元数据无法读取");
 }
 
 TEST(StatusTexts, IndexPane) {

@@ -21,7 +21,7 @@ out=$("$cli" batch "$work/photos/a.ppm" "$work/photos/b.ppm" "$work/photos/c.ppm
 check "exit with a failed row" 1 $?
 check "rows" "{\"row\":1,\"photo\":\"$work/photos/a.ppm\",\"frame\":\"金色边框\",\"result\":\"v\",\"output\":\"$work/out/a_Frame(金色边框).JPG\"}
 {\"row\":2,\"photo\":\"$work/photos/b.ppm\",\"frame\":\"金色边框\",\"result\":\"v\",\"output\":\"$work/out/b_Frame(金色边框).JPG\"}
-{\"row\":3,\"photo\":\"$work/photos/c.ppm\",\"frame\":\"\",\"result\":\"载入图片失败\"}
+{\"row\":3,\"photo\":\"$work/photos/c.ppm\",\"frame\":\"\",\"result\":\"载入图片失败\",\"reason\":\"图片已损坏或格式不受支持\",\"reason_code\":\"unreadable-picture\"}
 {\"done\":2,\"failed\":1}" "$out"
 check "output size" '{"type":"jpeg","width":388,"height":288,"bits_per_sample":8,"samples_per_pixel":3}' \
   "$("$cli" probe "$work/out/a_Frame(金色边框).JPG")"
@@ -45,6 +45,16 @@ cp "$work/photos/b.bmp" "$work/photos/old.bmp"
 "$cli" batch "$work/photos/a.bmp" --out "$work/photos" --ext .BMP --frame 0 --clean --overwrite no >/dev/null
 check "listed photo spared" yes "$([ -f "$work/photos/a.bmp" ] && echo yes)"
 check "old output removed" no "$([ -f "$work/photos/old.bmp" ] && echo yes || echo no)"
+
+# Beside the photos in their own type the output name is the photo itself: "--overwrite yes" never
+# replaces it, the output takes a numbered name and the row says so.
+cp "$work/photos/a.bmp" "$work/photos/orig.bmp"
+before=$(md5sum < "$work/photos/orig.bmp")
+out=$("$cli" batch "$work/photos/orig.bmp" "$work/photos/missing.bmp" --beside --ext .bmp --frame 2 --overwrite yes)
+check "original kept" "$before" "$(md5sum < "$work/photos/orig.bmp")"
+check "original's row" "{\"row\":1,\"photo\":\"$work/photos/orig.bmp\",\"frame\":\"金色边框\",\"result\":\"v\",\"output\":\"$work/photos/orig_(001).bmp\",\"note\":\"原照片已保留, 输出另存为新文件名\"}
+{\"row\":2,\"photo\":\"$work/photos/missing.bmp\",\"frame\":\"\",\"result\":\"载入图片失败\",\"reason\":\"文件不存在\",\"reason_code\":\"missing-file\"}
+{\"done\":1,\"failed\":1}" "$out"
 
 # With --trash an old output goes to the user's wastebasket, through a helper module beside the
 # program; without that module it stays where it is and the run goes on.
@@ -77,6 +87,31 @@ check "upright output" "${flat#*x}x${flat%x*}" "$(size "$work/up/phone.BMP")"
 "$cli" batch "$work/phone.jpg" --out "$work/up" --ext .BMP --frame 0 --overwrite yes --no-auto-orient >/dev/null
 check "output as stored" "$flat" "$(size "$work/up/phone.BMP")"
 
+# The shared types: each output carries its extension; the lossless ones hold the BMP output's
+# pixels; the clean-up of a type takes that type's files only.
+"$cli" batch "$work/photos/a.ppm" --out "$work/types" --ext .BMP --frame 2 --no-keep-size --overwrite yes >/dev/null
+"$cli" convert "$work/types/a.BMP" "$work/types/ref.bmp" >/dev/null
+for out in ".PNG --png-level 1" ".tif" ".webp --lossless" ".jxl --lossless"; do
+  set -- $out
+  line=$("$cli" batch "$work/photos/a.ppm" --out "$work/types" --ext "$@" --frame 2 --no-keep-size --overwrite yes | head -n 1)
+  check "$out output" "{\"row\":1,\"photo\":\"$work/photos/a.ppm\",\"frame\":\"金色边框\",\"result\":\"v\",\"output\":\"$work/types/a$1\"}" "$line"
+  if [ "$1" != .jxl ]; then
+    "$cli" convert "$work/types/a$1" "$work/types/back.bmp" >/dev/null
+    check "$out holds the pixels" same "$(cmp -s "$work/types/ref.bmp" "$work/types/back.bmp" && echo same)"
+  fi
+done
+touch "$work/types/old.png" "$work/types/old.jpg"
+"$cli" batch "$work/photos/a.ppm" --out "$work/types" --ext .png --frame 2 --no-keep-size --clean --overwrite yes >/dev/null
+check "PNG clean-up" "a.BMP a.jxl a.png a.tif a.webp old.jpg ref.bmp" "$(ls "$work/types" | grep -v back | tr '\n' ' ' | sed 's/ $//')"
+# A size limit on a lossless output is refused; options for another type too.
+for bad in "--ext .PNG --max-size 10" "--ext .webp --lossless --max-size 10" "--ext .JPG --png-level 3" \
+    "--ext .webp --lossless --no-lossless" "--ext .JPG --max-size 0" "--ext .BMP --avif-speed 5"; do
+  # shellcheck disable=SC2086
+  msg=$("$cli" batch "$work/photos/a.ppm" --out "$work/types" $bad 2>&1 >/dev/null)
+  check "refused: $bad" 2 $?
+  check "one line for: $bad" 1 "$(printf '%s\n' "$msg" | wc -l)"
+done
+
 # Preconditions and wrong arguments exit 2 with a message.
 mkdir -p "$work/empty/Skin"
 msg=$("$cli" batch "$work/photos/a.ppm" --library "$work/empty" --out "$work/out" 2>&1 >/dev/null)
@@ -84,7 +119,7 @@ check "no frames exit" 2 $?
 check "no frames message" "ornalume-cli batch: 无可用的边框效果！" "$msg"
 msg=$("$cli" batch --out "$work/out" 2>&1 >/dev/null)
 check "no photos message" "ornalume-cli batch: 请先在文件列表中添加你准备处理的文件!" "$msg"
-for bad in "--ext .png" "--resize 10" "--overwrite maybe" "--out x --beside" "--trash" "--clean" "--bogus" \
+for bad in "--ext .gif" "--resize 10" "--overwrite maybe" "--out x --beside" "--trash" "--clean" "--bogus" \
     "--logo-scale -1" "--logo-scale x" "--auto-orient --no-auto-orient"; do
   # shellcheck disable=SC2086
   "$cli" batch "$work/photos/a.ppm" $bad >/dev/null 2>&1
@@ -96,10 +131,10 @@ done
 # is a module loaded on demand.
 check "no window libraries" "" "$(ldd "$cli" | grep -o 'libQt6\(Gui\|Widgets\|OpenGL\)[^ ]*' | tr '\n' ' ')"
 check "no Qt at all" "" "$(ldd "$cli" | grep -o 'libQt6[^ ]*' | tr '\n' ' ')"
-# Nor are the readers that live in modules loaded on demand: libheif and its codecs, the metafile
-# libraries.
+# Nor are the readers and writers that live in modules loaded on demand: libheif and its codecs,
+# the metafile libraries, libavif and libjxl.
 check "no module libraries" "" \
-  "$(ldd "$cli" | grep -o 'lib\(heif\|x265\|de265\|dav1d\|aom\|wmf\|rsvg\|emf2svg\|cairo\)[^ ]*' | tr '\n' ' ')"
+  "$(ldd "$cli" | grep -o 'lib\(heif\|x265\|de265\|dav1d\|aom\|avif\|jxl\|SvtAv1\|rav1e\|wmf\|rsvg\|emf2svg\|cairo\)[^ ]*' | tr '\n' ' ')"
 
 echo "$((failures == 0 ? 1 : 0)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -32,7 +32,7 @@ check "bad photo output" '{"load_result":2}' "$("$cli" render "$work/bad.jpg" -o
 check "bad photo exit" 3 $?
 "$cli" render "$work/photo.ppm" -o "$work/x.png" --pos 8 >/dev/null 2>&1
 check "position out of range" 2 $?
-"$cli" render "$work/photo.ppm" -o "$work/x.tif" >/dev/null 2>&1
+"$cli" render "$work/photo.ppm" -o "$work/x.gif" >/dev/null 2>&1
 check "unknown output type" 2 $?
 "$cli" render "$work/photo.ppm" -o "$work/x.png" --frame 99 >/dev/null 2>&1
 check "frame past the catalogue" 2 $?

@@ -38,6 +38,31 @@ check "the .bmp is a 24-bit BMP" \
 check "the .jpg is a colour JPEG" \
   test "$("$cli" probe "$dir/out.jpg")" = '{"type":"jpeg","width":3,"height":2,"bits_per_sample":8,"samples_per_pixel":3}'
 
+# The shared types: each is written, the lossless ones read back to the same pixels.
+"$cli" convert "$dir/in.ppm" "$dir/ref.bmp" >/dev/null
+for out in "x.webp --lossless" "x.tif" "x9.png --png-level 9" "x0.png --png-level 0"; do
+  set -- $out
+  "$cli" convert "$dir/in.ppm" "$dir/$1" "${@:2}" >/dev/null
+  check "convert to $out exits 0" test $? -eq 0
+  "$cli" convert "$dir/$1" "$dir/back.bmp" >/dev/null
+  check "$out reads back exactly" cmp -s "$dir/ref.bmp" "$dir/back.bmp"
+done
+check "the .tif is a TIFF" test "$("$cli" probe "$dir/x.tif" | cut -c1-14)" = '{"type":"tiff"'
+for out in "y.webp --quality 50" "y.avif --avif-speed 10" "y.jxl" "y.jxl --lossless"; do
+  set -- $out
+  "$cli" convert "$dir/in.ppm" "$dir/$1" "${@:2}" >/dev/null
+  check "convert to $out exits 0" test $? -eq 0
+  check "$out is not empty" test -s "$dir/$1"
+done
+for bad in "z.jpg --lossless" "z.webp --png-level 3" "z.png --avif-speed 3" "z.avif --avif-speed 11" \
+  "z.png --png-level 10" "z.webp --quality 0"; do
+  set -- $bad
+  "$cli" convert "$dir/in.ppm" "$dir/$1" "${@:2}" >"$dir/stdout" 2>"$dir/stderr"
+  check "convert $bad is a usage error" test $? -eq 2
+  check "convert $bad writes nothing" test ! -e "$dir/$1"
+  check "convert $bad says why on one line" test "$(wc -l <"$dir/stderr")" -eq 1
+done
+
 "$cli" convert "$dir/junk.jpg" "$dir/never.png" >"$dir/stdout" 2>"$dir/stderr"
 check "convert of an undecodable input exits 1" test $? -eq 1
 check "convert of an undecodable input writes nothing" test ! -e "$dir/never.png"
@@ -45,7 +70,7 @@ check "convert of an undecodable input prints one line on stderr" test "$(wc -l 
 
 "$cli" convert "$dir/in.ppm" "$dir/x.png" --scale 3 2>/dev/null
 check "a bad scale is a usage error" test $? -eq 2
-"$cli" convert "$dir/in.ppm" "$dir/x.tif" 2>/dev/null
+"$cli" convert "$dir/in.ppm" "$dir/x.gif" 2>/dev/null
 check "an unwritable output type is a usage error" test $? -eq 2
 
 # The phone photo types and enhanced metafiles: probe reports them as shown, convert writes them.

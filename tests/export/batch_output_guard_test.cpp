@@ -169,7 +169,10 @@ class BatchOutputGuard : public ::testing::Test {
     settings.Options = options;
     BatchRun run(list, library_, settings, [](int) { return 0; });
     run.Run({});
-    hash = Fnv1a(hash, list.Row(0).ResultText);
+    // A composition that fails now says so in its row; the table was made when such a row stayed
+    // empty, and it is kept so that it still speaks for the bytes and the outcomes as they were.
+    const std::string& result = list.Row(0).ResultText;
+    hash = Fnv1a(hash, result == kResultProcessFailed ? std::string() : result);
     const std::string& out = run.OutputPathOf(0);
     if (out.empty())
       return Fnv1a(hash, "no output");

@@ -16,6 +16,7 @@
 #include "compose/codec/image_writer.h"
 #include "compose/codec_fixtures.h"
 #include "platform/collation.h"
+#include "support/unprivileged.h"
 
 namespace ornalume {
 namespace {
@@ -53,11 +54,11 @@ class BatchRunTest : public ::testing::Test {
     library_ = {&catalogue_, skin_, dir_.File("lib/Logo/"), &logos_};
   }
 
-  std::string Photo(const std::string& name, int w, int h) {
+  std::string Photo(const std::string& name, int w, int h, bool textured = false) {
     JpegFixture fixture;
     fixture.width = w;
     fixture.height = h;
-    fixture.samples = RgbSamples(SmoothImage(w, h));
+    fixture.samples = RgbSamples(textured ? PatternImage(w, h) : SmoothImage(w, h));
     fixture.segments = {kComment};
     const std::string path = dir_.File("photos/" + name);
     WriteBytes(path, MakeJpeg(fixture));
@@ -78,9 +79,20 @@ class BatchRunTest : public ::testing::Test {
     });
     run.SetWriteFault(fault_);
     RunSummary summary = run.Run(callbacks);
-    for (int i = 0; i < list_.Count(); ++i)
+    for (int i = 0; i < list_.Count(); ++i) {
       outputs_.push_back(run.OutputPathOf(i));
+      qualities_.push_back(run.LimitedQualityOf(i));
+    }
     return summary;
+  }
+
+  // What Run gives its run: the default frame 1, no logo.
+  static RunSettings SettingsFor(const ExportOptions& options) {
+    RunSettings settings;
+    settings.Options = options;
+    settings.DefaultFrame = 1;
+    settings.DefaultLogo = {kLogoNone, kLogoBottomRight, true};
+    return settings;
   }
 
   ExportOptions Options(const std::string& ext, const std::string& folder = "out") {
@@ -101,6 +113,7 @@ class BatchRunTest : public ::testing::Test {
   LibraryView library_;
   PhotoList list_;
   std::vector<std::string> outputs_;
+  std::vector<int> qualities_;
   int draws_ = 0;
   int failingDraw_ = 0;
   WriteFault fault_;
@@ -306,7 +319,7 @@ TEST_F(BatchRunTest, ClearedTargetStillAsksBeforeReplacingAListedPhoto) {
   o.TargetCleared = true;
   int questions = 0;
   RunCallbacks callbacks;
-  callbacks.askOverwrite = [&](const std::string&) {
+  callbacks.askReplaceOriginal = [&](const std::string&) {
     ++questions;
     return OverwriteAnswer::No;
   };
@@ -314,6 +327,166 @@ TEST_F(BatchRunTest, ClearedTargetStillAsksBeforeReplacingAListedPhoto) {
   EXPECT_EQ(questions, 1);
   EXPECT_EQ(outputs_[0], dir_.File("photos/a_(001).JPG"));
   EXPECT_EQ(ReadBytes(photo), original);
+}
+
+TEST_F(BatchRunTest, AnOriginalPhotoIsReplacedOnlyWhenTheQuestionForOriginalsSaysSo) {
+  // Beside the photos, without the suffix, in the photos' own type: a.JPG would become a.JPG.
+  struct Case {
+    OverwriteAnswer plainAnswer;     // the answer to every plain conflict
+    OverwriteAnswer originalAnswer;  // the answer to the question for originals
+    bool withOriginalQuestion;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {OverwriteAnswer::YesToAll, OverwriteAnswer::No, true, false},
+      {OverwriteAnswer::YesToAll, OverwriteAnswer::Yes, false, false},  // nobody to ask: kept
+      {OverwriteAnswer::Yes, OverwriteAnswer::Yes, true, true},
+  };
+  for (const Case& c : cases) {
+    list_.Clear();
+    fs::remove_all(dir_.File("photos"));
+    fs::create_directories(dir_.File("photos"));
+    const std::string photo = Photo("a.JPG", 32, 32);
+    Photo("b.jpg", 32, 32);
+    WriteBytes(dir_.File("photos/b.JPG"), {'o', 'l', 'd'});  // an old output, not a listed photo
+    const Bytes original = ReadBytes(photo);
+    std::vector<std::string> plain;
+    std::vector<std::string> originals;
+    RunCallbacks callbacks;
+    callbacks.askOverwrite = [&](const std::string& name) {
+      plain.push_back(name);
+      return c.plainAnswer;
+    };
+    if (c.withOriginalQuestion) {
+      callbacks.askReplaceOriginal = [&](const std::string& name) {
+        originals.push_back(name);
+        return c.originalAnswer;
+      };
+    }
+    // b.jpg first, so that its "全是" is given before a.JPG comes.
+    std::swap(list_.Row(0), list_.Row(1));
+    const RunSummary summary = Run(Options(".JPG", ""), 1, callbacks);
+    EXPECT_EQ(summary.failed, 0);
+    EXPECT_EQ(plain, std::vector<std::string>{"b.JPG"});
+    EXPECT_EQ(originals,
+              c.withOriginalQuestion ? std::vector<std::string>{"a.JPG"} : std::vector<std::string>{});
+    EXPECT_NE(ReadBytes(dir_.File("photos/b.JPG")), (Bytes{'o', 'l', 'd'})) << "plain conflicts follow 全是";
+    EXPECT_EQ(ReadBytes(photo) == original, !c.replaced);
+    const PhotoRow& a = list_.Row(1);
+    EXPECT_EQ(a.ResultText, "v");
+    EXPECT_EQ(outputs_.back(), c.replaced ? photo : dir_.File("photos/a_(001).JPG"));
+    outputs_.clear();
+    EXPECT_EQ(a.ResultReason, c.replaced ? "" : std::string(kNoteOriginalKept));
+  }
+}
+
+TEST_F(BatchRunTest, EveryFailedRowSaysWhy) {
+  // A logo far wider than a 1 x 1 photo.
+  ASSERT_TRUE(WritePng(dir_.File("lib/Logo/wide.png"), PatternImage(40, 20)).ok());
+  logos_.push_back({"wide", dir_.File("lib/Logo/wide.png")});
+  Photo("a.jpg", 32, 32);
+  fs::remove(Photo("gone.jpg", 32, 32));
+  WriteText(dir_.File("photos/note.jpg"), "not a picture");
+  list_.AddPhotoRow(dir_.File("photos/note.jpg"));
+  Photo("tiny.jpg", 1, 1);
+  Photo("full.jpg", 32, 32);
+  for (int i = 0; i < list_.Count(); ++i)
+    list_.Row(i).Entry = {true, 0, 1, i == 3 ? 1 : 0, 7, true};
+
+  struct Expected {
+    const char* result;
+    FailureReason reason;
+  };
+  const Expected expected[] = {
+      {"v", FailureReason::kNone},
+      {"载入图片失败", FailureReason::kMissingFile},
+      {"载入图片失败", FailureReason::kUnreadablePicture},
+      {"处理图片失败", FailureReason::kLogoDoesNotFit},
+      {"保存文件失败", FailureReason::kNoSpace},
+  };
+  BatchRun run(list_, library_, SettingsFor(Options(".BMP")), [](int n) { return n - 1; });
+  RunCallbacks callbacks;
+  callbacks.progress = [&](int position, int, const std::string&) {
+    // The disk fills up just before full.jpg is written.
+    run.SetWriteFault(position == 5 ? WriteFault{0, ENOSPC, false} : WriteFault{});
+  };
+  const RunSummary summary = run.Run(callbacks);
+  EXPECT_EQ(summary.failed, 4);
+  for (int i = 0; i < list_.Count(); ++i) {
+    const PhotoRow& row = list_.Row(i);
+    EXPECT_EQ(row.ResultText, expected[i].result) << "row " << i;
+    EXPECT_EQ(run.ReasonOf(i), expected[i].reason) << "row " << i;
+    EXPECT_EQ(row.ResultReason, FailureReasonText(expected[i].reason)) << "row " << i;
+  }
+
+  // A frame name too long for the file system in the output name.
+  std::string gbk;
+  for (int i = 0; i < 90; ++i)
+    gbk += "\xB1\xDF";  // 边, three bytes in the name
+  WriteText(skin_ + "Plain.KFX", "[Velt Info]\nDispName=" + gbk + "\n");
+  Reload();
+  list_.Clear();
+  Photo("a.jpg", 32, 32);
+  ExportOptions o = Options(".JPG");
+  o.AppendStr = true;
+  BatchRun named(list_, library_, SettingsFor(o), [](int n) { return n - 1; });
+  named.Run({});
+  EXPECT_EQ(list_.Row(0).ResultText, "保存文件失败");
+  EXPECT_EQ(named.ReasonOf(0), FailureReason::kNameTooLong);
+
+  // An output folder the user may not write to.
+  fs::create_directories(dir_.File("locked"));
+  const bool refused = RunsUnprivileged(dir_.Path().string(), [&] {
+    fs::permissions(dir_.File("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    list_.Clear();
+    Photo("b.jpg", 32, 32);
+    ExportOptions locked = Options(".BMP");
+    locked.OutputFolder = dir_.File("locked/");
+    BatchRun run(list_, library_, SettingsFor(locked), [](int n) { return n - 1; });
+    run.Run({});
+    return list_.Row(0).ResultText == kResultSaveFailed && run.ReasonOf(0) == FailureReason::kNoPermission &&
+           list_.Row(0).ResultReason == "没有访问权限";
+  });
+  EXPECT_TRUE(refused);
+}
+
+TEST(TimeLeftText, EstimatesFromThePhotosDoneSoFar) {
+  const struct {
+    int done, count;
+    int64_t elapsedMs;
+    const char* text;
+  } cases[] = {
+      {0, 10, 0, ""},  // nothing to go by yet
+      {10, 10, 5000, ""},
+      {1, 10, 500, "预计还需5秒"},
+      {2, 10, 100, "预计还需1秒"},
+      {3, 10, 1001, "预计还需3秒"},  // 2.3357 s rounded up
+      {1, 3, 45000, "预计还需1分30秒"},
+      {1, 100, 60000, "预计还需1小时39分"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TimeLeftText(c.done, c.count, c.elapsedMs), c.text) << c.done << "/" << c.count;
+}
+
+TEST(FailureReasons, WritesAreToldApartByTheSystemsError) {
+  const std::pair<int, FailureReason> cases[] = {
+      {ENOSPC, FailureReason::kNoSpace},           {EDQUOT, FailureReason::kNoSpace},
+      {EACCES, FailureReason::kNoPermission},      {EROFS, FailureReason::kNoPermission},
+      {ENAMETOOLONG, FailureReason::kNameTooLong}, {ENOENT, FailureReason::kFolderMissing},
+      {EIO, FailureReason::kWriteFailed},          {0, FailureReason::kWriteFailed},
+  };
+  for (const auto& [error, reason] : cases)
+    EXPECT_EQ(ReasonForWrite(error), reason) << error;
+  std::set<std::string_view> texts;
+  std::set<std::string_view> codes;
+  for (int r = 1; r <= static_cast<int>(FailureReason::kWriteFailed); ++r) {
+    texts.insert(FailureReasonText(static_cast<FailureReason>(r)));
+    codes.insert(FailureReasonCode(static_cast<FailureReason>(r)));
+  }
+  EXPECT_EQ(texts.size(), static_cast<size_t>(FailureReason::kWriteFailed));
+  EXPECT_EQ(codes.size(), texts.size());
+  EXPECT_FALSE(texts.count(""));
+  EXPECT_TRUE(FailureReasonText(FailureReason::kNone).empty());
 }
 
 TEST_F(BatchRunTest, ADisplayNameWithASeparatorCannotSteerTheOutput) {
@@ -358,7 +531,12 @@ TEST_F(BatchRunTest, CancelStopsBeforeSavingTheComposedPhoto) {
   EXPECT_EQ(list_.Row(0).ResultText, "v");
   EXPECT_EQ(list_.Row(1).ResultText, "");
   EXPECT_EQ(list_.Row(2).ResultText, "");
-  EXPECT_EQ(summary.failed, 2);
+  // A cancel is no failure: the rows it left are counted apart, and the summary says so.
+  EXPECT_EQ(summary.failed, 0);
+  EXPECT_EQ(summary.saved, 1);
+  EXPECT_EQ(summary.notReached, 2);
+  EXPECT_EQ(summary.message, "处理已取消, 已保存1个文件。");
+  EXPECT_EQ(RunCountsText(summary.saved, summary.failed, summary.notReached), "已保存1个文件, 未处理2个。");
   EXPECT_FALSE(fs::exists(dir_.File("out/b.BMP")));
   // The photo composed before the cancel keeps the settings the run gave it.
   EXPECT_TRUE(list_.Row(1).Entry.HasSettings);
@@ -385,7 +563,7 @@ TEST_F(BatchRunTest, EveryPhotosFailureStaysInItsRow) {
     throw std::runtime_error("no window");
   };
   const RunSummary summary = Run(options, -1, callbacks);
-  const std::vector<std::string> results = {"v", "载入图片失败", "", "保存文件失败", "v"};
+  const std::vector<std::string> results = {"v", "载入图片失败", "处理图片失败", "保存文件失败", "v"};
   for (int i = 0; i < list_.Count(); ++i)
     EXPECT_EQ(list_.Row(i).ResultText, results[static_cast<size_t>(i)]) << "row " << i;
   EXPECT_EQ(summary.saved, 2);
@@ -537,6 +715,85 @@ TEST_F(BatchRunTest, TextWatermarkWritesTheSameBytesOnEveryRoad) {
     if (c.position != kTextTiled) {
       EXPECT_LT(changedRows, canvas.Height() / 2);
     }
+  }
+}
+
+}  // namespace
+}  // namespace ornalume
+
+namespace ornalume {
+namespace {
+
+RasterImage Decoded(const std::string& path) {
+  RasterImage picture;
+  EXPECT_TRUE(DecodeImage(path, picture).ok()) << path;
+  return picture;
+}
+
+// The lossless types written from rows as the photo decodes (the first photo: a JPEG photo that
+// is not turned) and from the finished canvas (the second, turned) come out with the pixels of
+// the BMP output of the same run, and the size limit leaves them whole.
+TEST_F(BatchRunTest, LosslessTypesHoldTheComposedPixelsOnEitherRoad) {
+  Photo("a.jpg", 530, 371, true);
+  Photo("b.jpg", 97, 61, true);
+  list_.Row(1).Entry = {true, 1, 1, LogoChoice{}};
+  ExportOptions bmp = Options(".BMP", "bmp");
+  Run(bmp);
+  const RasterImage expected[] = {Decoded(outputs_[0]), Decoded(outputs_[1])};
+  for (const char* ext : {".PNG", ".tif", ".webp"}) {
+    SCOPED_TRACE(ext);
+    outputs_.clear();
+    qualities_.clear();
+    ExportOptions options = Options(ext, std::string("out") + ext);
+    options.WebPLossless = true;
+    options.PNGLevel = 9;
+    options.MaxSizeKB = 1;
+    const RunSummary summary = Run(options);
+    EXPECT_EQ(summary.failed, 0);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(fs::path(outputs_[i]).extension(), ext);
+      EXPECT_EQ(MaxDifference(Decoded(outputs_[i]), expected[i]), 0) << i;
+      EXPECT_EQ(qualities_[i], 0);
+      EXPECT_EQ(list_.Row(i).Note, "");
+    }
+  }
+}
+
+// Under a size limit a lossy output takes the highest quality up to the chosen one whose file
+// fits, encoded from the finished canvas: the file is the one the run writes at that quality
+// without a limit. A photo that fits at no quality is written at the lowest, and says so.
+TEST_F(BatchRunTest, SizeLimitChoosesTheQualityFromTheFinishedCanvas) {
+  Photo("a.jpg", 400, 300, true);
+  for (const char* ext : {".JPG", ".webp"}) {
+    SCOPED_TRACE(ext);
+    outputs_.clear();
+    qualities_.clear();
+    ExportOptions options = Options(ext, std::string("limited") + ext);
+    options.JPEGQuality = 90;
+    options.WebPQuality = 90;
+    options.MaxSizeKB = 40;
+    RunSummary summary = Run(options);
+    ASSERT_EQ(summary.failed, 0);
+    const int quality = qualities_[0];
+    EXPECT_GT(quality, 1);
+    EXPECT_LT(quality, 90);
+    EXPECT_LE(fs::file_size(outputs_[0]), 40u * 1024);
+    EXPECT_EQ(list_.Row(0).Note, "");
+    const Bytes limited = ReadBytes(outputs_[0]);
+
+    options = Options(ext, std::string("plain") + ext);
+    options.JPEGQuality = options.WebPQuality = quality;
+    Run(options);
+    EXPECT_TRUE(ReadBytes(outputs_.back()) == limited);
+
+    options = Options(ext, std::string("tiny") + ext);
+    options.MaxSizeKB = 1;
+    summary = Run(options);
+    EXPECT_EQ(summary.failed, 0);
+    EXPECT_EQ(list_.Row(0).ResultText, "v");
+    EXPECT_EQ(list_.Row(0).Note, "已按最低质量保存, 仍超过 1 KB");
+    EXPECT_EQ(qualities_.back(), 1);
+    EXPECT_GT(fs::file_size(outputs_.back()), 1024u);
   }
 }
 

@@ -67,7 +67,7 @@ TEST_F(ExportOptionsFormTest, FirstRunShowsTheDefaults) {
 }
 
 TEST_F(ExportOptionsFormTest, StoredExtIndexOutsideTheListShowsBmp) {
-  for (int stored : {7, -1}) {
+  for (int stored : {14, -1}) {
     store_.WriteInteger("", "ExtIndex", stored);
     ExportOptionsForm form(store_);
     EXPECT_EQ(form.Get().ExtIndex, 1) << stored;
@@ -185,6 +185,105 @@ TEST_F(ExportOptionsFormTest, WithoutANewPathNothingIsCheckedRecordedOrCleaned) 
   EXPECT_EQ(store_.ReadInteger("", "NWidth", -1), 640);
   EXPECT_EQ(form.Snapshot().OutputFolder, "");
   EXPECT_FALSE(form.Snapshot().TargetCleared);
+}
+
+// Every item of the type list: its extension, the clean-up caption with the type's name, and the
+// settings the group shows for it. The first four items keep their stored indices.
+TEST_F(ExportOptionsFormTest, EachOutputTypeShowsItsOwnSettings) {
+  struct Case {
+    int index;
+    const char* ext;
+    const char* caption;
+    const char* deleteCaption;
+    bool quality, lossless, pngLevel, avifSpeed, settings;
+  };
+  const Case cases[] = {
+      {0, ".JPG", "JPEG文件保存质量", "操作前移除目的路径下的所有JPG文件", true, false, false, false, true},
+      {1, ".BMP", "JPEG文件保存质量", "操作前移除目的路径下的所有BMP文件", false, false, false, false, false},
+      {3, ".bmp", "JPEG文件保存质量", "操作前移除目的路径下的所有BMP文件", false, false, false, false, false},
+      {5, ".png", "PNG文件压缩级别", "操作前移除目的路径下的所有PNG文件", false, false, true, false, true},
+      {6, ".WEBP", "WebP文件保存质量", "操作前移除目的路径下的所有WEBP文件", true, true, false, false, true},
+      {9, ".avif", "AVIF文件保存质量", "操作前移除目的路径下的所有AVIF文件", true, false, false, true, true},
+      {10, ".TIF", "JPEG文件保存质量", "操作前移除目的路径下的所有TIF文件", false, false, false, false,
+       false},
+      {13, ".jxl", "JPEG XL文件保存质量", "操作前移除目的路径下的所有JXL文件", true, true, false, false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ext);
+    store_.WriteInteger("", "ExtIndex", c.index);
+    ExportOptionsForm form(store_);
+    const auto& s = form.Get();
+    EXPECT_EQ(kOutputExtensions[static_cast<size_t>(s.ExtIndex)], c.ext);
+    EXPECT_EQ(s.QualityCaption, c.caption);
+    EXPECT_EQ(s.DeleteCaption, c.deleteCaption);
+    EXPECT_EQ(s.QualityEnabled, c.quality);
+    EXPECT_EQ(s.QualityLabelVisible, c.quality);
+    EXPECT_EQ(s.LimitEnabled, c.quality);
+    EXPECT_EQ(s.LimitHint, c.quality ? "" : "无损格式不受大小限制");
+    EXPECT_EQ(s.LosslessVisible, c.lossless);
+    EXPECT_EQ(s.PngLevelVisible, c.pngLevel);
+    EXPECT_EQ(s.QualityVisible, !c.pngLevel);
+    EXPECT_EQ(s.AvifSpeedVisible, c.avifSpeed);
+    EXPECT_EQ(s.SettingsEnabled, c.settings);
+    EXPECT_EQ(form.Snapshot().OutputExt, c.ext);
+  }
+}
+
+// Each lossy type keeps its own quality; the lossless choice turns the quality and the limit off;
+// the snapshot carries what the chosen type is encoded with, and the limit only where it applies.
+TEST_F(ExportOptionsFormTest, TypeSettingsAreStoredPerTypeAndReachTheSnapshot) {
+  ExportOptionsForm form(store_);
+  EXPECT_EQ(form.Get().Quality, 95);
+  form.SetExtIndex(7);  // .webp
+  EXPECT_EQ(form.Get().Quality, 90);
+  form.SetQuality(70);
+  form.SetLimitSize(true);
+  form.SetMaxSizeKB(300);
+  EXPECT_EQ(store_.ReadInteger("", "WebPQuality", -1), 70);
+  EXPECT_EQ(store_.ReadInteger("", "JPEGQuality", -1), -1);
+  EXPECT_TRUE(store_.ReadBool("", "LimitSize", false));
+  EXPECT_EQ(store_.ReadInteger("", "MaxSizeKB", -1), 300);
+  ExportOptions o = form.Snapshot();
+  EXPECT_EQ(o.Encoding(2).quality, 70);
+  EXPECT_FALSE(o.Encoding(2).lossless);
+  EXPECT_EQ(o.MaxBytes(), 300u * 1024);
+
+  form.SetLossless(true);
+  EXPECT_TRUE(store_.ReadBool("", "WebPLossless", false));
+  EXPECT_FALSE(form.Get().QualityEnabled);
+  EXPECT_FALSE(form.Get().LimitEnabled);
+  o = form.Snapshot();
+  EXPECT_TRUE(o.Encoding(2).lossless);
+  EXPECT_EQ(o.MaxSizeKB, 0);
+  EXPECT_EQ(o.MaxBytes(), 0u);
+
+  form.SetExtIndex(0);  // .JPG: its own quality, and the limit again
+  EXPECT_EQ(form.Get().Quality, 95);
+  EXPECT_TRUE(form.Get().LimitEnabled);
+  EXPECT_EQ(form.Snapshot().MaxBytes(), 300u * 1024);
+  form.SetExtIndex(8);  // .AVIF
+  form.SetAvifSpeed(11);
+  form.SetLossless(true);  // AVIF has no lossless choice here: nothing changes
+  EXPECT_EQ(form.Get().AVIFSpeed, 10);
+  EXPECT_FALSE(form.Get().Lossless);
+  EXPECT_EQ(form.Snapshot().Encoding(2).avifSpeed, 10);
+  EXPECT_EQ(form.Snapshot().Encoding(2).quality, 60);
+  form.SetExtIndex(4);  // .PNG
+  form.SetPngLevel(9);
+  EXPECT_EQ(form.Snapshot().Encoding(2).pngLevel, 9);
+  EXPECT_EQ(form.Snapshot().MaxBytes(), 0u);
+
+  // A fresh dialog shows what was stored; values out of range as the nearest the controls have.
+  store_.WriteInteger("", "JXLQuality", 400);
+  store_.WriteInteger("", "MaxSizeKB", -2);
+  ExportOptionsForm again(store_);
+  EXPECT_EQ(again.Get().ExtIndex, 4);
+  EXPECT_EQ(again.Get().PNGLevel, 9);
+  EXPECT_EQ(again.Get().WebPQuality, 70);
+  EXPECT_TRUE(again.Get().WebPLossless);
+  EXPECT_EQ(again.Get().JXLQuality, 100);
+  EXPECT_EQ(again.Get().MaxSizeKB, 1);
 }
 
 TEST_F(ExportOptionsFormTest, ReadOnlyFormWritesNothing) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "export/wastebasket.h"
 
@@ -53,6 +54,43 @@ TEST_F(OutputCleanupTest, JpegCleanupToTrashKeepsJpegNamedFiles) {
   // They went to the trash under the test's own data folder, not into nothing.
   EXPECT_TRUE(fs::exists(root_ / "data" / "Trash" / "files" / "z.jpg"));
   EXPECT_TRUE(fs::exists(root_ / "data" / "Trash" / "files" / "v.Jpg"));
+}
+
+TEST_F(OutputCleanupTest, ThePlanNamesWhatIsDeletedAndNothingElseGoes) {
+  const CleanupPlan plan = PlanOutputCleanup(Out(), ".BMP", {Out() + "y.bmp"});
+  EXPECT_EQ(plan.victims, std::vector<std::string>{Out() + "x.BMP"});
+  EXPECT_EQ(plan.spared, 1);
+  Touch("late.bmp");  // came after the user was told what goes
+  const CleanupOutcome outcome = DeletePlannedFiles(plan, false);
+  EXPECT_EQ(outcome.removed, 1);
+  EXPECT_FALSE(Exists("x.BMP"));
+  EXPECT_TRUE(Exists("late.bmp"));
+  EXPECT_TRUE(Exists("y.bmp"));
+}
+
+TEST_F(OutputCleanupTest, EachNewTypeTakesItsOwnExtensionOnly) {
+  for (const char* name : {"a.PNG", "b.png", "c.webp", "d.WEBP", "e.tif", "f.tiff", "g.avif", "h.jxl"})
+    Touch(name);
+  struct Case {
+    const char* ext;
+    const char* pattern;
+    std::vector<const char*> gone;
+  };
+  const Case cases[] = {{".png", "*.PNG", {"a.PNG", "b.png"}},
+                        {".WEBP", "*.WEBP", {"c.webp", "d.WEBP"}},
+                        {".tif", "*.TIF", {"e.tif"}},
+                        {".AVIF", "*.AVIF", {"g.avif"}},
+                        {".jxl", "*.JXL", {"h.jxl"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ext);
+    EXPECT_EQ(CleanupPatternFor(c.ext), c.pattern);
+    EXPECT_EQ(DeleteOutputFiles(Out(), c.ext, false, {}).removed, static_cast<int>(c.gone.size()));
+    for (const char* name : c.gone)
+      EXPECT_FALSE(Exists(name)) << name;
+  }
+  // The other types' files are all still there.
+  for (const char* name : {"f.tiff", "x.BMP", "z.jpg", "w.jpeg"})
+    EXPECT_TRUE(Exists(name)) << name;
 }
 
 TEST_F(OutputCleanupTest, ListedPhotosAreNeverDeleted) {

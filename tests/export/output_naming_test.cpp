@@ -118,5 +118,45 @@ TEST(ResolveOutputConflict, ClosingTheQuestionCountsAsNo) {
   EXPECT_EQ(state, OverwriteAnswer::No);
 }
 
+TEST(ChooseOriginalPath, OnlyAnAnswerForThisOriginalReplacesIt) {
+  constexpr auto kNotAsked = static_cast<OverwriteAnswer>(-1);
+  struct Case {
+    OverwriteAnswer before;
+    OverwriteAnswer reply;  // kNotAsked: the question must not come
+    bool replaced;
+    OverwriteAnswer after;
+  };
+  const Case cases[] = {
+      {OverwriteAnswer::None, OverwriteAnswer::Yes, true, OverwriteAnswer::None},
+      {OverwriteAnswer::None, OverwriteAnswer::No, false, OverwriteAnswer::None},
+      // "全是" given for plain conflicts before does not cover an original: it is asked.
+      {OverwriteAnswer::YesToAll, OverwriteAnswer::No, false, OverwriteAnswer::YesToAll},
+      {OverwriteAnswer::YesToAll, OverwriteAnswer::Yes, true, OverwriteAnswer::YesToAll},
+      {OverwriteAnswer::NoToAll, kNotAsked, false, OverwriteAnswer::NoToAll},
+      {OverwriteAnswer::None, OverwriteAnswer::NoToAll, false, OverwriteAnswer::NoToAll},
+      {OverwriteAnswer::None, OverwriteAnswer::YesToAll, true, OverwriteAnswer::YesToAll},
+  };
+  const FakeDisk disk{{"/p/a.JPG"}};
+  for (const Case& c : cases) {
+    OverwriteAnswer state = c.before;
+    int asked = 0;
+    const OutputChoice choice = ChooseOriginalPath(
+        "/p/a.JPG", "a.JPG", state,
+        [&](const std::string& name) {
+          ++asked;
+          EXPECT_EQ(name, "a.JPG");
+          return c.reply;
+        },
+        disk.Exists());
+    EXPECT_EQ(asked, c.reply == kNotAsked ? 0 : 1);
+    EXPECT_EQ(choice.path, c.replaced ? "/p/a.JPG" : "/p/a_(001).JPG");
+    EXPECT_EQ(choice.replace, c.replaced);
+    EXPECT_EQ(state, c.after);
+  }
+  // Without anyone to ask, the original stays.
+  OverwriteAnswer state = OverwriteAnswer::YesToAll;
+  EXPECT_EQ(ChooseOriginalPath("/p/a.JPG", "a.JPG", state, nullptr, disk.Exists()).path, "/p/a_(001).JPG");
+}
+
 }  // namespace
 }  // namespace ornalume

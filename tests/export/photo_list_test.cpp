@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/paths.h"
+
 namespace ornalume {
 namespace {
 
@@ -17,6 +24,28 @@ PhotoList ListOf(std::initializer_list<std::pair<const char*, const char*>> rows
     list.Row(list.Count() - 1).ResultText = result;
   }
   return list;
+}
+
+TEST(PhotosNotListed, SkipsEverySpellingOfAListedFileAndRepeatsWithinTheBatch) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(TempFolder()) / ("ornalume_listed_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "sub");
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+    std::ofstream(dir / name) << name;
+  }
+  fs::create_symlink(dir / "a.jpg", dir / "link.jpg");
+  const std::string d = dir.string() + "/";
+  PhotoList list;
+  list.AddPhotoRow(d + "a.jpg");
+  int skipped = -1;
+  const std::vector<std::string> fresh = PhotosNotListed(
+      list, {d + "sub/../a.jpg", d + "b.jpg", d + "link.jpg", d + "b.jpg", d + "c.jpg", d + "gone.jpg"},
+      skipped);
+  EXPECT_EQ(fresh, (std::vector<std::string>{d + "b.jpg", d + "c.jpg", d + "gone.jpg"}));
+  EXPECT_EQ(skipped, 3);
+  EXPECT_EQ(SkippedPhotosText(3), "已跳过3个已在列表中的照片");
+  EXPECT_EQ(SkippedPhotosText(0), "");
+  fs::remove_all(dir);
 }
 
 TEST(PhotoList, AddSplitsFolderAndFileName) {

@@ -23,7 +23,7 @@ for path in ./usr/bin/ornalume ./usr/bin/ornalume-cli ./usr/share/veltornalume/S
   ./usr/share/man/man1/ornalume.1.gz ./usr/share/man/man1/ornalume-cli.1.gz; do
   printf '%s\n' "$contents" | grep -qxF "$path" || fail "package lacks $path"
 done
-for module in libornalume_metafile.so libornalume_heif.so libornalume_trash.so; do
+for module in libornalume_metafile.so libornalume_heif.so libornalume_avif.so libornalume_jxl.so libornalume_trash.so; do
   printf '%s\n' "$contents" | grep -qxF "./usr/bin/$module" || fail "package lacks $module"
 done
 for module in "$build"/bin/*.so; do
@@ -37,7 +37,8 @@ printf '%s\n' "$contents" | grep -q '^\./usr/local' && fail "package installs un
 # dpkg-shlibdeps found what the binaries and the modules link, with versions.
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(printf '%s\n' "$depends" | tr ',' '\n' | awk '{print $1}')
-for lib in libc6 libstdc++6 libqt6widgets6 libqt6network6 libjpeg62-turbo libpng16-16 libtiff6 libicu72 libheif1; do
+for lib in libc6 libstdc++6 libqt6widgets6 libqt6network6 libjpeg62-turbo libpng16-16 libtiff6 libicu72 libheif1 \
+  libavif15 libjxl0.7; do
   printf '%s\n' "$names" | grep -qxF "$lib" || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = veltornalume ] || fail "package name"

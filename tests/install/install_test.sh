@@ -28,7 +28,7 @@ for f in share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml 
   [ -f "$prefix/$f" ] || { echo "FAIL missing $f"; failures=$((failures + 1)); }
 done
 # A module the engine loads at run time travels with the programs.
-for module in libornalume_metafile.so libornalume_heif.so libornalume_trash.so; do
+for module in libornalume_metafile.so libornalume_heif.so libornalume_avif.so libornalume_jxl.so libornalume_trash.so; do
   [ -f "$prefix/bin/$module" ] || { echo "FAIL module $module not installed"; failures=$((failures + 1)); }
 done
 for module in "$build"/bin/*.so; do

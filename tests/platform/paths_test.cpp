@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 namespace ornalume {
 namespace {
 
@@ -43,6 +48,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, StripExtensionTest,
 TEST(Folders, ExecutableAndTempFoldersEndInSeparator) {
   EXPECT_EQ(ExecutableFolder().back(), kFolderSeparator);
   EXPECT_EQ(TempFolder().back(), kFolderSeparator);
+}
+
+TEST(FileIdentity, EverySpellingOfOneFileIsOneFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(TempFolder()) / ("ornalume_identity_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / "a.jpg") << "a";
+  std::ofstream(dir / "b.jpg") << "b";
+  fs::create_hard_link(dir / "a.jpg", dir / "hard.jpg");
+  fs::create_symlink(dir / "a.jpg", dir / "soft.jpg");
+  const std::string a = FileIdentity((dir / "a.jpg").string());
+  for (const fs::path& same : {dir / "hard.jpg", dir / "soft.jpg", dir / "sub" / ".." / "a.jpg"}) {
+    EXPECT_EQ(FileIdentity(same.string()), a) << same;
+  }
+  EXPECT_NE(FileIdentity((dir / "b.jpg").string()), a);
+  // A path that does not exist yet is known by its resolved spelling.
+  EXPECT_EQ(FileIdentity((dir / "sub" / ".." / "new.jpg").string()),
+            FileIdentity((dir / "new.jpg").string()));
+  EXPECT_NE(FileIdentity((dir / "new.jpg").string()), FileIdentity((dir / "other.jpg").string()));
+  fs::remove_all(dir);
 }
 
 }  // namespace

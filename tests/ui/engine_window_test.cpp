@@ -274,10 +274,12 @@ TEST_F(EngineWindowTest, DroppedPhotosAndFoldersAreAddedLikeTheAddDialogAddsThem
 
   window->SelectRow(1);
   Drop(window.get(), {folder}, Qt::ShiftModifier);  // Shift: the subfolders too
-  EXPECT_EQ(window->Photos().Count(), 6);
-  EXPECT_EQ(window->Photos().Row(5).FileName, "c.jpg");
+  // The folder's own photos are listed already: only the subfolder's photo is new.
+  EXPECT_EQ(window->Photos().Count(), 4);
+  EXPECT_EQ(window->Photos().Row(3).FileName, "c.jpg");
+  EXPECT_EQ(Pane("Info_FileName"), "已跳过2个已在列表中的照片");
   EXPECT_EQ(window->SelectedRow(), 1) << "the selection stays";
-  EXPECT_EQ(Pane("Info_ImageFileIndex"), "2/6");
+  EXPECT_EQ(Pane("Info_ImageFileIndex"), "2/4");
 }
 
 // A phone photo stored on its side shows upright, and the true preview that replaces the quick

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Runs the export from the main window over large generated photos and saves screen pictures of
-// the options dialog, the progress dialog during the run, the overwrite question and the window
-// afterwards, for a person to look at (run it on a real display or under Xvfb):
+// the options dialog, the progress dialog during the run, the overwrite question, the summary and
+// the window afterwards, for a person to look at (run it on a real display or under Xvfb):
 //   ornalume_export_ui_snapshot <folder>
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +26,7 @@
 #include "ui/main_window.h"
 #include "ui/overwrite_question.h"
 #include "ui/progress_dialog.h"
+#include "ui/run_summary_dialog.h"
 #include "ui/ui_style.h"
 
 namespace {
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
     }
     photos << QString::fromStdString(path);
   }
+  // A photo that went away after it was listed, so that the summary has a reason to show.
+  photos << QString::fromStdString(work + "gone_after_listing.jpg");
   // An earlier output of the last photo, so that the run asks before overwriting it.
   std::ofstream(work + "out/landscape_3.BMP") << "old";
 
@@ -136,6 +139,17 @@ int main(int argc, char** argv) {
     QTimer::singleShot(400, dialog, [&folder, dialog] {
       Grab(folder, "overwrite_question.png");
       dialog->findChild<QPushButton*>("Button_YesToAll")->click();
+    });
+  });
+  bool summaryTaken = false;
+  testing::ModalDriver<RunSummaryDialog> summary([&](RunSummaryDialog* dialog) {
+    if (summaryTaken) {
+      return;
+    }
+    summaryTaken = true;
+    QTimer::singleShot(400, dialog, [&folder, dialog] {
+      Grab(folder, "summary.png");
+      dialog->accept();
     });
   });
   QTimer::singleShot(500, [&] {

@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include <fstream>
 
 #include "app/settings_store.h"
+#include "modal_driver.h"
 #include "support/temp_folder.h"
 #include "ui/export_options_dialog.h"
 #include "ui/ui_style.h"
@@ -176,8 +179,17 @@ TEST(OptionsDialog, EnterInTheFolderFieldConfirmsAndCleansUp) {
   auto* path = Find<QComboBox>(dialog.get(), "ComboBox_NewFileSavePath");
   path->setEditText(QString::fromStdString(out));
   Find<QCheckBox>(dialog.get(), "CheckBox_DelAllSameTypeFile")->click();
-  QTest::keyClick(path->lineEdit(), Qt::Key_Return);
+  QString asked;
+  {
+    testing::ModalDriver<QMessageBox> yes([&](QMessageBox* box) {
+      asked = box->text();
+      box->findChild<QPushButton*>("Button_Yes")->click();
+    });
+    QTest::keyClick(path->lineEdit(), Qt::Key_Return);
+  }
 
+  EXPECT_EQ(asked, QString::fromStdString("将永久删除文件夹[" + out +
+                                          "/]中的1个BMP文件, 删除后无法恢复, 是否继续?"));
   EXPECT_TRUE(f.messages.empty());
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   EXPECT_FALSE(fs::exists(out + "/old.bmp"));
@@ -192,6 +204,46 @@ TEST(OptionsDialog, EnterInTheFolderFieldConfirmsAndCleansUp) {
   auto again = f.Open();
   EXPECT_EQ(Find<QComboBox>(again.get(), "ComboBox_NewFileSavePath")->currentText().toStdString(), out + "/");
   EXPECT_FALSE(Find<QCheckBox>(again.get(), "CheckBox_DelAllSameTypeFile")->isChecked());
+}
+
+TEST(OptionsDialog, TheCleanUpAsksOnceAndNoKeepsEveryFile) {
+  DialogFixture f;
+  const std::string out = f.temp.Folder() + "out";
+  fs::create_directories(out);
+  for (const char* name : {"a.jpg", "b.JPG", "c.jpg", "keep.bmp"}) {
+    std::ofstream(out + "/" + name) << "x";
+  }
+  auto dialog = f.Open();
+  Pick(Find<QComboBox>(dialog.get(), "ComboBox_NewFileExt"), 0);
+  Find<QComboBox>(dialog.get(), "ComboBox_NewFileSavePath")->setEditText(QString::fromStdString(out));
+  Find<QCheckBox>(dialog.get(), "CheckBox_DelAllSameTypeFile")->click();
+  Find<QCheckBox>(dialog.get(), "CheckBox_MoveToRecy")->click();
+  std::vector<QString> asked;
+  {
+    testing::ModalDriver<QMessageBox> enter([&](QMessageBox* box) {
+      asked.push_back(box->text());
+      EXPECT_EQ(box->defaultButton(), box->findChild<QPushButton*>("Button_No"));
+      QTest::keyClick(box, Qt::Key_Return);  // the default answer keeps the files
+    });
+    dialog->Button_OKClick();
+  }
+  EXPECT_EQ(asked, std::vector<QString>{QString::fromStdString("将把文件夹[" + out +
+                                                               "/]中的3个JPG文件移到回收站, 是否继续?")});
+  EXPECT_TRUE(f.messages.empty());
+  EXPECT_TRUE(dialog->isVisible()) << "the options stay open to be changed";
+  EXPECT_NE(dialog->result(), QDialog::Accepted);
+  for (const char* name : {"a.jpg", "b.JPG", "c.jpg", "keep.bmp"}) {
+    EXPECT_TRUE(fs::exists(out + "/" + name)) << name;
+  }
+
+  // Nothing of the type there: nothing to ask.
+  for (const char* name : {"a.jpg", "b.JPG", "c.jpg"}) {
+    fs::remove(out + "/" + name);
+  }
+  testing::ModalDriver<QMessageBox> none([&](QMessageBox* box) { box->reject(); });
+  dialog->Button_OKClick();
+  EXPECT_EQ(none.Count(), 0);
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
 // What the user sees: the fill drawn inside a spin box's field, and where the lower group sits.
@@ -213,9 +265,67 @@ TEST(OptionsDialog, SwitchedControlsShowTheirStateAndTheLayoutStaysPut) {
 
   auto* sizes = Find<QGroupBox>(d, "GroupBox_Resize");
   const int bmpTop = sizes->mapTo(d, QPoint(0, 0)).y();
-  Pick(Find<QComboBox>(d, "ComboBox_NewFileExt"), 0);  // .JPG shows the quality number
-  QApplication::processEvents();
-  EXPECT_EQ(sizes->mapTo(d, QPoint(0, 0)).y(), bmpTop);
+  // .JPG shows the quality number; the other types their own settings in the same room.
+  for (int index : {0, 4, 7, 8, 10, 12}) {
+    Pick(Find<QComboBox>(d, "ComboBox_NewFileExt"), index);
+    QApplication::processEvents();
+    EXPECT_EQ(sizes->mapTo(d, QPoint(0, 0)).y(), bmpTop) << index;
+  }
+}
+
+TEST(OptionsDialog, EachTypeShowsItsSettingsAndStoresThem) {
+  DialogFixture f;
+  auto dialog = f.Open();
+  QWidget* d = dialog.get();
+  auto* ext = Find<QComboBox>(d, "ComboBox_NewFileExt");
+  auto* group = Find<QGroupBox>(d, "GroupBox_JPEGQuality");
+  auto* quality = Find<QScrollBar>(d, "ScrollBar_JPEGFileSaveQuality");
+  auto* lossless = Find<QCheckBox>(d, "CheckBox_Lossless");
+  auto* level = Find<QSpinBox>(d, "SpinEdit_PngLevel");
+  auto* speed = Find<QSpinBox>(d, "SpinEdit_AvifSpeed");
+  auto* limit = Find<QCheckBox>(d, "CheckBox_LimitSize");
+  auto* maxSize = Find<QSpinBox>(d, "SpinEdit_MaxSizeKB");
+  EXPECT_EQ(ext->count(), 14);
+  EXPECT_EQ(ext->itemText(4), ".PNG");
+  EXPECT_EQ(ext->itemText(13), ".jxl");
+
+  Pick(ext, 7);  // .webp
+  EXPECT_EQ(group->title(), "WebP文件保存质量");
+  EXPECT_TRUE(lossless->isVisible());
+  EXPECT_FALSE(level->isVisible());
+  EXPECT_EQ(quality->value(), 90);
+  quality->setValue(72);
+  EXPECT_EQ(f.store.ReadInteger("", "WebPQuality", -1), 72);
+  EXPECT_TRUE(limit->isEnabled());
+  limit->click();
+  maxSize->setValue(250);
+  EXPECT_TRUE(f.store.ReadBool("", "LimitSize", false));
+  EXPECT_EQ(f.store.ReadInteger("", "MaxSizeKB", -1), 250);
+  lossless->click();
+  EXPECT_FALSE(quality->isEnabled());
+  EXPECT_FALSE(limit->isEnabled());
+  EXPECT_EQ(limit->toolTip(), "无损格式不受大小限制");
+  EXPECT_TRUE(f.store.ReadBool("", "WebPLossless", false));
+
+  Pick(ext, 4);  // .PNG
+  EXPECT_EQ(group->title(), "PNG文件压缩级别");
+  EXPECT_TRUE(level->isVisible());
+  EXPECT_FALSE(quality->isVisible());
+  EXPECT_FALSE(lossless->isVisible());
+  level->setValue(9);
+  EXPECT_EQ(f.store.ReadInteger("", "PNGLevel", -1), 9);
+
+  Pick(ext, 8);  // .AVIF
+  EXPECT_TRUE(speed->isVisible());
+  EXPECT_TRUE(quality->isEnabled());
+  EXPECT_EQ(quality->value(), 60);
+  speed->setValue(4);
+  EXPECT_EQ(f.store.ReadInteger("", "AVIFSpeed", -1), 4);
+  EXPECT_EQ(dialog->Snapshot().MaxBytes(), 250u * 1024);
+
+  Pick(ext, 10);  // .TIF: nothing to set, as BMP
+  EXPECT_FALSE(group->isEnabled());
+  EXPECT_EQ(Find<QCheckBox>(d, "CheckBox_DelAllSameTypeFile")->text(), "操作前移除目的路径下的所有TIF文件");
 }
 
 }  // namespace

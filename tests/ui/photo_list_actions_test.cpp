@@ -169,12 +169,32 @@ TEST_F(WindowTest, UnreadablePhotoKeepsNoSettingsAndBlanks) {
 
 TEST_F(WindowTest, SamePathTwiceOnlyMovesTheIndexPane) {
   Open();
-  window->AppendFiles({"/p/a.jpg", "/p/a.jpg"});
+  // Only a hand-off file at start-up lists a photo twice now; adding skips the second.
+  window->AddPhotoRow("/p/a.jpg");
+  window->AddPhotoRow("/p/a.jpg");
+  window->SelectRow(0);
   const size_t renders = pipe->renders.size();
   window->SelectRow(1);
   EXPECT_EQ(Pane("Info_ImageFileIndex"), "2/2");
   EXPECT_FALSE(Entry(1).HasSettings);
   EXPECT_EQ(pipe->renders.size(), renders);
+}
+
+TEST_F(WindowTest, AddingAPhotoAlreadyListedSkipsItAndSaysSo) {
+  Open();
+  window->AppendFiles({"/p/a.jpg", "/p/b.jpg"});
+  EXPECT_EQ(Pane("Info_FileName"), "");
+  window->AppendFiles({"/p/b.jpg", "/p/c.jpg", "/p/./a.jpg", "/p/c.jpg"});
+  std::vector<std::string> paths;
+  for (const PhotoRow& row : window->Photos().Rows()) {
+    paths.push_back(row.FullPath());
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"}));
+  EXPECT_EQ(List()->topLevelItemCount(), 3);
+  EXPECT_EQ(Pane("Info_FileName"), "已跳过3个已在列表中的照片");
+  EXPECT_EQ(Pane("Info_ImageFileIndex"), "1/3");
+  window->AppendFiles({"/p/d.jpg"});
+  EXPECT_EQ(Pane("Info_FileName"), "") << "the word goes with the next addition";
 }
 
 TEST_F(WindowTest, RemovingRows) {

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 
@@ -13,6 +15,7 @@
 #include "compose/codec_fixtures.h"
 #include "export/true_preview.h"
 #include "run_window_fixture.h"
+#include "ui/choice_box.h"
 #include "ui/frame_tree_widget.h"
 #include "ui/preview_view.h"
 
@@ -30,7 +33,9 @@ struct LookCase {
   int logo;       // default logo entry (1 Badge, 2 Wordmark)
   int position;   // default logo position
   bool onPhoto;
-  int rotation;  // the photo's own quarter turns, chosen in the window
+  int rotation;      // the photo's own quarter turns, chosen in the window
+  const char* text;  // the text watermark's template, typed into the window; "" for none
+  int textPosition;  // 0..7 as the logo's, 8 tiled
 };
 
 // A photo whose rows and columns all differ, stored with a camera orientation.
@@ -75,6 +80,15 @@ TEST_P(RunLookTest, ExportEqualsTruePreviewAndCommandLine) {
   auto* onPhoto = window.findChild<QCheckBox*>("CheckBox_DefaultLogoInPic");
   onPhoto->setChecked(!c.onPhoto);
   onPhoto->setChecked(c.onPhoto);
+  if (*c.text != '\0') {
+    auto* text = window.findChild<QLineEdit*>("Edit_TextTemplate");
+    text->setFocus();
+    QTest::keyClicks(text, QString::fromUtf8(c.text));
+    auto* position = window.findChild<QComboBox*>("ComboBox_TextPos");
+    position->setCurrentIndex(c.textPosition);
+    emit qobject_cast<ChoiceBox*>(position)->Picked(c.textPosition);
+    ASSERT_EQ(f.store.ReadString("", "TextTemplate", ""), c.text);
+  }
   ASSERT_EQ(f.store.ReadBool("", "AutoOrient", !c.autoOrient), c.autoOrient);
   ASSERT_EQ(f.store.ReadInteger("", "LogoScale", -1), c.logoScale);
 
@@ -146,14 +160,17 @@ TEST_P(RunLookTest, ExportEqualsTruePreviewAndCommandLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Looks, RunLookTest,
-    ::testing::Values(LookCase{"upright_badge_scaled", 1, true, 10, 1, 7, true, 0},
-                      LookCase{"half_turned_wordmark_on_border", 3, true, 20, 2, 1, false, 0},
-                      LookCase{"phone_portrait_scaled_logo", 6, true, 15, 1, 7, true, 0},
-                      LookCase{"turned_left_top_left_own_size", 8, true, 0, 1, 0, true, 0},
-                      LookCase{"orientation_ignored", 6, false, 10, 1, 5, true, 0},
-                      LookCase{"phone_portrait_turned_back", 6, true, 10, 2, 6, false, 3},
-                      LookCase{"upright_turned_clockwise", 1, true, 5, 1, 2, true, 1},
-                      LookCase{"half_turn_on_half_turn", 3, true, 25, 2, 3, false, 2}),
+    ::testing::Values(LookCase{"upright_badge_scaled", 1, true, 10, 1, 7, true, 0, "", 7},
+                      LookCase{"half_turned_wordmark_on_border", 3, true, 20, 2, 1, false, 0, "", 7},
+                      LookCase{"phone_portrait_scaled_logo", 6, true, 15, 1, 7, true, 0, "", 7},
+                      LookCase{"turned_left_top_left_own_size", 8, true, 0, 1, 0, true, 0, "", 7},
+                      LookCase{"orientation_ignored", 6, false, 10, 1, 5, true, 0, "", 7},
+                      LookCase{"phone_portrait_turned_back", 6, true, 10, 2, 6, false, 3, "", 7},
+                      LookCase{"upright_turned_clockwise", 1, true, 5, 1, 2, true, 1, "", 7},
+                      LookCase{"half_turn_on_half_turn", 3, true, 25, 2, 3, false, 2, "", 7},
+                      LookCase{"caption_on_turned_photo", 6, true, 10, 1, 7, true, 0,
+                               "{FileName} {Width}x{Height} [ISO{ISO}]", 6},
+                      LookCase{"tiled_text_on_border_logo", 1, true, 10, 2, 1, false, 1, "© {FileName}", 8}),
     [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

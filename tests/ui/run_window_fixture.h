@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -44,6 +45,7 @@ struct RunWindow {
   std::unique_ptr<TFrmOrnalume_Main> window;
   BatchRunController* run = nullptr;
   std::vector<QString> messages;
+  std::vector<RunReport> reports;  // one per finished run
   std::string out = temp.Folder() + "out/";
   int optionsShown = 0;
 
@@ -62,6 +64,7 @@ struct RunWindow {
     window->FillFrameTree();
     run = &AttachBatchRun(*window, *engine, store);
     run->SetMessageFn([this](QWidget*, const QString& text) { messages.push_back(text); });
+    run->SetSummaryFn([this](QWidget*, const RunReport& report) { reports.push_back(report); });
     run->SetThreads(1);
     window->resize(1000, 700);
     window->show();
@@ -74,6 +77,19 @@ struct RunWindow {
     picture.FillAll(Bgr{30, 140, 200});
     EXPECT_TRUE(WriteJpeg(path, picture, JpegWriteParams{}).ok());
     return path;
+  }
+
+  // Starts a run that writes JPEG files beside the photos, without the frame suffix.
+  void StartBeside() {
+    testing::ModalDriver<TFrmOrnalume_ProcOptions> options([this](TFrmOrnalume_ProcOptions* dialog) {
+      ++optionsShown;
+      auto* ext = dialog->findChild<QComboBox*>("ComboBox_NewFileExt");
+      ext->setCurrentIndex(0);
+      emit ext->activated(0);
+      dialog->findChild<QCheckBox*>("CheckBox_UseNewPath")->setChecked(false);
+      dialog->Button_OKClick();
+    });
+    window->findChild<QPushButton*>("Button_StartOperate")->click();
   }
 
   // Starts a run whose options dialog is confirmed with the output folder `out`.
@@ -90,6 +106,13 @@ struct RunWindow {
     std::vector<std::string> texts;
     for (const PhotoRow& row : window->Photos().Rows()) {
       texts.push_back(row.ResultText);
+    }
+    return texts;
+  }
+  std::vector<std::string> Summaries() const {
+    std::vector<std::string> texts;
+    for (const RunReport& report : reports) {
+      texts.push_back(report.message);
     }
     return texts;
   }

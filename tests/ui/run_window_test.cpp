@@ -3,8 +3,11 @@
 // the build places beside the tests.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +27,9 @@
 #include "ui/export_options_dialog.h"
 #include "ui/main_window.h"
 #include "ui/overwrite_question.h"
+#include "ui/photo_list_widget.h"
 #include "ui/progress_dialog.h"
+#include "ui/run_summary_dialog.h"
 
 namespace ornalume {
 namespace {
@@ -78,7 +83,8 @@ TEST(RunWindow, RunWritesEveryReadablePhotoAndReportsTheUnreadableOne) {
     EXPECT_TRUE(fs::is_regular_file(f.out + name)) << name;
   }
   EXPECT_FALSE(fs::exists(f.out + "note.BMP"));
-  EXPECT_EQ(f.messages, std::vector<QString>{QString::fromUtf8(kMessageSomeFailed.data())});
+  EXPECT_TRUE(f.messages.empty());
+  EXPECT_EQ(f.Summaries(), std::vector<std::string>{std::string(kMessageSomeFailed)});
   // Every photo got the tree's frame and shows its name; the window is as before the run.
   for (int row = 0; row < 4; ++row) {
     if (row == 2) {
@@ -172,16 +178,172 @@ TEST(RunWindow, CancelStopsBeforeTheNextComposedPhotoIsSaved) {
   EXPECT_FALSE(fs::exists(f.out + "b.BMP"));
   EXPECT_TRUE(f.window->Photos().Row(1).Entry.HasSettings) << "the composed photo keeps what the run gave it";
   EXPECT_FALSE(f.window->Photos().Row(2).Entry.HasSettings);
-  EXPECT_EQ(f.messages, std::vector<QString>{QString::fromUtf8(kMessageSomeFailed.data())});
+  // A cancel is no failure: the summary says the run was cancelled and how far it came.
+  EXPECT_TRUE(f.messages.empty());
+  ASSERT_EQ(f.reports.size(), 1u);
+  EXPECT_EQ(f.reports[0].message, "处理已取消, 已保存1个文件。");
+  EXPECT_EQ(f.reports[0].counts, "已保存1个文件, 未处理3个。");
+  EXPECT_TRUE(f.reports[0].failures.empty());
   EXPECT_TRUE(f.window->findChild<QWidget*>("Image_Preview")->isVisible());
 
   // The next run starts with a clear flag.
-  f.messages.clear();
   QObject::disconnect(&progress, &ProcessHintDialog::positionChanged, nullptr, nullptr);
   fs::remove_all(f.out);
   f.Start();
   EXPECT_EQ(f.Results(), (std::vector<std::string>{"v", "v", "v", "v"}));
   EXPECT_TRUE(f.messages.empty());
+  EXPECT_EQ(f.Summaries().back(), "处理完成, 已保存4个文件。");
+}
+
+std::vector<char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(RunWindow, AnOriginalPhotoIsNeverReplacedByEnterOrByYesToAll) {
+  RunWindow f;
+  // c.jpg's output c.JPG is an old output; a.JPG's output is the photo itself.
+  const std::string c = f.AddPhoto("c.jpg");
+  const std::string a = f.AddPhoto("a.JPG");
+  std::ofstream(f.temp.Folder() + "c.JPG") << "old";
+  f.window->AppendFiles({QString::fromStdString(c), QString::fromStdString(a)});
+  const std::vector<char> original = FileBytes(a);
+  std::vector<QString> asked;
+  ModalDriver<ConfimOverwriteDlg> answer([&](ConfimOverwriteDlg* dialog) {
+    asked.push_back(dialog->MessageText());
+    if (asked.size() == 1) {
+      EXPECT_TRUE(dialog->findChild<QPushButton*>("Button_Yes")->isDefault());
+      dialog->findChild<QPushButton*>("Button_YesToAll")->click();
+    } else {
+      EXPECT_TRUE(dialog->findChild<QPushButton*>("Button_No")->isDefault())
+          << "否 is the default for an original";
+      QTest::keyClick(dialog, Qt::Key_Return);
+    }
+  });
+  f.StartBeside();
+
+  EXPECT_EQ(asked, (std::vector<QString>{"文件[c.JPG]已经存在, 是否覆盖?",
+                                         "文件[a.JPG]是列表中的原始照片, 覆盖后将无法恢复, 是否覆盖?"}));
+  EXPECT_EQ(FileBytes(a), original);
+  EXPECT_NE(FileBytes(f.temp.Folder() + "c.JPG"), std::vector<char>({'o', 'l', 'd'}));
+  EXPECT_TRUE(fs::is_regular_file(f.temp.Folder() + "a_(001).JPG"));
+  EXPECT_EQ(f.Results(), (std::vector<std::string>{"v", "v"}));
+  // The row says where its output went instead.
+  auto* list = f.window->findChild<PhotoListWidget*>("ListView_FileList");
+  const QRect cell = list->visualRect(list->model()->index(1, 3));
+  EXPECT_EQ(list->HintAt(cell.center()), QString::fromUtf8(kNoteOriginalKept.data()));
+}
+
+TEST(RunWindow, FailedRowsSayWhyInTheirHintAndInTheSummary) {
+  RunWindow f;
+  const std::string good = f.AddPhoto("good.jpg");
+  const std::string tiny = f.AddPhoto("tiny.jpg", 1, 1);
+  f.window->AppendFiles({QString::fromStdString(good), QString::fromStdString(f.temp.Folder() + "gone.jpg"),
+                         QString::fromStdString(tiny)});
+  // The tiny photo carries a logo far larger than itself.
+  f.window->Photos().Row(2).Entry = PhotoEntry{true, 0, 1, 1, 7, true};
+  f.Start();
+
+  EXPECT_EQ(f.Results(), (std::vector<std::string>{"v", "载入图片失败", "处理图片失败"}));
+  auto* list = f.window->findChild<PhotoListWidget*>("ListView_FileList");
+  const auto hint = [list](int row) {
+    return list->HintAt(list->visualRect(list->model()->index(row, 3)).center());
+  };
+  EXPECT_EQ(hint(0), "");
+  EXPECT_EQ(hint(1), "载入图片失败: 文件不存在");
+  EXPECT_EQ(hint(2), "处理图片失败: 照片太小, 放不下Logo");
+  ASSERT_EQ(f.reports.size(), 1u);
+  const RunReport& report = f.reports[0];
+  EXPECT_EQ(report.message, kMessageSomeFailed);
+  EXPECT_EQ(report.counts, "已保存1个文件, 失败2个。");
+  ASSERT_EQ(report.failures.size(), 2u);
+  EXPECT_EQ(report.failures[0].path, f.temp.Folder() + "gone.jpg");
+  EXPECT_EQ(report.failures[0].reason, "文件不存在");
+  EXPECT_EQ(report.failures[1].reason, "照片太小, 放不下Logo");
+  EXPECT_EQ(report.outputFolders, std::vector<std::string>{f.out});
+}
+
+TEST(RunSummaryDialog, ShowsTheDetailsAndOpensTheOutputFolder) {
+  RunReport report;
+  report.message = std::string(kMessageSomeFailed);
+  report.counts = "已保存1个文件, 失败1个。";
+  report.anyFailed = true;
+  report.failures = {{1, "/p/gone.jpg", "载入图片失败", "文件不存在"}};
+  report.outputFolders = {"/p/out/"};
+  std::vector<QString> opened;
+  RunSummaryDialog dialog(report, [&](const QString& folder) { opened.push_back(folder); });
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle(), "提 示");
+  EXPECT_EQ(dialog.Message(), QString::fromUtf8(kMessageSomeFailed.data()));
+  EXPECT_EQ(dialog.Counts(), "已保存1个文件, 失败1个。");
+  ASSERT_TRUE(dialog.Details()->isVisible());
+  ASSERT_EQ(dialog.Details()->topLevelItemCount(), 1);
+  const QTreeWidgetItem* line = dialog.Details()->topLevelItem(0);
+  EXPECT_EQ(QStringList({line->text(0), line->text(1), line->text(2)}),
+            QStringList({"/p/gone.jpg", "载入图片失败", "文件不存在"}));
+  dialog.OpenFolderButton()->click();
+  EXPECT_EQ(opened, std::vector<QString>{"/p/out/"});
+
+  // Nothing failed, nothing written: no details, and no folder to open.
+  RunSummaryDialog empty(
+      RunReport{"处理已取消, 已保存0个文件。", "已保存0个文件, 未处理2个。", true, false, {}, {}},
+      [&](const QString& folder) { opened.push_back(folder); });
+  empty.show();
+  EXPECT_FALSE(empty.Details()->isVisible());
+  EXPECT_FALSE(empty.OpenFolderButton()->isEnabled());
+}
+
+TEST(RunWindow, TheProgressKeepsItsWidthAndTellsHowFarTheRunIs) {
+  RunWindow f;
+  const std::string longName = std::string(60, 'x') + "_the_end.jpg";
+  for (const std::string& name : {std::string("a.jpg"), longName, std::string("c.jpg")}) {
+    f.window->AppendFiles({QString::fromStdString(f.AddPhoto(name))});
+  }
+  ProcessHintDialog& progress = f.run->Progress();
+  struct Seen {
+    int width;
+    QString shown, whole, count;
+    bool cancelReachable;
+  };
+  std::vector<Seen> seen;
+  QObject::connect(&progress, &ProcessHintDialog::positionChanged, [&](int position) {
+    if (position == 0) {
+      return;  // the run being set up
+    }
+    QApplication::processEvents();
+    auto* cancel = progress.findChild<QPushButton*>("Button_Cancel");
+    const QRect inside = progress.rect();
+    seen.push_back({progress.width(), progress.ShownFileName(), progress.FileName(), progress.CountText(),
+                    inside.contains(QRect(cancel->mapTo(&progress, QPoint(0, 0)), cancel->size()))});
+  });
+  f.Start();
+
+  ASSERT_EQ(seen.size(), 3u);
+  for (const Seen& s : seen) {
+    EXPECT_EQ(s.width, ProcessHintDialog::kWidth);
+    EXPECT_TRUE(s.cancelReachable);
+  }
+  EXPECT_EQ(seen[1].whole.toStdString(), longName);
+  EXPECT_TRUE(seen[1].shown.startsWith("xxx")) << seen[1].shown.toStdString();
+  EXPECT_TRUE(seen[1].shown.endsWith("the_end.jpg")) << "the middle gives way, the end stays";
+  EXPECT_TRUE(seen[1].shown.contains(QChar(0x2026)));
+  EXPECT_EQ(seen[0].shown, "a.jpg");
+  EXPECT_EQ(seen[0].count, "1/3");
+  EXPECT_EQ(seen[2].count, "3/3");
+}
+
+TEST(ProgressDialog, TimeLeftFollowsThePhotosDone) {
+  ProcessHintDialog progress;
+  progress.SetMaximum(4);
+  progress.ShowProgress();
+  progress.SetPosition(1);
+  EXPECT_EQ(progress.TimeLeft(), "") << "nothing to go by before the first photo is done";
+  QTest::qWait(30);
+  progress.SetPosition(2);
+  EXPECT_TRUE(progress.TimeLeft().startsWith("预计还需")) << progress.TimeLeft().toStdString();
+  progress.SetMaximum(2);
+  EXPECT_EQ(progress.CountText(), "") << "a new run starts afresh";
+  progress.CloseProgress();
 }
 
 TEST(RunWindow, RandomAssignmentLeavesPhotosWithSettingsAlone) {

@@ -16,10 +16,12 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 #include "app/settings_store.h"
 #include "fake_pipeline.h"
 #include "ui/about_box.h"
+#include "ui/export_options_dialog.h"
 #include "ui/main_window.h"
 #include "ui/photo_open_dialog.h"
 #include "ui/rename_dialog.h"
@@ -121,6 +123,21 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   rename.grab().save(out.filePath("rename.png"));
   rename.close();
+
+  // The export options with each kind of type chosen: a lossy type under a size limit, a lossless
+  // choice, PNG's level, AVIF's speed.
+  for (const auto& [index, name, lossless] :
+       {std::tuple{7, "export_options_webp.png", false},
+        std::tuple{12, "export_options_jxl_lossless.png", true},
+        std::tuple{4, "export_options_png.png", false}, std::tuple{8, "export_options_avif.png", false}}) {
+    settings.WriteInteger("", "ExtIndex", index);
+    settings.WriteBool("", "LimitSize", true);
+    settings.WriteBool("", "JXLLossless", lossless);
+    TFrmOrnalume_ProcOptions options(settings, nullptr, {}, {}, &window);
+    options.show();
+    QApplication::processEvents();
+    options.grab().save(out.filePath(name));
+  }
 
   // The splitter dragged down by 220 pixels, step by step as a hand does: the preview is fitted
   // to the smaller pane.

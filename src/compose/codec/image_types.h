@@ -52,10 +52,13 @@ enum class CodecError {
 
 struct CodecResult {
   CodecError error = CodecError::kNone;
-  std::string message;  // file and reason, for the user or a log
+  std::string message;   // file and reason, for the user or a log
+  int system_error = 0;  // the system's errno-style code behind a failed write, when known
   bool ok() const { return error == CodecError::kNone; }
   static CodecResult Ok() { return {}; }
-  static CodecResult Fail(CodecError error, std::string message) { return {error, std::move(message)}; }
+  static CodecResult Fail(CodecError error, std::string message, int systemError = 0) {
+    return {error, std::move(message), systemError};
+  }
 };
 
 // Pixel density in dots per inch.

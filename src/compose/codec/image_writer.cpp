@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kMaxRenames = 65536;
 
-CodecResult Failed(const std::string& path, const std::string& reason) {
-  return CodecResult::Fail(CodecError::kWriteFailed, path + ": " + reason);
+CodecResult Failed(const std::string& path, const OutputResult& result) {
+  return CodecResult::Fail(CodecError::kWriteFailed, path + ": " + result.reason, result.error);
 }
 
 }  // namespace
@@ -26,9 +26,11 @@ CodecResult WriteWithEncoder(const std::string& path, const std::function<CodecR
   options.fault = placement.fault;
   std::unique_ptr<OutputFile> file = OutputFile::Begin(path, opened, options);
   if (!file)
-    return Failed(path, opened.reason);
+    return Failed(path, opened);
   if (CodecResult encoded = encode(file->Stream()); !encoded.ok()) {
     encoded.message = path + ": " + encoded.message;
+    if (encoded.system_error == 0)
+      encoded.system_error = file->StreamError();
     return encoded;  // the file goes with `file`
   }
   std::string wanted = path;
@@ -47,7 +49,7 @@ CodecResult WriteWithEncoder(const std::string& path, const std::function<CodecR
       placed = file->Commit(placement.existing);
   }
   if (!placed.ok())
-    return Failed(wanted, placed.reason);
+    return Failed(wanted, placed);
   if (placement.writtenPath != nullptr)
     *placement.writtenPath = wanted;
   return CodecResult::Ok();

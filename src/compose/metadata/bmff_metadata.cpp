@@ -125,6 +125,10 @@ std::map<uint32_t, Location> ReadIloc(std::span<const uint8_t> body) {
   const size_t lengthSize = sizes1 & 15;
   const size_t baseSize = sizes2 >> 4;
   const size_t indexSize = (version == 1 || version == 2) ? (sizes2 & 15) : 0;
+  const auto allowed = [](size_t size) { return size == 0 || size == 4 || size == 8; };
+  if (!allowed(offsetSize) || !allowed(lengthSize) || !allowed(baseSize) || !allowed(indexSize))
+    return {};
+  const size_t extentSize = indexSize + offsetSize + lengthSize;
   const uint32_t count = version < 2 ? c.U16() : c.U32();
   for (uint32_t i = 0; i < count && c.Ok(); ++i) {
     const uint32_t id = version < 2 ? c.U16() : c.U32();
@@ -134,6 +138,9 @@ std::map<uint32_t, Location> ReadIloc(std::span<const uint8_t> body) {
     c.U16();  // data reference index
     const uint64_t base = c.Uint(baseSize);
     const uint16_t extents = c.U16();
+    // Extents must be there in full; ones of no bytes at all could only repeat one another.
+    if (extents > c.Left() / std::max<size_t>(extentSize, 1) || (extentSize == 0 && extents > 1))
+      return {};
     for (uint16_t e = 0; e < extents && c.Ok(); ++e) {
       c.Uint(indexSize);
       const uint64_t offset = c.Uint(offsetSize);
@@ -280,7 +287,8 @@ std::optional<BmffMetadata> ReadBmffMetadata(const ReadAt& read, uint64_t fileSi
   const Box* idat = Find(boxes, "idat");
   const auto itemData = [&](uint32_t id, std::vector<uint8_t>& out) {
     const auto it = locations.find(id);
-    if (it == locations.end() || (it->second.method != 0 && it->second.method != 1))
+    if (it == locations.end() || (it->second.method != 0 && it->second.method != 1) ||
+        (it->second.method == 1 && idat == nullptr))
       return false;
     for (const Extent& e : it->second.extents) {
       const uint64_t limit = it->second.method == 0 ? fileSize : (idat ? idat->body.size() : 0);

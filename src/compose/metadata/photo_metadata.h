@@ -45,7 +45,9 @@ struct PhotoMetadata {
   std::string fileName;  // the file's name with its extension, without the folder
   int width = 0;         // pixel size as the file stores it (0 when not known)
   int height = 0;
-  int orientation = 1;  // the recorded camera orientation (1..8; 1 when none)
+  // The EXIF camera orientation (1..8; 1 when none). The photo loader honours it for JPEG and
+  // TIFF; a HEIF picture turns itself and reports 1.
+  int orientation = 1;
 
   std::string make;
   std::string model;

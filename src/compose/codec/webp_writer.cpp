@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#include "compose/codec/webp_writer.h"
+
+#include <webp/encode.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace ornalume {
+
+namespace {
+
+CodecResult Fail(const std::string& why) {
+  return CodecResult::Fail(CodecError::kWriteFailed, "WebP: " + why);
+}
+
+struct Sink {
+  EncodedBytes* out;
+  bool full = false;
+};
+
+int AppendBytes(const uint8_t* data, size_t size, const WebPPicture* picture) {
+  auto* sink = static_cast<Sink*>(picture->custom_ptr);
+  try {
+    sink->out->insert(sink->out->end(), data, data + size);
+  } catch (const std::bad_alloc&) {
+    sink->full = true;
+    return 0;
+  }
+  return 1;
+}
+
+struct PictureFree {
+  void operator()(WebPPicture* p) const { WebPPictureFree(p); }
+};
+
+std::string Reason(WebPEncodingError error) {
+  switch (error) {
+    case VP8_ENC_ERROR_OUT_OF_MEMORY:
+    case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY:
+      return "out of memory";
+    case VP8_ENC_ERROR_BAD_DIMENSION:
+      return "the picture is larger than 16383 pixels on a side";
+    case VP8_ENC_ERROR_PARTITION0_OVERFLOW:
+    case VP8_ENC_ERROR_PARTITION_OVERFLOW:
+    case VP8_ENC_ERROR_FILE_TOO_BIG:
+      return "the picture does not fit in a WebP file";
+    default:
+      return "the encoder failed (" + std::to_string(static_cast<int>(error)) + ")";
+  }
+}
+
+}  // namespace
+
+CodecResult EncodeWebpMemory(const RasterImage& image, const WebpWriteParams& params, EncodedBytes& out) {
+  out.clear();
+  if (image.Width() < 1 || image.Height() < 1)
+    return Fail("the picture is empty");
+  if (image.Width() > kMaxWebpSide || image.Height() > kMaxWebpSide)
+    return Fail(Reason(VP8_ENC_ERROR_BAD_DIMENSION));
+  WebPConfig config;
+  if (!WebPConfigInit(&config))
+    return Fail("the library does not match");
+  config.quality = static_cast<float>(std::clamp(params.quality, 1, 100));
+  if (params.lossless) {
+    // Lossless effort as cwebp -lossless gives it by default.
+    config.lossless = 1;
+    config.quality = 75;
+    config.exact = 1;
+  }
+  config.thread_level = params.threads > 1 ? 1 : 0;
+  if (!WebPValidateConfig(&config))
+    return Fail("bad settings");
+  WebPPicture picture;
+  if (!WebPPictureInit(&picture))
+    return Fail("the library does not match");
+  std::unique_ptr<WebPPicture, PictureFree> owned(&picture);
+  picture.width = image.Width();
+  picture.height = image.Height();
+  // Lossless works on ARGB; a lossy picture is turned into YUV straight from the rows.
+  picture.use_argb = params.lossless ? 1 : 0;
+  if (!WebPPictureImportBGR(&picture, image.Row(0), static_cast<int>(image.Stride())))
+    return Fail(Reason(picture.error_code == VP8_ENC_OK ? VP8_ENC_ERROR_OUT_OF_MEMORY : picture.error_code));
+  Sink sink{&out};
+  picture.writer = AppendBytes;
+  picture.custom_ptr = &sink;
+  try {
+    out.reserve(static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) / 2 + 4096);
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory");
+  }
+  if (!WebPEncode(&config, &picture)) {
+    const std::string why = sink.full ? "out of memory" : Reason(picture.error_code);
+    out.clear();
+    return Fail(why);
+  }
+  return CodecResult::Ok();
+}
+
+}  // namespace ornalume
