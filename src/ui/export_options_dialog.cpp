@@ -250,9 +250,11 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   keep_wide_gamut_ =
       MakeCheck(colour, "CheckBox_KeepWideGamut", QStringLiteral("保留照片自身的色彩空间 (不转换为 sRGB)"));
   colourGrid->addWidget(keep_wide_gamut_, 0, 0, 1, 2);
-  colourGrid->addWidget(new QLabel(QStringLiteral("元数据:"), colour), 1, 0);
+  auto* metadataLabel = new QLabel(QStringLiteral("元数据:"), colour);
+  colourGrid->addWidget(metadataLabel, 1, 0);
   metadata_ = new ChoiceBox(colour);
   metadata_->setObjectName(QStringLiteral("ComboBox_Metadata"));
+  metadataLabel->setBuddy(metadata_);
   metadata_->addItems(
       {QStringLiteral("全部保留"), QStringLiteral("保留, 但去除位置信息"), QStringLiteral("不保留")});
   colourGrid->addWidget(metadata_, 1, 1, Qt::AlignLeft);
