@@ -20,25 +20,23 @@ for o in 3 6 8; do
   turned+=("$work/turned$o.jpg")
 done
 
-frame_of() {  # the catalogue number of a frame definition in the sample library
-  "$new/ornalume-cli" frames --library "$new" | grep -n "\"$1\"" | head -n 1 | cut -d: -f1
+frame_of() {  # BIN DEF: the catalogue number of a frame definition in that build's own library
+  "$1/ornalume-cli" frames --library "$1" | grep -n "\"$2\"" | head -n 1 | cut -d: -f1
 }
-gold=$(frame_of Gold.INI)
-film=$(frame_of FilmStrip.INI)
-soft=$(frame_of SoftEdge.INI)
 
-# name | settings (logo, on photo, scale) | batch options
+# name | settings (logo, on photo, scale) | batch options; GOLD, FILM and SOFT stand for the frame's
+# number in each build's own library, which may list other frames.
 cases=(
-  "jpeg-shrink-gold|1 7 1 0|--frame $gold --resize 1600x1200 --ext .JPG"
-  "jpeg-full-gold|1 7 1 0|--frame $gold --ext .JPG"
-  "bmp-shrink-gold|1 7 1 0|--frame $gold --resize 1600x1200 --ext .BMP"
-  "jpeg-shrink-filmstrip|2 1 1 0|--frame $film --resize 1600x1200 --ext .JPG"
-  "jpeg-full-softedge|1 7 1 0|--frame $soft --ext .JPG"
+  "jpeg-shrink-gold|1 7 1 0|--frame GOLD --resize 1600x1200 --ext .JPG"
+  "jpeg-full-gold|1 7 1 0|--frame GOLD --ext .JPG"
+  "bmp-shrink-gold|1 7 1 0|--frame GOLD --resize 1600x1200 --ext .BMP"
+  "jpeg-shrink-filmstrip|2 1 1 0|--frame FILM --resize 1600x1200 --ext .JPG"
+  "jpeg-full-softedge|1 7 1 0|--frame SOFT --ext .JPG"
   "jpeg-shrink-none|1 7 1 0|--frame 0 --resize 1600x1200 --ext .JPG"
-  "jpeg-shrink-border-logo|2 3 0 10|--frame $gold --resize 1600x1200 --ext .JPG"
-  "jpeg-no-resize-scaled-logo|1 8 1 15|--frame $gold --no-keep-size --ext .JPG"
-  "bmp-no-resize-border-logo|2 6 0 5|--frame $gold --no-keep-size --ext .BMP"
-  "jpeg-no-resize-filmstrip|1 7 1 0|--frame $film --no-keep-size --ext .JPG"
+  "jpeg-shrink-border-logo|2 3 0 10|--frame GOLD --resize 1600x1200 --ext .JPG"
+  "jpeg-no-resize-scaled-logo|1 8 1 15|--frame GOLD --no-keep-size --ext .JPG"
+  "bmp-no-resize-border-logo|2 6 0 5|--frame GOLD --no-keep-size --ext .BMP"
+  "jpeg-no-resize-filmstrip|1 7 1 0|--frame FILM --no-keep-size --ext .JPG"
   "jpeg-no-resize-none|1 7 1 0|--frame 0 --no-keep-size --ext .JPG"
 )
 
@@ -55,9 +53,12 @@ for c in "${cases[@]}"; do
       mkdir -p "$cfg/Velt" "$work/$side-out"
       printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Velt\\Ornalume]\n"Logo"=dword:%08x\n"LogoPos"=dword:%08x\n"OnPic"=dword:%08x\n"LogoScale"=dword:%08x\n"AutoOrient"=dword:00000001\n' \
         "$logo" "$pos" "$onpic" "$scale" >"$cfg/Velt/Ornalume.reg"
+      opts=${options//GOLD/$(frame_of "$bin" Gold.INI)}
+      opts=${opts//FILM/$(frame_of "$bin" FilmStrip.INI)}
+      opts=${opts//SOFT/$(frame_of "$bin" SoftEdge.INI)}
       # shellcheck disable=SC2086
       XDG_CONFIG_HOME="$cfg" "$bin/ornalume-cli" batch "$photo" --library "$bin" --out "$work/$side-out" \
-        --overwrite no $options >/dev/null 2>&1 || true
+        --overwrite no $opts >/dev/null 2>&1 || true
     done
     a=$(ls "$work/old-out" | head -n 1)
     b=$(ls "$work/new-out" | head -n 1)

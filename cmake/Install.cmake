@@ -48,8 +48,8 @@ set(CPACK_PACKAGE_CONTACT "The VeltOrnalume developers <maintainers@ornalume.exa
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "decorate photos in batches with frames and logos")
 set(CPACK_PACKAGE_DESCRIPTION "VeltOrnalume gives digital photographs a frame from a frame library,
 a logo and a rotation, shows the result in a live preview and exports the
-whole list in one run as JPEG or BMP files. ornalume-cli drives the same
-engine without a display.")
+whole list in one run as JPEG, BMP, PNG, WebP, AVIF, TIFF or JPEG XL files.
+ornalume-cli drives the same engine without a display.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -109,7 +109,13 @@ skin = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "S
 for entry in sorted(os.listdir(skin)):
     if entry.upper().endswith((".INI", ".KFX")):
         with open(os.path.join(skin, entry), "rb") as f:
-            put("ini_profile", entry.lower(), f.read())
+            data = f.read()
+            put("ini_profile", entry.lower(), data)
+            if b"type=canvas" in data:
+                put("canvas_frame", entry.lower(), data)
+put("canvas_frame", "quirks", b"[Info]\ntype=canvas\n[Canvas]\nmargins=100 0 2.5 1e3\nshape=16384x1\n"
+    b"background=blur\nblur_radius=50\ncorner_radius=50\nshadow=25\nshadow_offset=-25 25\n[Caption]\n"
+    b"place=above\nheight=100\nbadge=left\n")
 put("ini_profile", "quirks", b"\xef\xbb\xbf[Info]\r\ndirection = 0x10\r\n;c\r\n[Velt Info]\r\nDispName=\xbd\xf0\r\nLove=1\n[Skin]\nupleft=-3 ,7\n")
 
 put("registry_file", "hand", b'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Velt\\Ornalume]\n"Logo"=dword:00000002\n'

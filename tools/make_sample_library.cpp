@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Draws the sample frame and logo library that ships with the program: two bordered frames
-// (wood, gold), a "transparent" film strip, a "transparent_fit" soft edge, and two logos.
-// Everything is drawn procedurally here, so the samples are ours.
+// (wood, gold), a "transparent" film strip, a "transparent_fit" soft edge, three canvas frames
+// (a camera-data band, a square on the blurred photo, a 4:5 card), two logos, and the makers'
+// badges the camera-data band picks by the photo's make: each maker's name in plain capitals of
+// a common sans-serif font on a dark rounded tag. Everything is drawn here, so the samples are ours.
 //
 // usage: make_sample_library OUTDIR   (writes OUTDIR/Skin and OUTDIR/Logo)
 #include <png.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/text/text_render.h"
 #include "platform/gbk_text.h"
 
 namespace {
@@ -325,6 +329,44 @@ Picture DrawWordmark(int width, int height) {
   return pic;
 }
 
+// A maker's badge: the name in white capitals on a dark rounded tag, `height` pixels high.
+Picture DrawMakerBadge(ornalume::TextRenderer& text, const std::string& name, int height) {
+  ornalume::TextStyle style;
+  style.family = "DejaVu Sans";
+  style.bold = true;
+  style.pixelSize = height * 0.46;
+  style.colour = {255, 255, 255};
+  const ornalume::TextPicture letters = text.Render(name, style);
+  if (letters.Empty())
+    throw std::runtime_error("no font to letter the badge " + name);
+  const double pad = height * 0.42;
+  const int width = static_cast<int>(std::lround(letters.advance + 2 * pad));
+  Picture pic(width, height);
+  const double radius = height * 0.22;
+  Render(pic, [&](double x, double y) -> Rgba {
+    const double hx = std::abs(x - width / 2.0) - (width / 2.0 - radius);
+    const double hy = std::abs(y - height / 2.0) - (height / 2.0 - radius);
+    const double outside = std::hypot(std::max(hx, 0.0), std::max(hy, 0.0)) + std::min(std::max(hx, hy), 0.0);
+    return outside <= radius ? Rgba{38, 38, 40, 255} : Rgba{0, 0, 0, 0};
+  });
+  // Capitals centred on the tag: their height is about 0.73 of the em.
+  const int baseline = static_cast<int>(std::lround(height / 2.0 + style.pixelSize * 0.73 / 2));
+  const int left = static_cast<int>(std::lround((width - letters.advance) / 2.0)) - letters.originX;
+  const int top = baseline - letters.baseline;
+  for (int y = 0; y < letters.alpha.Height(); ++y) {
+    for (int x = 0; x < letters.alpha.Width(); ++x) {
+      const int px = left + x, py = top + y;
+      if (px < 0 || py < 0 || px >= width || py >= height)
+        continue;
+      uint8_t* p = &pic.rgba[(static_cast<size_t>(py) * width + px) * 4];
+      const double a = letters.alpha.At(x, y) / 255.0;
+      for (int k = 0; k < 3; ++k)
+        p[k] = static_cast<uint8_t>(std::lround(p[k] * (1 - a) + 255 * a));
+    }
+  }
+  return pic;
+}
+
 std::string Pair(int a, int b) {
   return std::to_string(a) + " " + std::to_string(b);
 }
@@ -384,8 +426,51 @@ int main(int argc, char** argv) {
              "[Info]\r\ndirection=0\r\ntype=transparent_fit\r\n\r\n[Skin]\r\n"
              "file=softedge.png\r\n\r\n[Make]\r\npic_drawpt=0 0\r\nextraspace=0 0\r\n");
 
+    // Canvas frames: drawn from their definitions alone.
+    SaveText(
+        skin / "InfoBand.INI",
+        "[Info]\r\ntype=canvas\r\n\r\n"
+        "[Canvas]\r\nmargins=0\r\nbackground=#FFFFFF\r\n\r\n"
+        "[Caption]\r\nplace=below\r\nheight=10.5\r\ninset=3.2\r\nbadge=centre\r\nbadge_height=4\r\n\r\n"
+        "[Left]\r\nfont=DejaVu Sans\r\nline1={Model}\r\nsize1=2.7\r\ncolour1=#1E1E1E\r\n"
+        "line2={Lens}\r\nsize2=1.9\r\ncolour2=#8C8C8C\r\n\r\n"
+        "[Right]\r\nfont=DejaVu Sans\r\nline1={FocalLength} {FNumber} {ExposureTime} "
+        "ISO{ISO}\r\nsize1=2.7\r\n"
+        "colour1=#1E1E1E\r\nline2={DateTimeOriginal:%Y.%m.%d %H:%M}\r\nsize2=1.9\r\ncolour2=#8C8C8C\r\n");
+    SaveText(skin / "InfoBand.KFX", SideFile("相机参数白边", false));
+    SaveText(skin / "Square11.INI",
+             "[Info]\r\ntype=canvas\r\n\r\n"
+             "[Canvas]\r\nmargins=7\r\nshape=1:1\r\nbackground=blur\r\nblur_radius=4\r\nblur_dim=18\r\n"
+             "corner_radius=1.6\r\nshadow=3\r\nshadow_offset=0 0.8\r\nshadow_opacity=55\r\n\r\n"
+             "[Caption]\r\nplace=none\r\n");
+    SaveText(skin / "Square11.KFX", SideFile("方形模糊背景", false));
+    SaveText(skin / "Social45.INI",
+             "[Info]\r\ntype=canvas\r\n\r\n"
+             "[Canvas]\r\nmargins=4\r\nshape=4:5\r\nbackground=#F6F4EF\r\ncorner_radius=0.8\r\n"
+             "shadow=1.8\r\nshadow_offset=0 0.5\r\nshadow_opacity=30\r\n\r\n"
+             "[Caption]\r\nplace=below\r\nheight=6\r\n\r\n"
+             "[Left]\r\nfont=DejaVu Sans\r\nline1={Model}\r\nsize1=2.1\r\nbold1=1\r\ncolour1=#3A3A3A\r\n\r\n"
+             "[Right]\r\nfont=DejaVu Sans\r\nline1={FocalLength}  {FNumber}  {ExposureTime}  [ISO {ISO}]\r\n"
+             "size1=1.8\r\nbold1=0\r\ncolour1=#7A7A7A\r\n");
+    SaveText(skin / "Social45.KFX", SideFile("社交卡片 4比5", false));
+
     SavePng(logo / "Badge.PNG", DrawBadge(112));
     SavePng(logo / "Wordmark.PNG", DrawWordmark(220, 64));
+
+    // Makers' badges, found by the photo's make (file names in small letters).
+    const std::filesystem::path makers = logo / "makers";
+    std::filesystem::create_directories(makers);
+    ornalume::TextRenderer text;
+    for (const char* maker :
+         {"Apple", "Canon", "DJI", "Fujifilm", "Google", "Hasselblad", "Huawei", "Leica", "Nikon", "Olympus",
+          "Panasonic", "Pentax", "Ricoh", "Samsung", "Sigma", "Sony", "Xiaomi"}) {
+      std::string upper = maker, lower = maker;
+      for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      SavePng(makers / (lower + ".png"), DrawMakerBadge(text, upper, 96));
+    }
   } catch (const std::exception& e) {
     std::cerr << "make_sample_library: " << e.what() << "\n";
     return 1;

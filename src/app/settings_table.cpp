@@ -83,7 +83,7 @@ constexpr std::array kSettings = {
                 "PNG compression level 0..9"},
     SettingInfo{"LimitSize", T::Bool, 0, "", D::Fixed, C::None, 0,
                 "lossy outputs take the highest quality whose file is at most MaxSizeKB"},
-    SettingInfo{"MaxSizeKB", T::Integer, 1024, "", D::Fixed, C::SizeLimit, 0,
+    SettingInfo{"MaxSizeKB", T::Integer, kDefaultSizeLimitKB, "", D::Fixed, C::SizeLimit, 0,
                 "largest size of a lossy output in KB (1024 bytes)"},
 };
 

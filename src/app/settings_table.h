@@ -32,8 +32,9 @@ enum class SettingClamp {
 // How many output-type items "ExtIndex" chooses among.
 inline constexpr int32_t kExtIndexCount = 14;
 
-// The largest "MaxSizeKB" the size limit takes (about 10 GB).
+// The largest "MaxSizeKB" the size limit takes (about 10 GB), and what it starts at.
 inline constexpr int32_t kMaxSizeLimitKB = 10000000;
+inline constexpr int32_t kDefaultSizeLimitKB = 1024;
 
 // The text watermark's size in tenths of a percent of the photo's short side.
 inline constexpr int32_t kMinTextSizeTenths = 5;

@@ -234,6 +234,7 @@ int RunRender(std::span<const std::string> args) {
   RenderContext context;
   context.Resample = {reFilter, 2};
   context.LogoScale = look->LogoScale;
+  context.Fields = look->Fields;
   SourceInfo source;
   unsigned previewScale = 1;
   int fullWidth = 0;  // the photo as loaded and turned, before the preview's reduction
@@ -268,6 +269,7 @@ int RunRender(std::span<const std::string> args) {
     fullWidth = work.Bitmap_Image.Width();
     fullHeight = work.Bitmap_Image.Height();
   }
+  context.Origin = {photo, static_cast<int>(*rotate), fullWidth, fullHeight};
   context.Text = look->Text;
   if (look->Text.Active())
     context.TextContent =

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "compose/blend.h"
+#include "compose/canvas_render.h"
 #include "compose/codec/image_reader.h"
 #include "compose/codec/png_codec.h"
 #include "compose/compose_bordered.h"
@@ -48,6 +49,18 @@ int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, 
                   {work.Bitmap_Image.Width(), work.Bitmap_Image.Height()}, logoScale, threads);
 }
 
+IntPair PhotoPlaceOf(const LibraryView& library, FrameRef frame, PhotoSize photo) {
+  const FrameSkin* skin = library.catalogue ? library.catalogue->Find(frame) : nullptr;
+  if (skin == nullptr)
+    return {};
+  // A canvas places the photo by its layout, not by a fixed point.
+  if (skin->SkinType == kSkinCanvas) {
+    const auto layout = CanvasLayoutFor(*skin, photo);
+    return layout ? IntPair{layout->photo.left, layout->photo.top} : IntPair{};
+  }
+  return skin->PicDrawPt;
+}
+
 PreparedLogo PrepareLogo(WorkImages& work, const LibraryView& library, FrameRef frame, LogoRef logo,
                          LogoPosition position, bool onPhoto, PhotoSize photo, PhotoSize canvas,
                          int logoScale, int threads) {
@@ -80,11 +93,8 @@ PreparedLogo PrepareLogo(WorkImages& work, const LibraryView& library, FrameRef 
     return prepared;
 
   prepared.code = kRenderComposed;
-  IntPair picDrawPt;
-  if (const FrameSkin* skin = library.catalogue ? library.catalogue->Find(frame) : nullptr)
-    picDrawPt = skin->PicDrawPt;
-  const PlacementArea area =
-      LogoReferenceArea(frame, onPhoto, picDrawPt, photo.width, photo.height, canvas.width, canvas.height);
+  const PlacementArea area = LogoReferenceArea(frame, onPhoto, PhotoPlaceOf(library, frame, photo),
+                                               photo.width, photo.height, canvas.width, canvas.height);
   // The position lists hold eight items, so a larger code can only come from outside data:
   // it places nothing, like no selection.
   if (const auto corner = LogoTopLeft(position, area, w, h))
@@ -113,17 +123,12 @@ PreparedTextMark PrepareTextMarkFor(RenderContext& context, const LibraryView& l
                                     bool onPhoto, PhotoSize photo, PhotoSize canvas) {
   if (!context.Text.Active() || context.TextContent.empty() || frame == kFrameUnassigned)
     return {};
-  IntPair picDrawPt;
-  if (const FrameSkin* skin = library.catalogue ? library.catalogue->Find(frame) : nullptr)
-    picDrawPt = skin->PicDrawPt;
-  const PlacementArea area =
-      LogoReferenceArea(frame, onPhoto, picDrawPt, photo.width, photo.height, canvas.width, canvas.height);
+  const PlacementArea area = LogoReferenceArea(frame, onPhoto, PhotoPlaceOf(library, frame, photo),
+                                               photo.width, photo.height, canvas.width, canvas.height);
   if (!context.Fonts)
     context.Fonts = std::make_unique<TextRenderer>();
   return PrepareTextMark(*context.Fonts, context.Text, context.TextContent, photo.width, photo.height, area);
 }
-
-namespace {
 
 // The logo, then the text watermark over it.
 int DrawLogoAndText(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
@@ -137,10 +142,9 @@ int DrawLogoAndText(WorkImages& work, RenderContext& context, const LibraryView&
   return code;
 }
 
-}  // namespace
-
 int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
                 LogoRef logo, LogoPosition position, bool onPhoto) {
+  context.Band.Settle();
   RasterImage& canvas = context.CompositionCanvas;
   const RasterImage& photo = work.Bitmap_Image;
   const FrameSkin* skin =
@@ -149,6 +153,8 @@ int RenderPhoto(WorkImages& work, RenderContext& context, const LibraryView& lib
     // A reference past the catalogue cannot come from the tree; treat it like an unloadable frame.
     if (skin == nullptr)
       return kRenderFrameFailed;
+    if (skin->SkinType == kSkinCanvas)
+      return RenderCanvasPhoto(work, context, library, frame, logo, position, onPhoto);
     const int64_t width = int64_t{photo.Width()} + skin->ExtraSpace.first;
     const int64_t height = int64_t{photo.Height()} + skin->ExtraSpace.second;
     // A definition whose extra space shrinks the canvas to nothing (or beyond what we hold)
@@ -196,6 +202,13 @@ std::optional<Rect> PlacedPhotoRect(const LibraryView& library, FrameRef frame, 
   const FrameSkin* skin = library.catalogue != nullptr ? library.catalogue->Find(frame) : nullptr;
   if (skin == nullptr)
     return std::nullopt;
+  if (skin->SkinType == kSkinCanvas) {
+    // A photo that a pixel shape holds smaller is resampled into its place: it is no place to decode to.
+    const auto layout = CanvasLayoutFor(*skin, photo);
+    if (!layout || layout->photo.Width() != photo.width || layout->photo.Height() != photo.height)
+      return std::nullopt;
+    return layout->photo;
+  }
   const int64_t width = int64_t{photo.width} + skin->ExtraSpace.first;
   const int64_t height = int64_t{photo.height} + skin->ExtraSpace.second;
   const int64_t x = skin->PicDrawPt.first;
@@ -209,9 +222,14 @@ std::optional<Rect> PlacedPhotoRect(const LibraryView& library, FrameRef frame, 
 
 bool SizeCanvasForPlacedPhoto(RenderContext& context, const LibraryView& library, FrameRef frame,
                               PhotoSize photo) {
+  context.Band.Settle();
   if (frame <= 0)
     return context.CompositionCanvas.Resize(photo.width, photo.height);
   const FrameSkin* skin = library.catalogue != nullptr ? library.catalogue->Find(frame) : nullptr;
+  if (skin != nullptr && skin->SkinType == kSkinCanvas) {
+    const auto layout = CanvasLayoutFor(*skin, photo);
+    return layout && context.CompositionCanvas.Resize(layout->canvasWidth, layout->canvasHeight);
+  }
   return skin != nullptr && context.CompositionCanvas.Resize(photo.width + skin->ExtraSpace.first,
                                                              photo.height + skin->ExtraSpace.second);
 }
@@ -252,9 +270,13 @@ void CopyOutside(RasterImage& canvas, const RasterImage& src, const PieceCopy& p
 
 bool ComposeAroundPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryView& library,
                               FrameRef frame, PhotoSize photo) {
+  context.Band.Settle();
+  context.Backdrop.reset();
   if (frame <= 0)
     return true;
   const FrameSkin* skin = library.catalogue != nullptr ? library.catalogue->Find(frame) : nullptr;
+  if (skin != nullptr && skin->SkinType == kSkinCanvas)
+    return ComposeCanvasAroundPlacedPhoto(context, library, *skin, photo);
   if (skin == nullptr || skin->Direction != 0 || skin->SkinType != kSkinBordered)
     return false;
   const std::optional<Rect> hole = PlacedPhotoRect(library, frame, photo);
@@ -268,8 +290,15 @@ bool ComposeAroundPlacedPhoto(WorkImages& work, RenderContext& context, const Li
   return true;
 }
 
+void FinishPlacedRows(RenderContext& context, int begin, int end) {
+  context.Band.WaitFor(begin, end);
+  if (context.Backdrop)
+    context.Backdrop->RoundCorners(context.CompositionCanvas, begin, end);
+}
+
 int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
                       PhotoSize photo, LogoRef logo, LogoPosition position, bool onPhoto) {
+  context.Band.Settle();
   RasterImage& canvas = context.CompositionCanvas;
   if (frame <= 0) {
     if (frame == kFrameUnassigned)
@@ -277,6 +306,8 @@ int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryVie
     return DrawLogoAndText(work, context, library, frame, logo, position, onPhoto, photo);
   }
   const FrameSkin& skin = *library.catalogue->Find(frame);
+  if (skin.SkinType == kSkinCanvas)
+    return RenderCanvasPlacedPhoto(work, context, library, frame, photo, logo, position, onPhoto);
   const Rect hole = *PlacedPhotoRect(library, frame, photo);
   if (skin.Direction == 0 && skin.SkinType == kSkinBordered) {
     if (!ComposeAroundPlacedPhoto(work, context, library, frame, photo)) {

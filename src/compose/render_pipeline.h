@@ -45,6 +45,10 @@ int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, 
 int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
              LogoPosition position, bool onPhoto, PhotoSize photo, int logoScale = 0, int threads = 1);
 
+// Where the photo's top-left corner lies on the frame's canvas: PicDrawPt, or a canvas frame's
+// layout; (0, 0) without a frame.
+IntPair PhotoPlaceOf(const LibraryView& library, FrameRef frame, PhotoSize photo);
+
 // DrawLogo in two steps, for a canvas whose rows are not all there yet: PrepareLogo loads and
 // scales the logo and finds its place on a canvas of the given size (the code is DrawLogo's; no
 // place when nothing is to be drawn), PlaceLogo draws it there once the rows under it are final.
@@ -80,11 +84,21 @@ std::optional<Rect> PlacedPhotoRect(const LibraryView& library, FrameRef frame, 
                                             FrameRef frame, PhotoSize photo);
 int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
                       PhotoSize photo, LogoRef logo, LogoPosition position, bool onPhoto);
-// For a frame whose drawing does not depend on the photo (none, or a bordered one), draws on the
-// sized canvas everything RenderPlacedPhoto draws but the photo's place and the logo, before the
-// photo is there; the logo then follows with PrepareLogo and PlaceLogo. False for other frames,
-// or when the frame picture cannot be loaded (RenderPlacedPhoto then does the whole).
+// For a frame whose drawing does not depend on the photo (none, a bordered one, or a canvas on a
+// colour), draws on the sized canvas everything RenderPlacedPhoto draws but the photo's place and
+// the logo, before the photo is there; the logo then follows with PrepareLogo and PlaceLogo. False
+// for other frames, or when the frame picture cannot be loaded (RenderPlacedPhoto then does the
+// whole). Canvas rows the photo has reached must then pass FinishPlacedRows before they are final.
 [[nodiscard]] bool ComposeAroundPlacedPhoto(WorkImages& work, RenderContext& context,
                                             const LibraryView& library, FrameRef frame, PhotoSize photo);
+// After ComposeAroundPlacedPhoto: makes canvas rows [begin, end) final once the photo's rows in
+// them are there (a canvas frame rounds the photo's corners over its background). Each row once,
+// before the logo is placed on it.
+void FinishPlacedRows(RenderContext& context, int begin, int end);
+
+// The logo, then the context's text watermark over it, as every road finishes a picture; the
+// logo's code.
+int DrawLogoAndText(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
+                    LogoRef logo, LogoPosition position, bool onPhoto, PhotoSize photo);
 
 }  // namespace ornalume

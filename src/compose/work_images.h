@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "compose/canvas_backdrop.h"
+#include "compose/canvas_caption.h"
 #include "compose/colour_profile.h"
 #include "compose/raster.h"
 #include "compose/resample_work_image.h"
@@ -27,6 +29,21 @@ struct WorkImages {
   // Set while the photo stays in its own colour space: frame pictures and logos, drawn in sRGB,
   // are converted into it as they load. Unset, they are used as they are.
   std::optional<ColourTransform> LibraryColour;
+  // The opacity of Bitmap_Image, read from its file for canvas frames only (photos are decoded
+  // without it); valid while ImageHasAlpha. ImageAlphaKey names what it was read for.
+  AlphaMask Mask_Image;
+  bool ImageHasAlpha = false;
+  std::string ImageAlphaKey;
+};
+
+// Where the photo in Bitmap_Image came from, for what a canvas frame reads from its file.
+struct PhotoOrigin {
+  std::string path;  // empty: not known, and nothing is read
+  int rotation = 0;  // the quarter turns (rotation code) applied after the decode
+  // The photo's size as loaded and turned, before any resizing or reduced decode, for {Width}
+  // and {Height}; 0 x 0: the size its file records.
+  int width = 0;
+  int height = 0;
 };
 
 // Where a composition goes and how it resamples: the preview keeps one beside its view, a batch
@@ -43,6 +60,17 @@ struct RenderContext {
   std::string TextContent;
   // Draws the text; made on first use and kept with its fonts from photo to photo.
   std::unique_ptr<TextRenderer> Fonts;
+  PhotoOrigin Origin;
+  // Fixed texts for fields, replacing what the photo says, in a canvas frame's captions.
+  FieldOverrides Fields;
+  // A canvas frame painted before its photo arrived: the photo's corners are rounded over it as
+  // the photo's rows come in (see FinishPlacedRows).
+  std::optional<CanvasBackdrop> Backdrop;
+  // The photo's own data and the text renderer for canvas frames' caption bands.
+  CaptionSource Caption;
+  // A caption band being drawn while the photo decodes. Last, so that it settles before the rest
+  // goes away.
+  BandTask Band;
 };
 
 }  // namespace ornalume

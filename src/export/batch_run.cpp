@@ -264,13 +264,18 @@ void BatchRun::SavePhotoUnguarded(int index, const OverwriteQuestionFn& ask) {
   placement.writtenPath = &path;
   placement.fault = writeFault_;
   CodecResult written = pipeline.Encode();
-  if (written.ok())
+  const bool encoded = written.ok();
+  if (encoded)
     written = pipeline.Write(choice.path, placement);
   outputs_.at(static_cast<size_t>(index)) = written.ok() ? path : std::string();
   const PhotoPipeline::SizeOutcome& size = pipeline.LastSize();
   qualities_.at(static_cast<size_t>(index)) = written.ok() && size.limited ? size.quality : 0;
   if (!written.ok()) {
-    MarkFailed(index, kResultSaveFailed, ReasonForWrite(written.system_error));
+    // A picture larger than its output type can hold (a WebP over 16383 pixels a side) is too
+    // large, not a failed write.
+    MarkFailed(index, kResultSaveFailed,
+               !encoded && written.error == CodecError::kTooLarge ? FailureReason::kTooManyPixels
+                                                                  : ReasonForWrite(written.system_error));
     return;
   }
   row.ResultText = std::string(kResultSaved);

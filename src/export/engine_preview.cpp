@@ -18,6 +18,7 @@ int EnginePreview::LoadPreviewPhoto(const std::string& path, int32_t rotation, b
   request.rotation = rotation;
   request.autoOrient = look_.AutoOrient;
   const PreviewLoadOutcome outcome = ornalume::LoadPreviewPhoto(state_, work_, request);
+  context_.Origin = {path, rotation, state_.PhotoWidth, state_.PhotoHeight};
   resolution_ = outcome.resolutionText;
   return outcome.code;
 }
@@ -49,6 +50,7 @@ namespace ornalume {
 void EnginePreview::SetLook(const PhotoLook& look) {
   look_ = look;
   context_.LogoScale = look.LogoScale;
+  context_.Fields = look.Fields;
 }
 
 void EnginePreview::SetTruePreviewReceiver(std::function<void(TruePreviewResult)> receiver) {

@@ -100,7 +100,7 @@ ExportOptionsForm::ExportOptionsForm(TZTRegistryControl& store, Persist persist)
   s.PNGLevel = stored("PNGLevel", SettingClamp::PngLevel, kDefaultPngLevel);
   s.AVIFSpeed = stored("AVIFSpeed", SettingClamp::AvifSpeed, kDefaultAvifSpeed);
   s.LimitSize = store_.ReadBool("", "LimitSize", false);
-  s.MaxSizeKB = stored("MaxSizeKB", SettingClamp::SizeLimit, 1024);
+  s.MaxSizeKB = stored("MaxSizeKB", SettingClamp::SizeLimit, kDefaultSizeLimitKB);
   s.KeepSize = store_.ReadBool("", "KeepSize", true);
   s.ReSize = store_.ReadBool("", "ReSize", false);
   s.NWidth = std::max(store_.ReadInteger("", "NWidth", 800), 1);

@@ -120,7 +120,7 @@ class ExportOptionsForm {
     bool AvifSpeedVisible = false;
     int AVIFSpeed = kDefaultAvifSpeed;
     bool LimitSize = false;
-    int MaxSizeKB = 1024;
+    int MaxSizeKB = kDefaultSizeLimitKB;
     bool LimitEnabled = false;
     std::string LimitHint = std::string(kLimitNotApplicable);  // why the limit is off, when it is
     std::string DeleteCaption = std::string(kDeleteBmpCaption);

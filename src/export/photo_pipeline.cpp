@@ -55,6 +55,7 @@ PhotoPipeline::PhotoPipeline(const LibraryView& library, const ExportOptions& op
 void PhotoPipeline::SetLook(const PhotoLook& look) {
   look_ = look;
   context_.LogoScale = look.LogoScale;
+  context_.Fields = look.Fields;
 }
 
 void PhotoPipeline::FillText() {
@@ -75,12 +76,15 @@ CodecResult PhotoPipeline::Load(const std::string& path) {
   path_ = path;
   note_.clear();
   fullSize_ = {};
+  context_.Origin = {path, 0};
   // The TIFF reader does its part of the orientation itself; Turn does the rest.
   orientation_ = OrientationAfterDecode(DecoderForName(path), UprightOrientation(path, look_.AutoOrient));
   work_.LibraryColour.reset();
   const CodecResult loaded = LoadPhotoFull(path, work_.Bitmap_Image, &source_, false, nullptr,
                                            keepWideGamut_ ? ColourIntent::kAsStored : ColourIntent::kToSrgb);
   fullSize_ = {work_.Bitmap_Image.Width(), work_.Bitmap_Image.Height()};
+  context_.Origin.width = fullSize_.width;
+  context_.Origin.height = fullSize_.height;
   // A photo kept in its own colour space takes the frame and the logo into that space.
   if (loaded.ok() && keepWideGamut_ && !source_.icc_profile.empty())
     work_.LibraryColour = ColourTransform::FromSrgb(source_.icc_profile);
@@ -88,9 +92,12 @@ CodecResult PhotoPipeline::Load(const std::string& path) {
 }
 
 bool PhotoPipeline::Turn(int rotation) {
+  context_.Origin.rotation = rotation;
   const bool turned = ApplyOrientation(work_.Bitmap_Image, orientation_, &turnScratch_) &&
                       RotateQuarterTurns(work_.Bitmap_Image, rotation, turnScratch_);
   fullSize_ = {work_.Bitmap_Image.Width(), work_.Bitmap_Image.Height()};
+  context_.Origin.width = fullSize_.width;
+  context_.Origin.height = fullSize_.height;
   return turned;
 }
 
@@ -174,10 +181,14 @@ class RowRelay {
   bool closed_ = false;
 };
 
-std::optional<IntPair> ExtraSpaceOf(const LibraryView& library, FrameRef frame) {
-  if (const FrameSkin* skin = library.catalogue ? library.catalogue->Find(frame) : nullptr)
-    return skin->ExtraSpace;
-  return std::nullopt;
+// The size the photo takes before the frame is added.
+Size TargetSizeFor(const LibraryView& library, FrameRef frame, Size photo, const ResizeRules& rules) {
+  const FrameSkin* skin = library.catalogue ? library.catalogue->Find(frame) : nullptr;
+  if (skin == nullptr)
+    return ComputeTargetSize(photo, rules, std::nullopt);
+  if (skin->SkinType == kSkinCanvas)
+    return ComputeCanvasTargetSize(photo, rules, skin->Canvas);
+  return ComputeTargetSize(photo, rules, skin->ExtraSpace);
 }
 
 // A sink that refuses a picture whose size is not the one the plan was made from the header.
@@ -313,8 +324,7 @@ struct FileCloser {
 
 bool PhotoPipeline::Shrink(FrameRef frame) {
   RasterImage& photo = work_.Bitmap_Image;
-  const Size target =
-      ComputeTargetSize({photo.Width(), photo.Height()}, rules_, ExtraSpaceOf(library_, frame));
+  const Size target = TargetSizeFor(library_, frame, {photo.Width(), photo.Height()}, rules_);
   return ResampleWorkImage(photo, target.width, target.height, context_.Resample, &context_.Scratch);
 }
 
@@ -335,7 +345,7 @@ std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanStreamedLoad(const s
   plan.height = header.height;
   const bool swapped = OrientationSwapsSides(turn);
   const PhotoSize upright{swapped ? header.height : header.width, swapped ? header.width : header.height};
-  plan.target = ComputeTargetSize({upright.width, upright.height}, rules_, ExtraSpaceOf(library_, frame));
+  plan.target = TargetSizeFor(library_, frame, {upright.width, upright.height}, rules_);
   const ResampleMethod method = ChooseResampleMethod(upright.width, upright.height, plan.target.width,
                                                      plan.target.height, context_.Resample.ReFilter);
   if (method == ResampleMethod::kNone) {
@@ -371,9 +381,13 @@ bool PhotoPipeline::StartAhead(FrameRef frame, LogoRef logo, LogoPosition positi
   // A logo that fails fails the photo: nothing of it will be saved, so nothing is encoded.
   if (prepared.code != kRenderComposed)
     return false;
+  // The text is laid out by the thread that encodes, before its first row, while this one decodes:
+  // the first text of a program also waits for fontconfig to read its configuration.
   FillText();
-  ahead_.text =
-      PrepareTextMarkFor(context_, library_, frame, onPhoto, photo, {canvas.Width(), canvas.Height()});
+  ahead_.textLayout = [this, frame, onPhoto, photo] {
+    const RasterImage& canvas = context_.CompositionCanvas;
+    return PrepareTextMarkFor(context_, library_, frame, onPhoto, photo, {canvas.Width(), canvas.Height()});
+  };
   ahead_.on = true;
   ahead_.code = prepared.code;
   ahead_.logo = prepared.place;
@@ -385,10 +399,18 @@ bool PhotoPipeline::StartAhead(FrameRef frame, LogoRef logo, LogoPosition positi
 // Canvas rows [0, end) are final: into the encoder, then back to the system.
 void PhotoPipeline::EncodeReadyRows(int end) {
   RasterImage& canvas = context_.CompositionCanvas;
+  if (end > ahead_.finishedTo) {
+    FinishPlacedRows(context_, ahead_.finishedTo, end);
+    ahead_.finishedTo = end;
+  }
   if (ahead_.logo)
     end = std::min(end, ahead_.logo->top);
   if (!ahead_.result.ok() || end <= (encoder_ ? encoder_->Taken() : 0))
     return;
+  if (ahead_.textLayout) {
+    ahead_.text = ahead_.textLayout();
+    ahead_.textLayout = nullptr;
+  }
   if (end > ahead_.textTo) {
     PlaceTextMark(canvas, ahead_.text, ahead_.textTo, end);
     ahead_.textTo = end;
@@ -423,9 +445,19 @@ void PhotoPipeline::FinishAhead(bool photoComplete) {
     ahead_ = Ahead{};
     return;
   }
+  // Every row is finished before the logo goes on, as a composition made in one piece would be.
+  FinishPlacedRows(context_, ahead_.finishedTo, context_.CompositionCanvas.Height());
+  ahead_.finishedTo = context_.CompositionCanvas.Height();
+  // A caption band that could not be drawn leaves a picture that must not be saved as done.
+  if (context_.Band.Failed())
+    ahead_.result = CodecResult::Fail(CodecError::kTooLarge, "caption band: out of memory");
   if (ahead_.logo) {
     PlaceLogo(work_, context_.CompositionCanvas, *ahead_.logo);
     ahead_.logo.reset();
+  }
+  if (ahead_.textLayout) {
+    ahead_.text = ahead_.textLayout();
+    ahead_.textLayout = nullptr;
   }
   PlaceTextMark(context_.CompositionCanvas, ahead_.text, ahead_.textTo, context_.CompositionCanvas.Height());
   ahead_.textTo = context_.CompositionCanvas.Height();
@@ -450,6 +482,7 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
   note_.clear();
   fullSize_ = OrientationSwapsSides(plan.turn) ? PhotoSize{plan.height, plan.width}
                                                : PhotoSize{plan.width, plan.height};
+  context_.Origin = {plan.path, plan.rotation, fullSize_.width, fullSize_.height};
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(plan.path.c_str(), "rb"));
   if (!file)
     return StreamOutcome::kLoadFailed;
@@ -527,12 +560,16 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
 }
 
 int PhotoPipeline::Compose(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto) {
-  if (ahead_.on)
-    return ahead_.code;
-  FillText();
-  if (placed_)
-    return RenderPlacedPhoto(work_, context_, library_, frame, placedSize_, logo, position, onPhoto);
-  return RenderPhoto(work_, context_, library_, frame, logo, position, onPhoto);
+  int code = ahead_.code;
+  if (!ahead_.on) {
+    FillText();
+    code = placed_ ? RenderPlacedPhoto(work_, context_, library_, frame, placedSize_, logo, position, onPhoto)
+                   : RenderPhoto(work_, context_, library_, frame, logo, position, onPhoto);
+  }
+  // A canvas frame's caption reads the photo's data too: one that cannot be read is noted.
+  if (note_.empty())
+    note_ = context_.Caption.NoteFor(path_);
+  return code;
 }
 
 CodecResult PhotoPipeline::Encode() {

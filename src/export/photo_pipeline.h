@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,14 +123,16 @@ class PhotoPipeline {
   // Composition and encode during the load (see StreamedLoad). Between StartAhead and
   // FinishAhead the resampler's worker owns encoder_, ahead_.result and the canvas rows.
   struct Ahead {
-    bool on = false;           // this photo is composed and encoded during its load
-    int code = 0;              // the composition's render code
-    std::optional<Rect> logo;  // where the logo goes once the rows under it are final
-    PreparedTextMark text;     // drawn over the rows as they become final, after the logo
-    int textTo = 0;            // canvas rows the text is drawn on
-    int holeTop = 0;           // the canvas row of the photo's first row
-    int releasedTo = 0;        // canvas rows given back to the system
-    CodecResult result;        // the encode's, once it failed or finished
+    bool on = false;                               // this photo is composed and encoded during its load
+    int code = 0;                                  // the composition's render code
+    std::optional<Rect> logo;                      // where the logo goes once the rows under it are final
+    std::function<PreparedTextMark()> textLayout;  // lays the text out; run once, before the first row
+    PreparedTextMark text;                         // drawn over the rows as they become final, after the logo
+    int textTo = 0;                                // canvas rows the text is drawn on
+    int holeTop = 0;                               // the canvas row of the photo's first row
+    int releasedTo = 0;                            // canvas rows given back to the system
+    int finishedTo = 0;                            // canvas rows made final (FinishPlacedRows)
+    CodecResult result;                            // the encode's, once it failed or finished
   };
   bool EncodesAhead() const;
   bool StartAhead(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto, Rect hole);

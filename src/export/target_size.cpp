@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "compose/canvas_layout.h"
+
 namespace ornalume {
 
 long long RoundHalfEven(double value) {
@@ -75,6 +77,18 @@ Size ComputeTargetSize(Size photo, const ResizeRules& rules, std::optional<IntPa
     }
   }
   return {ToSide(tw), ToSide(th)};
+}
+
+Size ComputeCanvasTargetSize(Size photo, const ResizeRules& rules, const CanvasSpec& spec) {
+  const Size target = ComputeTargetSize(photo, rules, std::nullopt);
+  CanvasSize box{target.width, target.height};
+  if (spec.shape.kind == CanvasShape::Kind::kPixels) {
+    box = {static_cast<int>(spec.shape.width), static_cast<int>(spec.shape.height)};
+  } else if (!rules.KeepSize) {
+    return target;
+  }
+  const std::optional<CanvasSize> fitted = FitPhotoToBox(spec, {target.width, target.height}, box);
+  return fitted ? Size{fitted->width, fitted->height} : target;
 }
 
 }  // namespace ornalume

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "library/canvas_frame.h"
 #include "library/frame_skin.h"
 
 namespace ornalume {
@@ -31,5 +32,13 @@ long long RoundHalfEven(double value);
 // The size the photo (W x H after rotation) is resampled to before the frame is added.
 // frameExtra is the ExtraSpace of a catalogue frame, or nullopt for "(无)".
 Size ComputeTargetSize(Size photo, const ResizeRules& rules, std::optional<IntPair> frameExtra);
+
+// The same for a canvas frame, whose extra space grows with the photo. The photo is first sized
+// by the resize rules as without a frame (target T). With KeepSize the photo is then made the
+// largest of T's proportions whose whole canvas fits T (FitPhotoToBox), so the output keeps the
+// target size on one side and stays within it on the other; a target too small for any photo
+// with its margins keeps T. A pixel shape decides the output's size itself: the photo is made the
+// largest that fits the shape with its margins, KeepSize or not, and never grows.
+Size ComputeCanvasTargetSize(Size photo, const ResizeRules& rules, const CanvasSpec& spec);
 
 }  // namespace ornalume

@@ -24,6 +24,8 @@ int32_t SkinTypeOf(std::string_view type) {
     return kSkinTransparent;
   if (EqualsIgnoreAsciiCase(type, "transparent_fit"))
     return kSkinTransparentFit;
+  if (EqualsIgnoreAsciiCase(type, "canvas"))
+    return kSkinCanvas;
   return kSkinBordered;
 }
 
@@ -40,7 +42,8 @@ bool ReadDefinition(const std::string& skin_folder, const std::string& name, Fra
   skin.SkinType = SkinTypeOf(ini.ReadString("Info", "type", ""));
   skin.DefFile = name;
   std::string file = ini.ReadString("Skin", "file", "");
-  if (file.empty())
+  // A canvas is drawn from its definition; every other kind is cut from its picture.
+  if (file.empty() && skin.SkinType != kSkinCanvas)
     return false;
   skin.SkinFile = GbkToUtf8(file);
   skin.UpLeft = ReadPair(ini, "Skin", "upleft");
@@ -54,6 +57,8 @@ bool ReadDefinition(const std::string& skin_folder, const std::string& name, Fra
   skin.StretchMode = ini.ReadInteger("Make", "stretch_mode", 0);
   skin.PicDrawPt = ReadPair(ini, "Make", "pic_drawpt");
   skin.ExtraSpace = ReadPair(ini, "Make", "extraspace");
+  if (skin.SkinType == kSkinCanvas)
+    skin.Canvas = ReadCanvasSpec(ini);
 
   IniProfile side = IniProfile::Load(SideFilePath(skin_folder, name));
   std::string disp = side.ReadString(kSideSection, "DispName", "");

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "library/canvas_frame.h"
+
 namespace ornalume {
 
 struct IntPair {
@@ -17,7 +19,12 @@ using FrameRef = int32_t;
 inline constexpr FrameRef kFrameUnassigned = -1;
 inline constexpr FrameRef kFrameNone = 0;
 
-enum SkinKind : int32_t { kSkinBordered = 0, kSkinTransparent = 1, kSkinTransparentFit = 2 };
+enum SkinKind : int32_t {
+  kSkinBordered = 0,
+  kSkinTransparent = 1,
+  kSkinTransparentFit = 2,
+  kSkinCanvas = 3,  // drawn from its definition alone: no frame picture
+};
 
 // One loaded frame definition. Texts are UTF-8 inside the program; DefFile and SkinFile are
 // file names as found on disk, DispName was decoded from the side file's GBK bytes.
@@ -32,6 +39,7 @@ struct FrameSkin {
   IntPair ExtraSpace;
   std::string DispName;
   bool Love = false;
+  CanvasSpec Canvas;  // what a kind 3 frame draws; unused by the other kinds
 };
 
 }  // namespace ornalume

@@ -136,14 +136,14 @@ void BatchRunController::RunOnWorker(const ExportOptions& options) {
         Qt::BlockingQueuedConnection);
   };
   callbacks.cancelRequested = [this] { return progress_->CancelRequested(); };
-  const auto asking = [this](OverwriteAnswer (ConfimOverwriteDlg::*question)(const std::string&)) {
-    return [this, question](const std::string& name) {
+  const auto asking = [this](bool original) {
+    return [this, original](const std::string& name) {
       OverwriteAnswer answer = OverwriteAnswer::No;
       QMetaObject::invokeMethod(
           this,
-          [this, &name, question] {
+          [this, &name, original] {
             progress_->CloseProgress();
-            const OverwriteAnswer given = (question_->*question)(name);
+            const OverwriteAnswer given = original ? question_->AskOriginal(name) : question_->Ask(name);
             progress_->ShowProgress();
             return given;
           },
@@ -151,8 +151,8 @@ void BatchRunController::RunOnWorker(const ExportOptions& options) {
       return answer;
     };
   };
-  callbacks.askOverwrite = asking(&ConfimOverwriteDlg::Ask);
-  callbacks.askReplaceOriginal = asking(&ConfimOverwriteDlg::AskOriginal);
+  callbacks.askOverwrite = asking(false);
+  callbacks.askReplaceOriginal = asking(true);
   callbacks.rowChanged = [this, &work](int row) {
     QMetaObject::invokeMethod(
         this,

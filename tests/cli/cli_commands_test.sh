@@ -6,12 +6,15 @@ set -uo pipefail
 # shellcheck source=check_lib.sh
 source "$(dirname "$0")/check_lib.sh"
 
-# The sample library beside the binary: four frames in name order, the Chinese name decoded.
+# The sample library beside the binary: seven frames in name order, the Chinese name decoded.
 out=$("$cli" frames)
-check "frames count" 4 "$(printf '%s\n' "$out" | wc -l)"
+check "frames count" 7 "$(printf '%s\n' "$out" | wc -l)"
 check "frames gold" \
   '{"ref":2,"def":"Gold.INI","name":"金色边框","love":true,"type":0,"direction":0,"file":"gold.png","upleft":[44,44],"upmid":[232,44],"upright":[44,44],"ctleft":[44,232],"ctright":[44,232],"btleft":[44,44],"btmid":[232,44],"btright":[44,44],"stretch_mode":0,"pic_drawpt":[44,44],"extraspace":[88,88]}' \
   "$(printf '%s\n' "$out" | sed -n 2p)"
+# Canvas frames are kind 3 and name no picture.
+check "frames canvas" '"def":"InfoBand.INI" "type":3 "file":"" "def":"Social45.INI" "type":3 "file":"" "def":"Square11.INI" "type":3 "file":"" ' \
+  "$(printf '%s\n' "$out" | grep '"type":3' | grep -o '"def":"[^"]*"\|"type":[0-9]*\|"file":"[^"]*"' | tr '\n' ' ')"
 
 # A library given with --library; a missing Skin folder is an error.
 mkdir -p "$work/lib/Skin" "$work/lib/Logo"

@@ -15,6 +15,14 @@ check "gold frame" '{"result":0,"width":388,"height":288,"preview_scale":1}' \
 check "written" '{"type":"png","width":388,"height":288,"bits_per_sample":8,"samples_per_pixel":3}' \
   "$("$cli" probe "$work/out.png")"
 
+# The canvas samples on a photo without camera data: the band below it (10.5 % of 200 is 21) stays
+# empty; 8-pixel margins and a 12-pixel band grown to 4:5; 14-pixel margins grown square.
+for case in "3 300 221" "4 316 395" "6 328 328"; do
+  set -- $case
+  check "canvas frame $1" "{\"result\":0,\"width\":$2,\"height\":$3,\"preview_scale\":1}" \
+    "$("$cli" render "$work/photo.ppm" -o "$work/canvas.jpg" --frame "$1" --logo 1)"
+done
+
 # A quarter turn swaps the sides; frame -1 is the bare photo.
 check "turned bare photo" '{"result":0,"width":200,"height":300,"preview_scale":1}' \
   "$("$cli" render "$work/photo.ppm" --output "$work/out.bmp" --rotate 3)"

@@ -797,5 +797,17 @@ TEST_F(BatchRunTest, SizeLimitChoosesTheQualityFromTheFinishedCanvas) {
   }
 }
 
+// A photo wider than a WebP can be fails with that reason; the run goes on.
+TEST_F(BatchRunTest, APictureTooLargeForItsOutputTypeFailsAsTooLarge) {
+  Photo("wide.jpg", 16400, 8);
+  Photo("small.jpg", 40, 30);
+  const RunSummary summary = Run(Options(".webp"), kFrameNone);
+  EXPECT_EQ(summary.failed, 1);
+  EXPECT_EQ(list_.Row(0).ResultText, kResultSaveFailed);
+  EXPECT_EQ(list_.Row(0).ResultReason, "图片像素过多, 无法处理");
+  EXPECT_TRUE(outputs_[0].empty());
+  EXPECT_EQ(list_.Row(1).ResultText, kResultSaved);
+}
+
 }  // namespace
 }  // namespace ornalume

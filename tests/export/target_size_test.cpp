@@ -92,5 +92,38 @@ TEST(RoundHalfEven, RoundsHalvesToTheEvenNeighbour) {
   EXPECT_EQ(RoundHalfEven(2.4999), 2);
 }
 
+TEST(CanvasTargetSize, KeepSizeFitsPhotoAndCanvasIntoTheTarget) {
+  CanvasSpec ratio;
+  ratio.margins = {5, 5, 5, 5};
+  ratio.shape = {CanvasShape::Kind::kRatio, 4, 5};
+  CanvasSpec free;
+  free.margins = {5, 5, 5, 5};
+  CanvasSpec broad;
+  broad.margins = {100, 100, 100, 100};
+  CanvasSpec pixels = free;
+  pixels.shape = {CanvasShape::Kind::kPixels, 1080, 1350};
+  const struct {
+    const char* what;
+    Size photo;
+    ResizeRules rules;
+    const CanvasSpec& spec;
+    Size expected;
+  } cases[] = {
+      // The 4:5 canvas of a 3000 x 2000 photo is 3200 x 4000: as high as the photo was.
+      {"kept, 4:5", {6000, 4000}, Rules(true, false, 800, 600, W, true), ratio, {3000, 2000}},
+      {"not kept, 4:5", {6000, 4000}, Rules(false, false, 800, 600, W, true), ratio, {6000, 4000}},
+      // 1600 x 1067 by width; with margins of 48 the canvas is 1549 x 1065.
+      {"resized and kept", {6000, 4000}, Rules(true, true, 1600, 600, W, true), free, {1453, 969}},
+      {"resized, not kept", {6000, 4000}, Rules(false, true, 1600, 600, W, true), free, {1600, 1067}},
+      // A pixel shape decides the size, kept or not, and never grows the photo.
+      {"pixel shape", {6000, 4000}, Rules(false, false, 800, 600, W, true), pixels, {1012, 675}},
+      {"pixel shape, small photo", {6000, 4000}, Rules(true, true, 800, 600, W, true), pixels, {800, 533}},
+      // A target too small for the margins keeps the target.
+      {"tiny target", {6000, 4000}, Rules(true, true, 2, 2, X, false), broad, {2, 2}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ComputeCanvasTargetSize(c.photo, c.rules, c.spec), c.expected) << c.what;
+}
+
 }  // namespace
 }  // namespace ornalume

@@ -64,19 +64,19 @@ check "ornalume-cli --version" "ornalume-cli (VeltOrnalume) 1.1" "$("$cli" --ver
 
 frames=$("$cli" frames)
 check "frames exit" 0 $?
-check "frame count" 4 "$(printf '%s\n' "$frames" | grep -c '"ref"')"
+check "frame count" 7 "$(printf '%s\n' "$frames" | grep -c '"ref"')"
 check "seeded library" "" "$(diff -r -x .gitkeep "$prefix/share/veltornalume" "$library")"
 
 # A favourite is written into the user's library, never into the installed samples.
-"$cli" frames --love 4 >/dev/null
+"$cli" frames --love 7 >/dev/null
 check "favourite exit" 0 $?
-check "favourite listed" '"love":true' "$("$cli" frames | sed -n 4p | grep -o '"love":true')"
+check "favourite listed" '"love":true' "$("$cli" frames | sed -n 7p | grep -o '"love":true')"
 check "favourite written in the user's library" 1 "$(grep -c '^Love=1' "$library/Skin/Wood01.KFX")"
 check "samples untouched" "" "$(diff -r -x .gitkeep "$source_dir/data/Skin" "$prefix/share/veltornalume/Skin")"
 
 # A later start keeps the user's files; a frame the user adds appears.
 cp "$library/Skin/Gold.INI" "$library/Skin/Mine.INI"
-check "user frame appears" 5 "$("$cli" frames | grep -c '"ref"')"
+check "user frame appears" 8 "$("$cli" frames | grep -c '"ref"')"
 check "favourite kept" 1 "$(grep -c '^Love=1' "$library/Skin/Wood01.KFX")"
 
 # A batch with the seeded library: the gold frame adds 88 x 88.

@@ -24,7 +24,7 @@ struct AvifWriteParams {
 CodecResult EncodeAvifMemory(const RasterImage& image, const AvifWriteParams& params, EncodedBytes& out);
 
 struct JxlWriteParams {
-  int quality = 90;       // 1 … 100, mapped onto the Butteraugli distance as cjxl maps it
+  int quality = 90;       // 1 … 100, mapped onto the Butteraugli distance (90 is cjxl's default 1.0)
   bool lossless = false;  // the exact pixels
   int effort = 3;         // libjxl's 1 (fastest) … 9
   int threads = 2;        // libjxl's thread-parallel runner

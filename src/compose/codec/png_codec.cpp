@@ -217,6 +217,30 @@ PngPictureResult LoadPngPictureMemory(std::span<const uint8_t> data, RasterImage
   return out;
 }
 
+PngPictureResult DecodePngOpacityMemory(std::span<const uint8_t> data, AlphaMask& mask) {
+  PngJob job{};
+  std::vector<uint8_t> bgra;
+  RasterImage picture;
+  PngPictureResult out;
+  out.result = ReadPng(data, picture, bgra, job);
+  DestroyPngJob(&job);
+  if (!out.result.ok() || job.channels != 4)
+    return out;
+  if (!mask.Resize(picture.Width(), picture.Height())) {
+    out.result = CodecResult::Fail(CodecError::kTooLarge, "PNG: the picture is too large to hold");
+    return out;
+  }
+  out.has_alpha = true;
+  const size_t w = static_cast<size_t>(picture.Width());
+  for (int y = 0; y < picture.Height(); ++y) {
+    const uint8_t* s = bgra.data() + static_cast<size_t>(y) * w * 4 + 3;
+    uint8_t* d = mask.Row(y);
+    for (size_t x = 0; x < w; ++x, s += 4)
+      d[x] = *s;
+  }
+  return out;
+}
+
 PngPictureResult LoadPngPicture(const std::string& path, RasterImage& picture, AlphaMask& mask) {
   std::vector<uint8_t> bytes;
   CodecResult read = ReadWholeFile(path, bytes);

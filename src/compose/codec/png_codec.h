@@ -34,6 +34,10 @@ PngPictureResult LoadPngPictureMemory(std::span<const uint8_t> data, RasterImage
 // "XML:com.adobe.xmp") stored before the picture data; each empty when there is none.
 void FindPngMetadata(std::span<const uint8_t> data, std::vector<uint8_t>& exif, std::vector<uint8_t>& xmp);
 
+// The opacity of a photo: from an alpha channel or a transparency chunk alike (what the PNG shows
+// as transparent). has_alpha is false, with the mask untouched, when its samples carry none.
+PngPictureResult DecodePngOpacityMemory(std::span<const uint8_t> data, AlphaMask& mask);
+
 // Lossless 24-bit colour PNG of the picture.
 CodecResult EncodePngFile(std::FILE* file, const RasterImage& image);
 

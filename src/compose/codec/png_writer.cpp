@@ -31,21 +31,20 @@ CodecResult Fail(CodecError e, const std::string& why) {
 // One band of the zlib stream: raw deflate data ending on a byte boundary (or the stream's end
 // for the last band), and the Adler-32 of the bytes it holds.
 struct Deflated {
-  std::vector<uint8_t> bytes;
+  EncodedBytes bytes;
   uLong adler = 1;
   size_t length = 0;
   bool ok = false;
 };
 
-Deflated DeflateBand(int level, const std::vector<uint8_t>& primer, const std::vector<uint8_t>& band,
-                     bool last) {
+Deflated DeflateBand(int level, const std::vector<uint8_t>& primer, const EncodedBytes& band, bool last) {
   Deflated d;
   d.length = band.size();
   d.adler = adler32(adler32(0, nullptr, 0), band.data(), static_cast<uInt>(band.size()));
   z_stream z{};
-  // libpng's own choice for filtered rows; plain data for the stored level.
-  const int strategy = level == 0 ? Z_DEFAULT_STRATEGY : Z_FILTERED;
-  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy) != Z_OK)
+  // zlib's plain strategy: on filtered photo rows it is both quicker and tighter than the
+  // Z_FILTERED libpng picks by default.
+  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     return d;
   if (!primer.empty())
     deflateSetDictionary(&z, primer.data(), static_cast<uInt>(primer.size()));
@@ -203,7 +202,7 @@ struct PngRowEncoder::Job {
   std::vector<uint8_t> cur;
   std::vector<uint8_t> prev;
   std::vector<uint8_t> scratch;
-  std::vector<uint8_t> band;
+  EncodedBytes band;  // filtered rows, each written in full before it is read
   std::vector<uint8_t> primer;
   bool headerPending = true;
   uLong adler = 1;
@@ -223,7 +222,7 @@ void PngRowEncoder::Job::Deliver(Deflated&& band) {
     return;
   }
   adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.length));
-  std::vector<uint8_t>& bytes = band.bytes;
+  EncodedBytes& bytes = band.bytes;
   if (headerPending) {
     const std::array<uint8_t, 2> header = ZlibHeader(level);
     bytes.insert(bytes.begin(), header.begin(), header.end());

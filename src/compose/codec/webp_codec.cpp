@@ -4,7 +4,9 @@
 #include <webp/decode.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace ornalume {
 
@@ -85,6 +87,49 @@ CodecResult DecodeWebpMemory(std::span<const uint8_t> data, RasterImage& out, st
 
 CodecResult DecodeWebpMemory(std::span<const uint8_t> data, RasterImage& out) {
   return DecodeWebpMemory(data, out, nullptr);
+}
+
+}  // namespace ornalume
+
+namespace ornalume {
+
+CodecResult DecodeWebpOpacityMemory(std::span<const uint8_t> data, AlphaMask& mask, bool& has_alpha) {
+  has_alpha = false;
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config))
+    return Fail(CodecError::kUnsupported, "decoder version mismatch");
+  const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &config.input);
+  if (status != VP8_STATUS_OK)
+    return Fail(CodecError::kCorrupt, "not a readable WebP file");
+  if (!config.input.has_alpha)
+    return CodecResult::Ok();
+  const int width = config.input.width;
+  const int height = config.input.height;
+  if (!PixelCountAllowed(width, height) || !mask.Resize(width, height))
+    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
+  std::vector<uint8_t> bgra;
+  try {
+    bgra.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  } catch (const std::bad_alloc&) {
+    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
+  }
+  config.output.colorspace = MODE_BGRA;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = bgra.data();
+  config.output.u.RGBA.stride = width * 4;
+  config.output.u.RGBA.size = bgra.size();
+  const VP8StatusCode decoded = WebPDecode(data.data(), data.size(), &config);
+  WebPFreeDecBuffer(&config.output);
+  if (decoded != VP8_STATUS_OK)
+    return Fail(CodecError::kCorrupt, "damaged picture data");
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* s = bgra.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4 + 3;
+    uint8_t* d = mask.Row(y);
+    for (int x = 0; x < width; ++x, s += 4)
+      d[x] = *s;
+  }
+  has_alpha = true;
+  return CodecResult::Ok();
 }
 
 }  // namespace ornalume

@@ -20,6 +20,10 @@ CodecResult DecodeWebpMemory(std::span<const uint8_t> data, RasterImage& out);
 // when there is none or the file's chunks do not add up to it.
 std::span<const uint8_t> FindWebpChunk(std::span<const uint8_t> data, const char (&name)[5]);
 
+// The opacity of a WebP picture that has an alpha channel, into mask; has_alpha false (mask
+// untouched) for one without.
+CodecResult DecodeWebpOpacityMemory(std::span<const uint8_t> data, AlphaMask& mask, bool& has_alpha);
+
 // Size and depth from the header chunks alone; false when the data is not WebP.
 bool ReadWebpHeader(std::span<const uint8_t> data, ImageHeader& header);
 

@@ -12,8 +12,8 @@ namespace ornalume {
 
 namespace {
 
-CodecResult Fail(const std::string& why) {
-  return CodecResult::Fail(CodecError::kWriteFailed, "WebP: " + why);
+CodecResult Fail(const std::string& why, CodecError error = CodecError::kWriteFailed) {
+  return CodecResult::Fail(error, "WebP: " + why);
 }
 
 struct Sink {
@@ -59,7 +59,7 @@ CodecResult EncodeWebpMemory(const RasterImage& image, const WebpWriteParams& pa
   if (image.Width() < 1 || image.Height() < 1)
     return Fail("the picture is empty");
   if (image.Width() > kMaxWebpSide || image.Height() > kMaxWebpSide)
-    return Fail(Reason(VP8_ENC_ERROR_BAD_DIMENSION));
+    return Fail(Reason(VP8_ENC_ERROR_BAD_DIMENSION), CodecError::kTooLarge);
   WebPConfig config;
   if (!WebPConfigInit(&config))
     return Fail("the library does not match");

@@ -29,8 +29,9 @@ int Fail(CodecError e, const std::string& why, char* message, size_t message_siz
   return static_cast<int>(e);
 }
 
-// Quality onto the Butteraugli distance as cjxl maps it (100 is 0.1 here, the finest lossy
-// distance: the exact pixels are asked for as lossless).
+// Quality onto the Butteraugli distance as later libjxl versions map it (JxlEncoderDistanceFromQuality;
+// from 30 up the same as cjxl's -q), except that 100 is 0.1 here, the finest lossy distance: the
+// exact pixels are asked for as lossless.
 float DistanceOf(int quality) {
   const float q = static_cast<float>(quality);
   return q >= 30 ? 0.1f + (100 - q) * 0.09f : 53.0f / 3000.0f * q * q - 23.0f / 20.0f * q + 25.0f;

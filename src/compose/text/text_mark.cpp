@@ -25,6 +25,8 @@ TextPicture Turned(const TextPicture& in, double degrees) {
   if (!PixelCountAllowed(ow, oh) || !out.colour.Resize(ow, oh) || !out.alpha.Resize(ow, oh))
     return TextPicture{};
   out.lines = in.lines;
+  out.colour.FillAll({0, 0, 0});
+  out.alpha.FillAll(0);
   const double icx = w / 2.0;
   const double icy = h / 2.0;
   const double ocx = ow / 2.0;
@@ -32,12 +34,33 @@ TextPicture Turned(const TextPicture& in, double degrees) {
   for (int y = 0; y < oh; ++y) {
     uint8_t* colour = out.colour.Row(y);
     uint8_t* alpha = out.alpha.Row(y);
-    for (int x = 0; x < ow; ++x) {
-      // The source point of this pixel's centre: the inverse turn.
-      const double dx = x + 0.5 - ocx;
-      const double dy = y + 0.5 - ocy;
-      const double sx = dx * c - dy * s + icx - 0.5;
-      const double sy = dx * s + dy * c + icy - 0.5;
+    // The source point of each pixel's centre, the inverse turn, moves by (c, s) from one pixel
+    // to the next; only the stretch of the row whose point falls within a pixel of the source is
+    // sampled.
+    const double dy = y + 0.5 - ocy;
+    const double sx0 = (0.5 - ocx) * c - dy * s + icx - 0.5;
+    const double sy0 = (0.5 - ocx) * s + dy * c + icy - 0.5;
+    double first = 0;
+    double last = ow - 1;
+    const auto limit = [&first, &last](double start, double step, double size) {
+      // start + x * step within (-1, size)
+      if (std::fabs(step) < 1e-12) {
+        if (start <= -1 || start >= size)
+          first = 1, last = 0;
+        return;
+      }
+      double a = (-1 - start) / step;
+      double b = (size - start) / step;
+      if (a > b)
+        std::swap(a, b);
+      first = std::max(first, std::floor(a));
+      last = std::min(last, std::ceil(b));
+    };
+    limit(sx0, c, w);
+    limit(sy0, s, h);
+    for (int x = static_cast<int>(std::max(first, 0.0)); x <= static_cast<int>(last); ++x) {
+      const double sx = sx0 + x * c;
+      const double sy = sy0 + x * s;
       const int x0 = static_cast<int>(std::floor(sx));
       const int y0 = static_cast<int>(std::floor(sy));
       const double fx = sx - x0;
@@ -48,18 +71,22 @@ TextPicture Turned(const TextPicture& in, double degrees) {
         const int py = y0 + (k >> 1);
         if (px < 0 || py < 0 || px >= w || py >= h)
           continue;
+        const uint8_t a = in.alpha.At(px, py);
+        if (a == 0)
+          continue;
         const double weight = ((k & 1) != 0 ? fx : 1 - fx) * ((k >> 1) != 0 ? fy : 1 - fy);
-        const double av = in.alpha.At(px, py) * weight;
+        const double av = a * weight;
         const uint8_t* p = in.colour.Row(py) + 3 * px;
         sum[0] += p[0] * av;
         sum[1] += p[1] * av;
         sum[2] += p[2] * av;
         sum[3] += av;
       }
+      if (sum[3] <= 0)
+        continue;
       alpha[x] = static_cast<uint8_t>(std::lround(std::min(sum[3], 255.0)));
       for (int ch = 0; ch < 3; ++ch)
-        colour[3 * x + ch] =
-            sum[3] > 0 ? static_cast<uint8_t>(std::lround(std::clamp(sum[ch] / sum[3], 0.0, 255.0))) : 0;
+        colour[3 * x + ch] = static_cast<uint8_t>(std::lround(std::clamp(sum[ch] / sum[3], 0.0, 255.0)));
     }
   }
   return out;
