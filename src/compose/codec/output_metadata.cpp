@@ -87,6 +87,16 @@ bool IsLocationDataset(uint8_t record, uint8_t dataset) {
   return record == 2 && std::find(kPlaces.begin(), kPlaces.end(), dataset) != kPlaces.end();
 }
 
+// First-directory tags of a camera's EXIF that describe a picture's layout and storage (or point
+// to other blocks) rather than the photo: the output's own stand in their place.
+bool IsPictureStructureTag(uint16_t tag) {
+  constexpr std::array<uint16_t, 35> kStructure = {
+      0x00FE, 0x00FF, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x010A, 0x0111, 0x0112, 0x0115, 0x0116,
+      0x0117, 0x011A, 0x011B, 0x011C, 0x0128, 0x012D, 0x013D, 0x0142, 0x0143, 0x0144, 0x0145, 0x014A,
+      0x0152, 0x0153, 0x0201, 0x0202, 0x0211, 0x0212, 0x0213, 0x0214, 0x02BC, 0x83BB, 0x8773};
+  return std::find(kStructure.begin(), kStructure.end(), tag) != kStructure.end();
+}
+
 void Append(std::vector<uint8_t>& to, std::string_view bytes) {
   to.insert(to.end(), bytes.begin(), bytes.end());
 }
@@ -209,6 +219,61 @@ std::vector<uint8_t> EditIptc(std::span<const uint8_t> datasets) {
     at = end;
   }
   return out;
+}
+
+bool AddExifToTiff(EncodedBytes& file, std::span<const uint8_t> exif, std::string& why) {
+  try {
+    PrepareExiv2();
+    Exiv2::ExifData source;
+    if (exif.size() < 8 ||
+        Exiv2::ExifParser::decode(source, exif.data(), static_cast<uint32_t>(exif.size())) ==
+            Exiv2::invalidByteOrder) {
+      why = "the EXIF block cannot be read";
+      return false;
+    }
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size()));
+    if (image.get() == nullptr || image->imageType() != Exiv2::ImageType::tiff) {
+      why = "the file cannot be read back";
+      return false;
+    }
+    image->readMetadata();
+    Exiv2::ExifData& target = image->exifData();
+    for (const Exiv2::Exifdatum& d : source) {
+      const bool firstDirectory = d.groupName() == "Image";
+      // The pointers to the EXIF and GPS directories are exiv2's to write.
+      if ((firstDirectory && (IsPictureStructureTag(d.tag()) || d.tag() == 0x8769 || d.tag() == 0x8825)) ||
+          d.groupName() == "Thumbnail" || target.findKey(Exiv2::ExifKey(d.key())) != target.end())
+        continue;
+      target.add(d);
+    }
+    // The XMP packet as it was written, not exiv2's rendering of it.
+    image->writeXmpFromPacket(true);
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    if (io.open() != 0) {
+      why = "the file cannot be read back";
+      return false;
+    }
+    const size_t size = io.size();
+    EncodedBytes written(size);
+    const size_t read = size > 0 ? io.read(written.data(), static_cast<long>(size)) : 0;
+    io.close();
+    if (read != size || size == 0) {
+      why = "the file cannot be read back";
+      return false;
+    }
+    file.swap(written);
+    return true;
+  } catch (const std::bad_alloc&) {
+    why = "out of memory";
+    return false;
+  } catch (const std::exception& e) {
+    why = std::string("cannot write the EXIF: ") + e.what();
+    return false;
+  } catch (...) {
+    why = "cannot write the EXIF";
+    return false;
+  }
 }
 
 std::vector<uint8_t> IptcOfPhotoshopSegment(std::span<const uint8_t> app13) {

@@ -43,6 +43,12 @@ struct OutputMetadata {
 // XMP that announces a gain map loses that announcement when the gain map is left out.
 OutputMetadata BuildOutputMetadata(const SourceInfo& source, MetadataMode mode);
 
+// Writes the EXIF (TIFF-headed, as OutputMetadata::exif) into a complete TIFF file in place: its
+// first directory's descriptive tags beside the picture's own, which stay as they are, and its
+// EXIF and GPS directories. False, with the reason in why and the file untouched, when exiv2
+// cannot do it.
+bool AddExifToTiff(EncodedBytes& file, std::span<const uint8_t> exif, std::string& why);
+
 // The pieces, for tests and the fuzzer. Each returns the edited block, or an empty one when
 // the block cannot be read (a block that may hold a place is then not carried at all).
 std::vector<uint8_t> EditExif(std::span<const uint8_t> tiff, bool dropLocation);
