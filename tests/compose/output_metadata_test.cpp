@@ -9,6 +9,7 @@
 #include <string>
 
 #include "compose/codec/image_reader.h"
+#include "compose/codec/output_encoder.h"
 #include "compose/codec/output_metadata.h"
 #include "compose/codec_fixtures.h"
 #include "compose/colour_profile.h"
@@ -243,6 +244,114 @@ TEST(OutputMetadata, PngAndWebpSourcesCarryTheirExifAndXmpLikeAJpeg) {
     const bool hasXmp = std::string(c.name) != "headed.webp";
     EXPECT_EQ(Has(ReadXmp(kept), "Xmp.dc.title"), hasXmp) << c.name;
   }
+}
+
+bool SamePixels(const RasterImage& a, const RasterImage& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height())
+    return false;
+  for (int y = 0; y < a.Height(); ++y)
+    if (!std::equal(a.Row(y), a.Row(y) + 3 * a.Width(), b.Row(y)))
+      return false;
+  return true;
+}
+
+// The program's own lossless outputs read back by its own reader and by exiv2: the profile byte
+// for byte, the pixels untouched by the metadata written around them, and the policy's choice.
+TEST(OutputMetadata, LosslessOutputsReadBackWithTheirProfileAndMetadata) {
+  const IccProfile p3 = *ProfileFromCodePoints(12, 13);
+  SourceInfo source;  // a Display P3 photo kept in its own space
+  source.segments = {{0xE1, CameraExif()}, {0xE1, PlacesXmp()}, {0xED, PhotoshopSegmentOfIptc(PlacesIptc())}};
+  source.icc_profile = p3;
+  const RasterImage image = testing::PatternImage(40, 30);
+  EncodeSettings settings;
+  settings.lossless = true;
+  settings.metadata = MetadataMode::kNoLocation;
+  struct Case {
+    const char* name;
+    OutputFormat format;
+    bool iptc;  // the type has a place for IPTC
+  };
+  const Case cases[] = {{"out.png", OutputFormat::kPng, false},
+                        {"out.webp", OutputFormat::kWebp, false},
+                        {"out.tif", OutputFormat::kTiff, true}};
+  testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EncodedBytes bytes;
+    ASSERT_TRUE(EncodeOutput(image, c.format, settings, source, bytes).ok());
+    const std::string path = dir.File(c.name);
+    testing::WriteBytes(path, Bytes(bytes.begin(), bytes.end()));
+    RasterImage read;
+    SourceInfo info;
+    ASSERT_TRUE(DecodeImage(path, read, 1, &info, ColourIntent::kAsStored).ok());
+    EXPECT_EQ(info.icc_profile, p3);
+    EXPECT_TRUE(SamePixels(read, image));
+
+    Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(path);
+    ASSERT_TRUE(file.get() != nullptr);
+    file->readMetadata();
+    const Exiv2::ExifData& exif = file->exifData();
+    EXPECT_TRUE(Has(exif, "Exif.Image.Make"));
+    EXPECT_TRUE(Has(exif, "Exif.Photo.ExposureTime"));
+    EXPECT_FALSE(Has(exif, "Exif.GPSInfo.GPSLatitude"));
+    EXPECT_FALSE(Has(exif, "Exif.Thumbnail.JPEGInterchangeFormat"));
+    const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    ASSERT_NE(orientation, exif.end());
+    EXPECT_EQ(orientation->toLong(), 1);
+    EXPECT_TRUE(Has(file->xmpData(), "Xmp.dc.title"));
+    EXPECT_FALSE(Has(file->xmpData(), "Xmp.photoshop.City"));
+    const Exiv2::IptcData& iptc = file->iptcData();
+    EXPECT_EQ(iptc.findKey(Exiv2::IptcKey("Iptc.Application2.ObjectName")) != iptc.end(), c.iptc);
+    EXPECT_TRUE(iptc.findKey(Exiv2::IptcKey("Iptc.Application2.City")) == iptc.end());
+  }
+}
+
+TEST(OutputMetadata, TiffExifKeepsThePicturesOwnTags) {
+  // A TIFF photo's EXIF names its own layout; the output's layout is another.
+  Exiv2::ExifData camera;
+  camera["Exif.Image.Make"] = "Velt";
+  camera["Exif.Image.ImageWidth"] = uint32_t(4000);
+  camera["Exif.Image.Compression"] = uint16_t(7);
+  camera["Exif.Image.XResolution"] = Exiv2::URational(72, 1);
+  camera["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
+  Exiv2::Blob blob;
+  Exiv2::ExifParser::encode(blob, Exiv2::bigEndian, camera);
+  SourceInfo source;
+  source.segments = {{0xE1, Prefixed(std::string_view("Exif\0\0", 6), Bytes(blob.begin(), blob.end()))}};
+  const RasterImage image = testing::PatternImage(20, 10);
+  EncodedBytes bytes;
+  ASSERT_TRUE(EncodeOutput(image, OutputFormat::kTiff, EncodeSettings{}, source, bytes).ok());
+  testing::TempDir dir;
+  testing::WriteBytes(dir.File("out.tif"), Bytes(bytes.begin(), bytes.end()));
+  RasterImage read;
+  ASSERT_TRUE(DecodeImage(dir.File("out.tif"), read).ok());
+  EXPECT_TRUE(SamePixels(read, image));
+  Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(dir.File("out.tif"));
+  file->readMetadata();
+  const Exiv2::ExifData& exif = file->exifData();
+  EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.Make"))->toString(), "Velt");
+  EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Photo.FNumber"))->toString(), "28/10");
+  EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.ImageWidth"))->toLong(), 20);
+  EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.Compression"))->toLong(), 8);  // Deflate
+  EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.XResolution"))->toString(), "300/1");
+}
+
+TEST(OutputMetadata, TiffExifIsAddedOnlyToAFileItCanWrite) {
+  const RasterImage image = testing::PatternImage(8, 8);
+  EncodedBytes tiff;
+  ASSERT_TRUE(EncodeOutput(image, OutputFormat::kTiff, EncodeSettings{}, SourceInfo{}, tiff).ok());
+  const Bytes app1 = CameraExif();
+  const Bytes exif(app1.begin() + 6, app1.end());
+  std::string why;
+  // Damaged EXIF: nothing to carry, the file stays as it was.
+  EncodedBytes file = tiff;
+  EXPECT_TRUE(AddExifToTiff(file, Bytes{'M', 'M', 0, 42, 0xFF, 0xFF, 0xFF, 0xFF}, why));
+  EXPECT_EQ(file, tiff);
+  // A file that is not a whole TIFF cannot take it: a failure, and the bytes untouched.
+  file.assign(tiff.begin(), tiff.begin() + 8);
+  EXPECT_FALSE(AddExifToTiff(file, exif, why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(file, EncodedBytes(tiff.begin(), tiff.begin() + 8));
 }
 
 }  // namespace

@@ -225,12 +225,18 @@ bool AddExifToTiff(EncodedBytes& file, std::span<const uint8_t> exif, std::strin
   try {
     PrepareExiv2();
     Exiv2::ExifData source;
-    if (exif.size() < 8 ||
-        Exiv2::ExifParser::decode(source, exif.data(), static_cast<uint32_t>(exif.size())) ==
-            Exiv2::invalidByteOrder) {
-      why = "the EXIF block cannot be read";
-      return false;
+    // A block exiv2 cannot read has nothing it could write either; a TIFF has no place to keep
+    // it unread, as a JPEG's segment would, so the output goes without it.
+    bool readable = exif.size() >= 8 && exif.size() <= kMaxSegment;
+    try {
+      readable =
+          readable && Exiv2::ExifParser::decode(source, exif.data(), static_cast<uint32_t>(exif.size())) !=
+                          Exiv2::invalidByteOrder;
+    } catch (const Exiv2::AnyError&) {
+      readable = false;
     }
+    if (!readable || source.empty())
+      return true;
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size()));
     if (image.get() == nullptr || image->imageType() != Exiv2::ImageType::tiff) {
       why = "the file cannot be read back";

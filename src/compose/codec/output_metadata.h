@@ -45,8 +45,8 @@ OutputMetadata BuildOutputMetadata(const SourceInfo& source, MetadataMode mode);
 
 // Writes the EXIF (TIFF-headed, as OutputMetadata::exif) into a complete TIFF file in place: its
 // first directory's descriptive tags beside the picture's own, which stay as they are, and its
-// EXIF and GPS directories. False, with the reason in why and the file untouched, when exiv2
-// cannot do it.
+// EXIF and GPS directories. An EXIF block that cannot be read leaves the file as it is. False,
+// with the reason in why and the file untouched, when the file cannot be written.
 bool AddExifToTiff(EncodedBytes& file, std::span<const uint8_t> exif, std::string& why);
 
 // The pieces, for tests and the fuzzer. Each returns the edited block, or an empty one when
