@@ -232,6 +232,14 @@ put("metadata", "camera", segment(1, b"Exif\x00\x00" + tiff_exif(True)) + segmen
 put("metadata", "no_thumbnail", segment(1, b"Exif\x00\x00" + tiff_exif(False)))
 put("metadata", "mpf_icc", segment(2, b"MPF\x00MM\x00*\x00\x00\x00\x08\x00\x00") +
     segment(2, b"ICC_PROFILE\x00\x01\x01" + bytes(132)) + segment(14, b"Adobe\x00\x64\x00\x00\x00\x00\x01"))
+if phone_samples:
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run([phone_samples, tmp, "colour"], check=True)
+        with open(os.path.join(tmp, "adobe_rgb.icc"), "rb") as f:
+            # A photo kept in Adobe RGB with its camera data (kind 0x20: the profile).
+            put("metadata", "wide_profile", segment(0x20, f.read()) + segment(1, b"Exif\x00\x00" + tiff_exif(True)) +
+                segment(1, xmp) + segment(13, photoshop))
 if metadata_samples:
     import tempfile
     with tempfile.TemporaryDirectory() as tmp:

@@ -100,6 +100,12 @@ for ext in JPG PNG WEBP AVIF TIF JXL; do
     "$(cmp -s "$work/wide-$ext.icc" "$samples/adobe_rgb.icc" && echo same || echo differs)"
 done
 
+# render's plain PNG, kept for checking pixels, takes the profile when its pixels need one.
+"$cli" render "$work/photo.jpg" -o "$work/render-wide.png" --frame 2 --keep-wide-gamut >/dev/null
+check "render: the photo's own profile" "Adobe RGB (1998) test" "$(profile "$work/render-wide.png")"
+"$cli" render "$work/photo.jpg" -o "$work/render.png" --frame 2 >/dev/null
+check "render: sRGB pixels stay a plain PNG" "-" "$(profile "$work/render.png")"
+
 # A photo without a profile: PNG, AVIF and JPEG XL say sRGB in their own words; JPEG, WebP and
 # TIFF leave it untagged, which their readers take as sRGB.
 "$cli" convert "$work/photo.ppm" "$work/plain.jpg" >/dev/null
