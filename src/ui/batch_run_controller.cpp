@@ -63,8 +63,9 @@ void BatchRunController::Button_StartOperateClick() {
     return;
   }
   PhotoList& photos = window_.Photos();
-  if (const int code = CheckRunPreconditions(window_.Catalogue().Count(), photos.Count()); code != 0) {
-    message_(&window_, FromUtf8(PreconditionMessage(code)));
+  if (const RunPrecondition ready = CheckRunPreconditions(window_.Catalogue().Count(), photos.Count());
+      ready != RunPrecondition::kReady) {
+    message_(&window_, FromUtf8(PreconditionMessage(ready)));
     return;
   }
 
