@@ -448,6 +448,26 @@
         <source>无法删除 %1: %2</source>
         <translation>Could not delete %1: %2</translation>
     </message>
+    <message>
+        <source>HDR 增益图</source>
+        <translation>HDR gain map</translation>
+    </message>
+    <message>
+        <source>景深图</source>
+        <translation>depth map</translation>
+    </message>
+    <message>
+        <source>附加图片</source>
+        <translation>extra picture</translation>
+    </message>
+    <message>
+        <source>只输出了主图, 未输出文件中的%1</source>
+        <translation>Only the main picture was written, not the file&apos;s %1</translation>
+    </message>
+    <message>
+        <source>%1、%2</source>
+        <translation>%1, %2</translation>
+    </message>
 </context>
 <context>
     <name>HintMessage</name>
@@ -1301,6 +1321,30 @@ An empty template shows no text.</translation>
     <message>
         <source>否</source>
         <translation>No</translation>
+    </message>
+    <message>
+        <source>颜色与元数据</source>
+        <translation>Colour and metadata</translation>
+    </message>
+    <message>
+        <source>保留照片自身的色彩空间 (不转换为 sRGB)</source>
+        <translation>Keep the photo&apos;s own colour space (no conversion to sRGB)</translation>
+    </message>
+    <message>
+        <source>元数据:</source>
+        <translation>Metadata:</translation>
+    </message>
+    <message>
+        <source>全部保留</source>
+        <translation>Keep all</translation>
+    </message>
+    <message>
+        <source>保留, 但去除位置信息</source>
+        <translation>Keep, without location</translation>
+    </message>
+    <message>
+        <source>不保留</source>
+        <translation>Keep none</translation>
     </message>
 </context>
 <context>

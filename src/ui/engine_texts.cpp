@@ -59,6 +59,10 @@ constexpr const char* kFixedTexts[] = {
     QT_TRANSLATE_NOOP("EngineText", "左下"),
     QT_TRANSLATE_NOOP("EngineText", "下居中"),
     QT_TRANSLATE_NOOP("EngineText", "右下"),
+    // pictures of a photo file that were not written
+    QT_TRANSLATE_NOOP("EngineText", "HDR 增益图"),
+    QT_TRANSLATE_NOOP("EngineText", "景深图"),
+    QT_TRANSLATE_NOOP("EngineText", "附加图片"),
     // job and preset files
     QT_TRANSLATE_NOOP("EngineText", "任务中的照片都不存在, 文件列表没有改变"),
     QT_TRANSLATE_NOOP("EngineText", "不是 UTF-8 文本"),
@@ -139,6 +143,9 @@ constexpr Pattern kPatterns[] = {
     {QT_TRANSLATE_NOOP("EngineText", "预设 %1 不存在"), true},
     {QT_TRANSLATE_NOOP("EngineText", "%1 是文件夹, 没有删除"), true},
     {QT_TRANSLATE_NOOP("EngineText", "无法删除 %1: %2"), true},
+    {QT_TRANSLATE_NOOP("EngineText", "只输出了主图, 未输出文件中的%1"), true},
+    // a list of texts; last, so that a text holding a list is matched as a whole first
+    {QT_TRANSLATE_NOOP("EngineText", "%1、%2"), true},
 };
 
 // A pattern as a regular expression, and which placeholder each capture fills.

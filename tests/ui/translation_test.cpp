@@ -27,6 +27,7 @@
 #include "compose/metadata/photo_metadata.h"
 #include "export/batch_run.h"
 #include "export/export_options.h"
+#include "export/photo_pipeline.h"
 #include "export/run_outcome.h"
 #include "export/run_report.h"
 #include "library/logo_library.h"
@@ -333,6 +334,8 @@ std::vector<std::string> EngineTexts() {
   for (const char* name : {"", "..", ".hidden", "a/b", "con", "a?"}) {
     texts.push_back(PresetNameFault(name));
   }
+  texts.push_back(LeftOutNote({ExtraPicture::kGainMap}));
+  texts.push_back(LeftOutNote({ExtraPicture::kGainMap, ExtraPicture::kDepthMap, ExtraPicture::kOther}));
   PhotoRow row;
   row.ResultText = std::string(kResultSaved);
   row.Note = std::string(kMetadataUnreadableNote);
@@ -363,6 +366,8 @@ TEST(EngineTextsShown, InEnglishWithTheTranslationAndUnchangedWithout) {
       {SkippedPhotosText(2), "Skipped 2 photos already in the list"},
       {TimeLeftText(1, 10, 10000000), "About 25 h 0 min left"},
       {DeleteCaptionFor(OutputFormat::kPng), "First remove all PNG files from the output folder"},
+      {LeftOutNote({ExtraPicture::kGainMap, ExtraPicture::kDepthMap}),
+       "Only the main picture was written, not the file's HDR gain map, depth map"},
       {"Wood 01", "Wood 01"},                  // a name stays as it is
       {"已保存x个文件。", "已保存x个文件。"},  // not a text the engine makes
   };
