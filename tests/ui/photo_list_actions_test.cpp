@@ -321,9 +321,11 @@ TEST_F(WindowTest, HoverHintsFollowTheColumns) {
   window->Photos().Row(1).ResultText = std::string(kResultSaved);
   const int y0 = List()->visualItemRect(List()->topLevelItem(0)).center().y();
   const int y1 = List()->visualItemRect(List()->topLevelItem(1)).center().y();
-  const int resultX = List()->columnWidth(0) + List()->columnWidth(1) + List()->columnWidth(2) + 5;
-  EXPECT_EQ(List()->HintAt(QPoint(5, y0)), "/p/");
-  EXPECT_EQ(List()->HintAt(QPoint(List()->columnWidth(0) + 5, y0)), "a.jpg");
+  // The thumbnails come first on screen.
+  const int left = List()->columnWidth(kThumbnailColumn);
+  const int resultX = left + List()->columnWidth(0) + List()->columnWidth(1) + List()->columnWidth(2) + 5;
+  EXPECT_EQ(List()->HintAt(QPoint(left + 5, y0)), "/p/");
+  EXPECT_EQ(List()->HintAt(QPoint(left + List()->columnWidth(0) + 5, y0)), "a.jpg");
   EXPECT_EQ(List()->HintAt(QPoint(resultX, y0)), "保存文件失败");
   EXPECT_EQ(List()->HintAt(QPoint(resultX, y1)), "");
   EXPECT_EQ(List()->HintAt(QPoint(5, List()->viewport()->height() - 2)), "");  // no row there
