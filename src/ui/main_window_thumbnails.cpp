@@ -7,8 +7,10 @@
 #include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 
+#include "compose/photo_thumbnail.h"
 #include "compose/rotate.h"
 #include "ui/frame_tree_widget.h"
 #include "ui/main_window.h"
@@ -22,8 +24,23 @@ namespace {
 
 constexpr int kThumbnailMargin = 4;
 
-QIcon IconOf(const RasterImage& picture) {
-  return QIcon(QPixmap::fromImage(ToQImage(picture)));
+// The picture centred in a box of the thumbnails' size, so that names beside thumbnails of
+// other shapes still line up.
+QIcon IconOf(const RasterImage& picture, QSize box) {
+  QPixmap padded(box.expandedTo(QSize(picture.Width(), picture.Height())));
+  padded.fill(Qt::transparent);
+  QPainter painter(&padded);
+  painter.drawImage((padded.width() - picture.Width()) / 2, (padded.height() - picture.Height()) / 2,
+                    ToQImage(picture));
+  painter.end();
+  // A selected row or node shows its thumbnail as it is, not tinted.
+  QIcon icon(padded);
+  icon.addPixmap(padded, QIcon::Selected);
+  return icon;
+}
+
+QSize PhotoBox() {
+  return {ThumbnailLoader::kPhotoWidth, ThumbnailLoader::kPhotoHeight};
 }
 
 // The photo as the output will have it: turned by the row's own rotation.
@@ -33,10 +50,15 @@ QIcon RowIcon(const ThumbnailLoader& loader, const PhotoRow& row) {
     return {};
   }
   if (!row.Entry.HasSettings || row.Entry.RotateIndex == 0) {
-    return IconOf(*thumbnail);
+    return IconOf(*thumbnail, PhotoBox());
   }
   RasterImage turned = *thumbnail;
-  return IconOf(RotateQuarterTurns(turned, row.Entry.RotateIndex) ? turned : *thumbnail);
+  RasterImage fitted;
+  if (!RotateQuarterTurns(turned, row.Entry.RotateIndex) ||
+      !ReduceToThumbnail(turned, ThumbnailLoader::kPhotoWidth, ThumbnailLoader::kPhotoHeight, fitted)) {
+    return IconOf(*thumbnail, PhotoBox());
+  }
+  return IconOf(fitted, PhotoBox());
 }
 
 }  // namespace
@@ -48,6 +70,8 @@ QTreeWidgetItem* TFrmOrnalume_Main::MakeRowItem(const PhotoRow& row) const {
   item->setToolTip(3, QString::fromStdString(row.Note));
   item->setTextAlignment(2, Qt::AlignCenter);
   item->setTextAlignment(3, Qt::AlignCenter);
+  // Every row has the thumbnail's height from the start, thumbnail or not yet.
+  item->setSizeHint(kThumbnailColumn, PhotoBox() + QSize(2 * kThumbnailMargin, kThumbnailMargin));
   item->setData(kThumbnailColumn, Qt::AccessibleTextRole,
                 QStringLiteral("缩略图: %1").arg(QString::fromStdString(row.FileName)));
   if (thumbnails_) {
@@ -149,7 +173,10 @@ void TFrmOrnalume_Main::WatchFrameFiles() {
 
 void TFrmOrnalume_Main::ShowFrameThumbnail(const QString& defFile) {
   const FrameThumbnail* drawn = thumbnails_->Frame(defFile.toStdString());
-  const QIcon icon = drawn != nullptr && drawn->drawn ? IconOf(drawn->image) : QIcon();
+  const QIcon icon =
+      drawn != nullptr && drawn->drawn
+          ? IconOf(drawn->image, QSize(ThumbnailLoader::kFrameWidth, ThumbnailLoader::kFrameHeight))
+          : QIcon();
   QTreeWidgetItem* root = tree_->topLevelItem(0);
   for (int i = 0; root != nullptr && i < root->childCount(); ++i) {
     QTreeWidgetItem* node = root->child(i);

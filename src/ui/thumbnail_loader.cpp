@@ -12,9 +12,9 @@ namespace {
 // Frames come before photos: the tree holds a handful of them, the list may hold hundreds.
 constexpr int kFramePriority = 1;
 constexpr int kPhotoPriority = 0;
-// Big enough that a frame's border keeps its share of a photo as the quick preview shows it.
-constexpr int kSampleWidth = 800;
-constexpr int kSampleHeight = 600;
+// Small, so that a frame's border, drawn at its own size, still shows at thumbnail size.
+constexpr int kSampleWidth = 360;
+constexpr int kSampleHeight = 270;
 
 }  // namespace
 

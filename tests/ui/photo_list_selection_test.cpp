@@ -39,8 +39,18 @@ class PhotoListSelectionTest : public EngineWindowTest {
     window->AppendFiles(paths);
   }
   QString FrameColumn(int row) const { return List()->topLevelItem(row)->text(2); }
+  // The size of the picture in the row's thumbnail box (the rest of the box is clear).
   QSize ThumbnailShown(int row) const {
-    return List()->topLevelItem(row)->icon(kThumbnailColumn).pixmap(QSize(64, 64)).size();
+    const QImage box = List()->topLevelItem(row)->icon(kThumbnailColumn).pixmap(QSize(48, 36)).toImage();
+    QRect drawn;
+    for (int y = 0; y < box.height(); ++y) {
+      for (int x = 0; x < box.width(); ++x) {
+        if (qAlpha(box.pixel(x, y)) != 0) {
+          drawn |= QRect(x, y, 1, 1);
+        }
+      }
+    }
+    return drawn.size();
   }
   // Waits for the thumbnails of every row, by the loader's signal.
   void WaitForPhotoThumbnails() {
@@ -185,7 +195,7 @@ TEST_F(PhotoListSelectionTest, ThumbnailsArriveInTheBackgroundAndFollowTheRotati
 
   ClickRow(0);
   PickInList(Combo("ComboBox_RotateIndex"), 1);
-  EXPECT_EQ(ThumbnailShown(0), QSize(36, 48)) << "turned as the output will be";
+  EXPECT_EQ(ThumbnailShown(0), QSize(27, 36)) << "turned as the output will be";
   EXPECT_EQ(ThumbnailShown(1), QSize(27, 36));
 
   // The hint on the thumbnail says what the photo gets.
