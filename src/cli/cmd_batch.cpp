@@ -265,8 +265,9 @@ int RunBatch(std::span<const std::string> args) {
   }
 
   const RunLibrary library = RunLibrary::Load(LibraryFolder(parser.Value("--library")));
-  if (const int code = CheckRunPreconditions(library.Catalogue.Count(), list.Count()); code != 0) {
-    std::cerr << "ornalume-cli batch: " << PreconditionMessage(code) << "\n";
+  if (const RunPrecondition ready = CheckRunPreconditions(library.Catalogue.Count(), list.Count());
+      ready != RunPrecondition::kReady) {
+    std::cerr << "ornalume-cli batch: " << PreconditionMessage(ready) << "\n";
     return kExitUsage;
   }
   if (frame > static_cast<FrameRef>(library.Catalogue.Count()))

@@ -3,18 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <numbers>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "compose/row_handover.h"
 #include "compose/row_runner.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -524,17 +521,10 @@ struct StreamingResampler::State {
   int previousSource = -1;
   bool avx2 = false;
 
-  // The worker, when there is one. The writer and the worker share only what the lock guards:
-  // how many rows arrived and from which row on the worker still reads the input ring.
-  std::thread worker;
-  std::mutex lock;
-  std::condition_variable rowsArrived;
-  std::condition_variable slotsFreed;
-  int arrived = 0;
-  int taken = 0;  // rows the worker has seen arrive
-  int readsFrom = 0;
-  bool closed = false;
-  int writerFreeBelow = 0;  // the writer's own copy of readsFrom, so most rows need no lock
+  // The worker, when there is one: input rows are handed to it, and it hands back the ring slots
+  // of the rows its filter window has left behind.
+  std::unique_ptr<RowHandover> handover;
+  int writerFreeBelow = 0;  // slots below this the writer knows to be free, so most rows need no lock
   std::function<void(int)> rowsMade;
 
   uint8_t* InputSlot(int y) { return input.data() + static_cast<size_t>(y % inputRows) * inputStride; }
@@ -570,7 +560,7 @@ struct StreamingResampler::State {
     return inH;
   }
   void Produce(int end);
-  void Work();
+  void Use(int end);
   void Stop();
 };
 
@@ -631,37 +621,22 @@ void StreamingResampler::State::Produce(int end) {
   }
 }
 
-void StreamingResampler::State::Work() {
-  for (;;) {
-    int end = 0;
-    {
-      std::unique_lock<std::mutex> hold(lock);
-      rowsArrived.wait(hold, [this] { return arrived > taken || closed; });
-      if (arrived == taken)
-        return;  // closed, and every row that came is used
-      end = taken = arrived;
-    }
-    const int before = nextOut;
-    Produce(end);
-    {
-      std::lock_guard<std::mutex> hold(lock);
-      readsFrom = ReadsFrom();
-    }
-    slotsFreed.notify_one();
-    if (rowsMade && nextOut != before)
-      rowsMade(nextOut);
-  }
+// Uses input rows [0, end): makes the output rows they complete, and gives back the slots of the
+// rows no output row to come reads.
+void StreamingResampler::State::Use(int end) {
+  const int before = nextOut;
+  Produce(end);
+  if (handover)
+    handover->Release(std::min(ReadsFrom(), end));
+  if (rowsMade && nextOut != before)
+    rowsMade(nextOut);
 }
 
 void StreamingResampler::State::Stop() {
-  if (!worker.joinable())
-    return;
-  {
-    std::lock_guard<std::mutex> hold(lock);
-    closed = true;
+  if (handover) {
+    handover->Close();
+    handover.reset();
   }
-  rowsArrived.notify_one();
-  worker.join();
 }
 
 StreamingResampler::StreamingResampler() = default;
@@ -750,11 +725,14 @@ bool StreamingResampler::Start(int inWidth, int inHeight, bool lanczos, RowTarge
     return false;
   }
   if (threads >= 2) {
+    // Without a thread to be had the handover uses the rows inside RowsDone instead; the input
+    // ring is then larger than that needs, which does no harm.
     try {
-      state_->worker = std::thread([s = state_.get()] { s->Work(); });
-    } catch (const std::system_error&) {
-      // No thread to be had: the rows are resampled inside RowsDone instead. The input ring is
-      // larger than that needs, which does no harm.
+      state_->handover =
+          std::make_unique<RowHandover>([s = state_.get()](int end) { s->Use(end); }, 8, inHeight);
+    } catch (const std::bad_alloc&) {
+      state_.reset();
+      return false;
     }
   }
   return true;
@@ -763,40 +741,25 @@ bool StreamingResampler::Start(int inWidth, int inHeight, bool lanczos, RowTarge
 void StreamingResampler::OnRowsMade(std::function<void(int rows)> hook) {
   if (!state_)
     return;
-  // The worker reads the hook only under the lock's ordering: it is set before any row arrives.
-  std::lock_guard<std::mutex> hold(state_->lock);
+  // Set before the first row is handed over; the handover's lock orders it before the worker's
+  // first use.
   state_->rowsMade = std::move(hook);
 }
 
 uint8_t* StreamingResampler::InputRow(int y) {
   State& s = *state_;
   const int previous = y - s.inputRows;  // the row whose slot this is
-  if (s.worker.joinable() && previous >= s.writerFreeBelow) {
-    std::unique_lock<std::mutex> hold(s.lock);
-    s.slotsFreed.wait(hold, [&s, previous] { return s.readsFrom > previous; });
-    s.writerFreeBelow = s.readsFrom;
-  }
+  if (s.handover && previous >= s.writerFreeBelow)
+    s.writerFreeBelow = s.handover->WaitReleased(previous);
   return s.InputSlot(y);
 }
 
 void StreamingResampler::RowsDone(int end) {
   State& s = *state_;
-  if (!s.worker.joinable()) {
-    const int before = s.nextOut;
-    s.Produce(end);
-    if (s.rowsMade && s.nextOut != before)
-      s.rowsMade(s.nextOut);
-    return;
-  }
-  bool wake = false;
-  {
-    std::lock_guard<std::mutex> hold(s.lock);
-    s.arrived = end;
-    // Waking the worker for every row or two would cost more than the rows' work.
-    wake = end - s.taken >= 8 || end == s.inH;
-  }
-  if (wake)
-    s.rowsArrived.notify_one();
+  if (s.handover)
+    s.handover->Publish(end);
+  else
+    s.Use(end);
 }
 
 bool StreamingResampler::Finish() {

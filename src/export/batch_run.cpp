@@ -8,27 +8,54 @@
 
 namespace ornalume {
 
-int CheckRunPreconditions(size_t catalogueCount, int rowCount) {
+RunPrecondition CheckRunPreconditions(size_t catalogueCount, int rowCount) {
   if (catalogueCount == 0)
-    return 2;
+    return RunPrecondition::kNoFrames;
   if (rowCount == 0)
-    return 1;
-  return 0;
+    return RunPrecondition::kNoPhotos;
+  return RunPrecondition::kReady;
+}
+
+PhotoOutcome OutcomeOfRender(int renderCode) {
+  switch (renderCode) {
+    case kRenderComposed:
+      return PhotoOutcome::kComposed;
+    case kRenderLogoFailed:
+      return PhotoOutcome::kLogoFailed;
+    default:
+      return PhotoOutcome::kFrameFailed;
+  }
+}
+
+int OutcomeNumber(PhotoOutcome outcome) {
+  switch (outcome) {
+    case PhotoOutcome::kComposed:
+      return 0;
+    case PhotoOutcome::kLoadFailed:
+    case PhotoOutcome::kFrameFailed:
+      return 1;
+    case PhotoOutcome::kResampleFailed:
+      return 2;
+    case PhotoOutcome::kLogoFailed:
+      return kRenderLogoFailed;
+  }
+  return 1;
 }
 
 std::string OverSizeLimitNote(int maxSizeKB) {
   return "已按最低质量保存, 仍超过 " + std::to_string(maxSizeKB) + " KB";
 }
 
-std::string_view PreconditionMessage(int code) {
-  switch (code) {
-    case 1:
+std::string_view PreconditionMessage(RunPrecondition precondition) {
+  switch (precondition) {
+    case RunPrecondition::kNoPhotos:
       return kMessageNoPhotos;
-    case 2:
+    case RunPrecondition::kNoFrames:
       return kMessageNoFrames;
-    default:
-      return {};
+    case RunPrecondition::kReady:
+      break;
   }
+  return {};
 }
 
 BatchRun::BatchRun(PhotoList& list, const LibraryView& library, RunSettings settings,
@@ -78,15 +105,19 @@ void BatchRun::MarkFailed(int index, std::string_view result, FailureReason reas
 namespace {
 
 // Why a photo that was read did not become an output.
-FailureReason ReasonForOutcome(int outcome) {
+FailureReason ReasonForOutcome(PhotoOutcome outcome) {
   switch (outcome) {
-    case kProcessResampleFailed:
+    case PhotoOutcome::kResampleFailed:
       return FailureReason::kTooManyPixels;
-    case kRenderLogoFailed:
+    case PhotoOutcome::kLogoFailed:
       return FailureReason::kLogoDoesNotFit;
-    default:
+    case PhotoOutcome::kFrameFailed:
       return FailureReason::kFrameMissing;
+    case PhotoOutcome::kComposed:
+    case PhotoOutcome::kLoadFailed:
+      break;
   }
+  return FailureReason::kNone;
 }
 
 }  // namespace
@@ -120,14 +151,14 @@ FrameRef BatchRun::GiveSettings(PhotoRow& row) {
   return frame;
 }
 
-int BatchRun::ProcessPhoto(int index) {
+PhotoOutcome BatchRun::ProcessPhoto(int index) {
   // A failure inside one photo's work (an allocation in a plane copy, a codec's exception) stays
   // with that photo: before its decode finished it is a failed load, after it a failed
   // composition, and the run goes on with the next photo.
   PhotoRow& row = list_.Row(index);
   const PhotoRow before = row;
   bool loaded = false;
-  int outcome = kProcessComposed;
+  PhotoOutcome outcome = PhotoOutcome::kComposed;
   try {
     outcome = ProcessPhotoUnguarded(index, loaded);
     row.Note = PipelineOf(index).Note();
@@ -135,17 +166,17 @@ int BatchRun::ProcessPhoto(int index) {
     if (!loaded) {
       row = before;
       MarkFailed(index, kResultLoadFailed, FailureReason::kTooManyPixels);
-      return kProcessLoadFailed;
+      return PhotoOutcome::kLoadFailed;
     }
-    outcome = kProcessResampleFailed;
+    outcome = PhotoOutcome::kResampleFailed;
   }
   // A photo that was read yet made no output says so, with the reason, like any other failure.
-  if (outcome != kProcessComposed && outcome != kProcessLoadFailed)
+  if (outcome != PhotoOutcome::kComposed && outcome != PhotoOutcome::kLoadFailed)
     MarkFailed(index, kResultProcessFailed, ReasonForOutcome(outcome));
   return outcome;
 }
 
-int BatchRun::ProcessPhotoUnguarded(int index, bool& loaded) {
+PhotoOutcome BatchRun::ProcessPhotoUnguarded(int index, bool& loaded) {
   PhotoRow& row = list_.Row(index);
   PhotoEntry& entry = row.Entry;
   PhotoPipeline& pipeline = PipelineOf(index);
@@ -165,7 +196,7 @@ int BatchRun::ProcessPhotoUnguarded(int index, bool& loaded) {
     } catch (...) {
       // As a draw failing after the load did: the photo has its settings, no frame, no output.
       GiveSettings(row);
-      return kProcessResampleFailed;
+      return PhotoOutcome::kResampleFailed;
     }
   }
   const auto giveBack = [this, &drawn] {
@@ -193,37 +224,39 @@ int BatchRun::ProcessPhotoUnguarded(int index, bool& loaded) {
           row = before;
           MarkFailed(index, kResultLoadFailed, ReasonForLoad(row.FullPath(), CodecError::kCorrupt));
           giveBack();
-          return kProcessLoadFailed;
+          return PhotoOutcome::kLoadFailed;
         case PhotoPipeline::StreamOutcome::kShrinkFailed:
-          return kProcessResampleFailed;
+          return PhotoOutcome::kResampleFailed;
         case PhotoPipeline::StreamOutcome::kDone:
           break;
       }
-      return pipeline.Compose(frame, entry.Logo.LogoIndex, entry.Logo.LogoPos, entry.Logo.LogoInPic);
+      return OutcomeOfRender(
+          pipeline.Compose(frame, entry.Logo.LogoIndex, entry.Logo.LogoPos, entry.Logo.LogoInPic));
     }
   }
 
   if (const CodecResult read = pipeline.Load(row.FullPath()); !read.ok()) {
     MarkFailed(index, kResultLoadFailed, ReasonForLoad(row.FullPath(), read.error));
     giveBack();
-    return kProcessLoadFailed;
+    return PhotoOutcome::kLoadFailed;
   }
   loaded = true;
   FrameRef frame = GiveSettings(row);
   if (!pipeline.Turn(entry.RotateIndex)) {
     giveBack();
-    return kProcessResampleFailed;
+    return PhotoOutcome::kResampleFailed;
   }
   if (frame == kFrameUnassigned) {
     const size_t count = library_.catalogue ? library_.catalogue->Count() : 0;
     if (count == 0)
-      return kRenderFrameFailed;
+      return PhotoOutcome::kFrameFailed;
     TakeDrawnFrame(row, drawn ? *drawn : DrawFrame());
     frame = entry.Frame;
   }
   if (!pipeline.Shrink(frame))
-    return kProcessResampleFailed;
-  return pipeline.Compose(frame, entry.Logo.LogoIndex, entry.Logo.LogoPos, entry.Logo.LogoInPic);
+    return PhotoOutcome::kResampleFailed;
+  return OutcomeOfRender(
+      pipeline.Compose(frame, entry.Logo.LogoIndex, entry.Logo.LogoPos, entry.Logo.LogoInPic));
 }
 
 void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {
@@ -308,15 +341,15 @@ RunSummary BatchRun::Run(const RunCallbacks& callbacks) {
   // Every composed photo of a run is encoded, so its encode may start while it still loads.
   for (PhotoPipeline& pipeline : pipelines_)
     pipeline.SetEncodeAhead(true);
-  std::future<int> ahead;
+  std::future<PhotoOutcome> ahead;
   int reached = count;  // rows from here on were left untouched by a cancel
   for (int i = 0; i < count; ++i) {
     if (callbacks.progress)
       callbacks.progress(i + 1, count, list_.Row(i).FileName);
-    const int outcome = ahead.valid() ? ahead.get() : ProcessPhoto(i);
+    const PhotoOutcome outcome = ahead.valid() ? ahead.get() : ProcessPhoto(i);
     if (callbacks.rowChanged)
       callbacks.rowChanged(i);
-    if (outcome != kProcessComposed)
+    if (outcome != PhotoOutcome::kComposed)
       continue;
     if (callbacks.cancelRequested && callbacks.cancelRequested()) {
       summary.cancelled = true;

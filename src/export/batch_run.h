@@ -29,13 +29,25 @@ inline constexpr std::string_view kMessageSomeFailed = "有文件操作未获成
 // The note of a saved photo that is over the size limit even at the lowest quality.
 std::string OverSizeLimitNote(int maxSizeKB);
 
-// 0 ready, 1 the list is empty, 2 the catalogue is empty (checked first).
-int CheckRunPreconditions(size_t catalogueCount, int rowCount);
-// The message for a failed precondition; empty for 0.
-std::string_view PreconditionMessage(int code);
+// Whether a run can start: the catalogue is checked first.
+enum class RunPrecondition { kReady, kNoPhotos, kNoFrames };
+RunPrecondition CheckRunPreconditions(size_t catalogueCount, int rowCount);
+// The message for a failed precondition; empty when ready.
+std::string_view PreconditionMessage(RunPrecondition precondition);
 
-// Outcome codes of one photo's processing; other values are the render's failure code.
-enum ProcessOutcome : int { kProcessComposed = 0, kProcessLoadFailed = 1, kProcessResampleFailed = 2 };
+// How one photo's processing ended.
+enum class PhotoOutcome {
+  kComposed,        // composed: ready to be saved
+  kLoadFailed,      // the photo could not be read
+  kResampleFailed,  // turning or resizing failed (no memory for the work)
+  kFrameFailed,     // the frame's picture could not be loaded
+  kLogoFailed,      // the composition stands, the logo could not be drawn
+};
+// The outcome of a composition by its render code.
+PhotoOutcome OutcomeOfRender(int renderCode);
+// The number scripts read for an outcome ("result" in the command line's JSON): 0 composed, 1 a
+// failed load or frame, 2 a failed resize, 10 a failed logo, as they always were.
+int OutcomeNumber(PhotoOutcome outcome);
 
 // The hooks through which a front end follows and steers the run.
 struct RunCallbacks {
@@ -73,7 +85,7 @@ class BatchRun {
   RunSummary Run(const RunCallbacks& callbacks);
 
   // One photo up to its composition; the composition is then in Canvas().
-  int ProcessPhoto(int row);
+  PhotoOutcome ProcessPhoto(int row);
   // Derives the output path (asking when needed), writes Canvas() and sets the result text.
   void SavePhoto(int row, const OverwriteQuestionFn& ask);
 
@@ -93,7 +105,7 @@ class BatchRun {
  private:
   // ProcessPhoto and SavePhoto without the guard that keeps a failure to its row; `loaded` is
   // set once the photo's decode is done.
-  int ProcessPhotoUnguarded(int row, bool& loaded);
+  PhotoOutcome ProcessPhotoUnguarded(int row, bool& loaded);
   void SavePhotoUnguarded(int row, const OverwriteQuestionFn& ask);
   std::string FrameTextOf(FrameRef frame) const;
   // A photo without settings receives the run's defaults; returns the frame they name (which

@@ -2,13 +2,9 @@
 #include "export/photo_pipeline.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "compose/codec/image_header.h"
@@ -20,6 +16,7 @@
 #include "compose/orientation.h"
 #include "compose/photo_loader.h"
 #include "compose/rotate.h"
+#include "compose/row_handover.h"
 
 namespace ornalume {
 
@@ -90,72 +87,6 @@ void ReleaseEncodedRows(RasterImage& canvas, int end, int& releasedTo) {
   releasedTo = end;
 }
 
-// Runs a hook on a worker thread with the number of rows the decoding thread has finished, so
-// that the rows are used (encoded) while the next ones decode. Without a thread to be had the
-// hook runs on the decoding thread.
-class RowRelay {
- public:
-  explicit RowRelay(std::function<void(int)> hook) : hook_(std::move(hook)) {
-    try {
-      worker_ = std::thread([this] { Work(); });
-    } catch (const std::system_error&) {
-    }
-  }
-  ~RowRelay() { Finish(); }
-  RowRelay(const RowRelay&) = delete;
-  RowRelay& operator=(const RowRelay&) = delete;
-
-  void Done(int rows) {
-    if (!worker_.joinable()) {
-      hook_(rows);
-      return;
-    }
-    bool wake = false;
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      done_ = rows;
-      // Waking the worker for every row or two would cost more than the rows' work.
-      wake = rows - taken_ >= 16;
-    }
-    if (wake)
-      arrived_.notify_one();
-  }
-  // No more rows: waits until the hook has seen every row done.
-  void Finish() {
-    if (!worker_.joinable())
-      return;
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      closed_ = true;
-    }
-    arrived_.notify_one();
-    worker_.join();
-  }
-
- private:
-  void Work() {
-    for (;;) {
-      int rows = 0;
-      {
-        std::unique_lock<std::mutex> hold(lock_);
-        arrived_.wait(hold, [this] { return done_ - taken_ >= 16 || closed_; });
-        if (done_ == taken_)
-          return;  // closed, and every row done was handed on
-        rows = taken_ = done_;
-      }
-      hook_(rows);
-    }
-  }
-
-  std::function<void(int)> hook_;
-  std::thread worker_;
-  std::mutex lock_;
-  std::condition_variable arrived_;
-  int done_ = 0;
-  int taken_ = 0;
-  bool closed_ = false;
-};
-
 // The size the photo takes before the frame is added.
 Size TargetSizeFor(const LibraryView& library, FrameRef frame, Size photo, const ResizeRules& rules) {
   const FrameSkin* skin = library.catalogue ? library.catalogue->Find(frame) : nullptr;
@@ -204,14 +135,14 @@ class ResamplingSink final : public CheckedSink {
 // Decodes rows straight into the photo's place on the canvas.
 class PlacingSink final : public CheckedSink {
  public:
-  PlacingSink(RasterImage& canvas, Rect place, RowRelay* relay)
-      : canvas_(canvas), place_(place), relay_(relay) {}
+  PlacingSink(RasterImage& canvas, Rect place, RowHandover* handover)
+      : canvas_(canvas), place_(place), handover_(handover) {}
   uint8_t* Row(int y) override {
     return canvas_.Row(place_.top + y) + 3 * static_cast<std::ptrdiff_t>(place_.left);
   }
   void RowsDone(int end) override {
-    if (relay_ != nullptr)
-      relay_->Done(end);
+    if (handover_ != nullptr)
+      handover_->Publish(end);
   }
 
  private:
@@ -220,7 +151,7 @@ class PlacingSink final : public CheckedSink {
   }
   RasterImage& canvas_;
   Rect place_;
-  RowRelay* relay_;  // told of finished rows when the photo is encoded during its load
+  RowHandover* handover_;  // given the finished rows when the photo is encoded during its load
 };
 
 // Decodes rows into a small ring and moves each finished row's pixels to where the camera
@@ -474,7 +405,9 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
   // ahead of that.
   const bool ahead = place && !turned && EncodesAhead() && StartAhead(frame, logo, position, onPhoto, *place);
   const auto encodeMadeRows = [this](int rows) { EncodeReadyRows(ahead_.holeTop + rows); };
-  std::unique_ptr<RowRelay> relay;
+  // The encoder reads canvas rows the decoder has finished while the decoder writes the next
+  // ones; it writes none, so it gives no rows back.
+  std::unique_ptr<RowHandover> relay;
   if (plan.road == StreamPlan::Road::kIntoCanvas) {
     if (!place)
       return StreamOutcome::kLoadFailed;
@@ -483,7 +416,7 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
                                            plan.height);
     } else {
       if (ahead)
-        relay = std::make_unique<RowRelay>(encodeMadeRows);
+        relay = std::make_unique<RowHandover>(encodeMadeRows, 16);
       sink = std::make_unique<PlacingSink>(context_.CompositionCanvas, *place, relay.get());
     }
   } else {
@@ -508,7 +441,7 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
   // The worker is done with the canvas or work image before anything else touches them.
   const bool resampled = plan.road == StreamPlan::Road::kShrink && resampler_.Finish();
   if (relay)
-    relay->Finish();
+    relay->Close();
   FinishAhead(decoded.ok() && (resampled || plan.road == StreamPlan::Road::kIntoCanvas) &&
               !sink->SizeMismatch(plan.width, plan.height));
   if (sink->SizeMismatch(plan.width, plan.height)) {

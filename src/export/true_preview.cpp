@@ -37,14 +37,15 @@ TruePreviewResult RenderTruePreview(const TruePreviewRequest& request, int threa
   // No frame is ever drawn at random here (the entry names one), so the generator is never asked.
   BatchRun run(
       list, request.library.View(), request.settings, [](int) { return 0; }, threads);
-  result.outcome = run.ProcessPhoto(0);
-  if (result.outcome == kProcessLoadFailed || result.outcome == kProcessResampleFailed)
+  const PhotoOutcome outcome = run.ProcessPhoto(0);
+  result.outcome = OutcomeNumber(outcome);
+  if (outcome == PhotoOutcome::kLoadFailed || outcome == PhotoOutcome::kResampleFailed)
     return result;
   // A frame or logo failure still leaves the canvas the window would show.
   result.outputWidth = run.Canvas().Width();
   result.outputHeight = run.Canvas().Height();
   if (!FitToView(run.Canvas(), request.viewWidth, request.viewHeight, result.picture, threads))
-    result.outcome = kProcessResampleFailed;
+    result.outcome = OutcomeNumber(PhotoOutcome::kResampleFailed);
   return result;
 }
 

@@ -298,73 +298,27 @@ OutputResult OutputFile::Commit(OnExisting existing) {
     if (exists && existing == OnExisting::kKeep)
       return OutputResult::Fail(EEXIST);  // the finished file stays for another name
     OutputResult placed;
-    if (exists) {
-      if (S_ISDIR(old.st_mode)) {
-        placed = OutputResult::Fail(EISDIR);
-      } else if (!S_ISREG(old.st_mode)) {
-        placed = OutputResult::Fail(EINVAL);
-      } else if (!Writable(dir_fd_, name_, old)) {
-        placed = OutputResult::Fail(EACCES);
-      } else if (old.st_nlink > 1) {
-        // Every link must see the new content, so the old file is rewritten rather than
-        // replaced by a new one under this single name.
-        const int old_fd = ::openat(dir_fd_, name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (old_fd < 0) {
-          placed = OutputResult::Fail(errno);
-        } else {
-          struct stat mine {};
-          placed = ::fstat(fd_, &mine) == 0 ? RewriteInPlace(old_fd, static_cast<uint64_t>(mine.st_size))
-                                            : OutputResult::Fail(errno);
-          ::close(old_fd);
-        }
-        if (placed.ok())
-          committed_ = true;
-        Discard();
-        return placed;
-      } else {
-        (void)::fchmod(fd_, old.st_mode & 07777);
-        (void)::fchown(fd_, old.st_uid, old.st_gid);  // only root may give a file away
-        if (temp_name_.empty()) {
-          // An unnamed file can only be linked to a free name: give it a hidden one first.
-          std::mt19937 random(std::random_device{}());
-          const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
-          int error = EEXIST;
-          for (int tries = 0; tries < 100 && error == EEXIST; ++tries) {
-            const std::string candidate = HiddenName(random);
-            error = ::linkat(AT_FDCWD, proc.c_str(), dir_fd_, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0
-                        ? 0
-                        : errno;
-            if (error == 0)
-              temp_name_ = candidate;
-          }
-          if (error != 0)
-            placed = OutputResult::Fail(error);
-        }
-        if (placed.ok() && ::renameat(dir_fd_, temp_name_.c_str(), dir_fd_, name_.c_str()) != 0)
-          placed = OutputResult::Fail(errno);
-        if (placed.ok())
-          temp_name_.clear();
-      }
-    } else {
-      (void)::fchmod(fd_, static_cast<mode_t>(options_.new_mode) & 07777 & ~CurrentUmask());
-      if (temp_name_.empty()) {
-        const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
-        if (::linkat(AT_FDCWD, proc.c_str(), dir_fd_, name_.c_str(), AT_SYMLINK_FOLLOW) != 0)
-          placed = OutputResult::Fail(errno);
-      } else {
-        int error = ::linkat(dir_fd_, temp_name_.c_str(), dir_fd_, name_.c_str(), 0) == 0 ? 0 : errno;
-        if (error == EPERM || error == EOPNOTSUPP || error == EMLINK)
-          error = RenameNoReplace(dir_fd_, temp_name_.c_str(), name_.c_str());
-        if (error == 0) {
-          (void)::unlinkat(dir_fd_, temp_name_.c_str(), 0);  // gone already after a rename
-          temp_name_.clear();
-        } else {
-          placed = OutputResult::Fail(error);
-        }
-      }
+    if (!exists) {
+      placed = PlaceNew();
       // Another writer took the name since it was looked at: settle it as an existing file.
       if (placed.error == EEXIST)
         continue;
+    } else if (S_ISDIR(old.st_mode)) {
+      placed = OutputResult::Fail(EISDIR);
+    } else if (!S_ISREG(old.st_mode)) {
+      placed = OutputResult::Fail(EINVAL);
+    } else if (!Writable(dir_fd_, name_, old)) {
+      placed = OutputResult::Fail(EACCES);
+    } else if (old.st_nlink > 1) {
+      // Every link must see the new content, so the old file is rewritten rather than replaced
+      // by a new one under this single name.
+      placed = RewriteLinked();
+      if (placed.ok())
+        committed_ = true;
+      Discard();
+      return placed;
+    } else {
+      placed = ReplaceExisting(old);
     }
     if (!placed.ok()) {
       Discard();
@@ -377,6 +331,60 @@ OutputResult OutputFile::Commit(OnExisting existing) {
   }
   Discard();
   return OutputResult::Fail(EEXIST);
+}
+
+OutputResult OutputFile::PlaceNew() {
+  (void)::fchmod(fd_, static_cast<mode_t>(options_.new_mode) & 07777 & ~CurrentUmask());
+  if (temp_name_.empty()) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, proc.c_str(), dir_fd_, name_.c_str(), AT_SYMLINK_FOLLOW) != 0)
+      return OutputResult::Fail(errno);
+    return {};
+  }
+  int error = ::linkat(dir_fd_, temp_name_.c_str(), dir_fd_, name_.c_str(), 0) == 0 ? 0 : errno;
+  if (error == EPERM || error == EOPNOTSUPP || error == EMLINK)
+    error = RenameNoReplace(dir_fd_, temp_name_.c_str(), name_.c_str());
+  if (error != 0)
+    return OutputResult::Fail(error);
+  (void)::unlinkat(dir_fd_, temp_name_.c_str(), 0);  // gone already after a rename
+  temp_name_.clear();
+  return {};
+}
+
+OutputResult OutputFile::ReplaceExisting(const struct stat& old) {
+  (void)::fchmod(fd_, old.st_mode & 07777);
+  (void)::fchown(fd_, old.st_uid, old.st_gid);  // only root may give a file away
+  if (temp_name_.empty()) {
+    // An unnamed file can only be linked to a free name: give it a hidden one first.
+    std::mt19937 random(std::random_device{}());
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
+    int error = EEXIST;
+    for (int tries = 0; tries < 100 && error == EEXIST; ++tries) {
+      const std::string candidate = HiddenName(random);
+      error =
+          ::linkat(AT_FDCWD, proc.c_str(), dir_fd_, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+      if (error == 0)
+        temp_name_ = candidate;
+    }
+    if (error != 0)
+      return OutputResult::Fail(error);
+  }
+  if (::renameat(dir_fd_, temp_name_.c_str(), dir_fd_, name_.c_str()) != 0)
+    return OutputResult::Fail(errno);
+  temp_name_.clear();
+  return {};
+}
+
+OutputResult OutputFile::RewriteLinked() {
+  const int old_fd = ::openat(dir_fd_, name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (old_fd < 0)
+    return OutputResult::Fail(errno);
+  struct stat mine {};
+  const OutputResult placed = ::fstat(fd_, &mine) == 0
+                                  ? RewriteInPlace(old_fd, static_cast<uint64_t>(mine.st_size))
+                                  : OutputResult::Fail(errno);
+  ::close(old_fd);
+  return placed;
 }
 
 OutputResult OutputFile::Retarget(const std::string& path) {

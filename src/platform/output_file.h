@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+struct stat;
+
 namespace ornalume {
 
 // What a finished output does to a file already at its name.
@@ -78,6 +80,12 @@ class OutputFile {
   OutputFile() = default;
   OutputResult Open(const std::string& path);
   OutputResult Finish();
+  // The three ways Commit puts the finished file at its name: under a free name; in place of an
+  // existing file (its mode and owner kept); or, for a file with other hard links, by rewriting
+  // the old file's content so that every link sees the new picture.
+  OutputResult PlaceNew();
+  OutputResult ReplaceExisting(const struct stat& old);
+  OutputResult RewriteLinked();
   OutputResult RewriteInPlace(int old_fd, uint64_t size);
   void Discard();
   static ssize_t CookieWrite(void* self, const char* data, size_t size);

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/batch_run_controller.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QPointer>
-#include <QThread>
 #include <memory>
 #include <random>
 
@@ -15,6 +12,7 @@
 #include "ui/main_window.h"
 #include "ui/overwrite_question.h"
 #include "ui/progress_dialog.h"
+#include "ui/run_job.h"
 #include "ui/select_path_dialog.h"
 #include "ui/wait_cursor.h"
 
@@ -40,6 +38,7 @@ BatchRunController::BatchRunController(TFrmOrnalume_Main& window, TZTRegistryCon
       progress_(new ProcessHintDialog(&window)),
       question_(new ConfimOverwriteDlg(&window)) {
   setObjectName(QStringLiteral("BatchRunController"));
+  cancel_source_ = [progress = progress_] { return progress->CancelRequested(); };
   summary_ = [this](QWidget* parent, const RunReport& report) {
     RunSummaryDialog dialog(report, open_folder_, parent);
     dialog.exec();
@@ -53,7 +52,10 @@ BatchRunController::BatchRunController(TFrmOrnalume_Main& window, TZTRegistryCon
   });
 }
 
-BatchRunController::~BatchRunController() = default;
+// The job goes first: it stops and joins its worker, which reads the progress dialog's flag.
+BatchRunController::~BatchRunController() {
+  job_.reset();
+}
 
 void BatchRunController::Button_StartOperateClick() {
   // The progress dialog keeps the window from taking input; this covers a call from code.
@@ -61,8 +63,9 @@ void BatchRunController::Button_StartOperateClick() {
     return;
   }
   PhotoList& photos = window_.Photos();
-  if (const int code = CheckRunPreconditions(window_.Catalogue().Count(), photos.Count()); code != 0) {
-    message_(&window_, FromUtf8(PreconditionMessage(code)));
+  if (const RunPrecondition ready = CheckRunPreconditions(window_.Catalogue().Count(), photos.Count());
+      ready != RunPrecondition::kReady) {
+    message_(&window_, FromUtf8(PreconditionMessage(ready)));
     return;
   }
 
@@ -91,107 +94,74 @@ void BatchRunController::Button_StartOperateClick() {
   progress_->SetFileName(QString());
   progress_->setWindowTitle(QStringLiteral("添加边框"));
   progress_->ShowProgress();
-  const int remembered = window_.SelectedRow();
-  {
-    const WaitCursor wait;
-    window_.MarkPhotoNotLoaded();
-    try {
-      RunOnWorker(options);
-    } catch (...) {
-      // Setting the run up failed (no memory for the list's copy): the cleared rows make the
-      // summary report it, and the window comes back as after any run.
-    }
-    progress_->CloseProgress();
+  remembered_row_ = window_.SelectedRow();
+  wait_ = std::make_unique<WaitCursor>();
+  window_.MarkPhotoNotLoaded();
+  try {
+    StartJob(options);
+  } catch (...) {
+    // Setting the run up failed (no memory for the list's copy): the cleared rows make the
+    // summary report it, and the window comes back as after any run.
+    job_.reset();
+    EndRun();
   }
-  running_ = false;
-  FinishRun(remembered);
 }
 
-void BatchRunController::RunOnWorker(const ExportOptions& options) {
-  // The worker has its own copy of the list; the window's rows follow through rowChanged, on the
-  // window's thread, so nothing the window paints is written from two threads.
-  PhotoList work = window_.Photos();
-  // The worker reads the window's own catalogue: a rename or favourite toggle cannot happen
-  // meanwhile, since the progress dialog and the overwrite question keep the window from input.
-  // Everything else comes from the settings store, as for the preview and the command line; the
-  // window's controls wrote it there the moment they changed.
+void BatchRunController::StartJob(const ExportOptions& options) {
+  // Everything but the window's own choices comes from the settings store, as for the preview
+  // and the command line; the window's controls wrote it there the moment they changed.
   RunSettings settings = ReadRunSettings(store_, static_cast<int>(library_.Logos.size()));
   settings.Options = options;
   settings.DefaultFrame = window_.CurrentFrameRef();
-  std::mt19937 random = window_.Random();
-  BatchRun run(
-      work, library_.View(), std::move(settings),
-      [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }, threads_);
-
-  RunCallbacks callbacks;
-  // The worker waits until the window has shown the next file: a Cancel pressed up to then
-  // stops the run before that photo is saved, as when the window processes its messages.
-  callbacks.progress = [this](int position, int, const std::string& fileName) {
-    QMetaObject::invokeMethod(
-        progress_,
-        [this, position, name = QString::fromStdString(fileName)] {
-          progress_->SetFileName(name);
-          progress_->SetPosition(position);
-        },
-        Qt::BlockingQueuedConnection);
-  };
-  callbacks.cancelRequested = [this] { return progress_->CancelRequested(); };
-  const auto asking = [this](bool original) {
-    return [this, original](const std::string& name) {
-      OverwriteAnswer answer = OverwriteAnswer::No;
-      QMetaObject::invokeMethod(
-          this,
-          [this, &name, original] {
-            progress_->CloseProgress();
-            const OverwriteAnswer given = original ? question_->AskOriginal(name) : question_->Ask(name);
-            progress_->ShowProgress();
-            return given;
-          },
-          Qt::BlockingQueuedConnection, &answer);
-      return answer;
-    };
-  };
-  callbacks.askOverwrite = asking(false);
-  callbacks.askReplaceOriginal = asking(true);
-  callbacks.rowChanged = [this, &work](int row) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, row, copy = work.Row(row)] {
-          PhotoRow& target = window_.Photos().Row(row);
-          target.Entry = copy.Entry;
-          target.FrameText = copy.FrameText;
-          target.ResultText = copy.ResultText;
-          target.ResultReason = copy.ResultReason;
-          target.Note = copy.Note;
-          window_.ShowListRow(row);
-        },
-        Qt::QueuedConnection);
-  };
-
-  // The run keeps every photo's failure to its row. Whatever still escapes it (a front-end hook)
-  // ends the run here like a cancel: the rows show how far it came and the summary follows, so
-  // the window never stays behind a progress dialog.
-  QEventLoop loop;
-  QThread* worker = QThread::create([&] {
-    try {
-      last_summary_ = run.Run(callbacks);
-    } catch (...) {
-    }
+  // The job works on its own copy of the list; the window's rows follow through rowChanged. It
+  // reads the window's own catalogue: a rename or favourite toggle cannot happen meanwhile, since
+  // the progress dialog and the overwrite question keep the window from input.
+  job_ = std::make_unique<RunJob>(window_.Photos(), library_.View(), std::move(settings), window_.Random(),
+                                  threads_, cancel_source_);
+  connect(job_.get(), &RunJob::progressed, this, [this](int position, const QString& name) {
+    progress_->SetFileName(name);
+    progress_->SetPosition(position);
   });
-  connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-  worker->start();
-  loop.exec();
-  worker->wait();
-  delete worker;
-  // Row updates still queued behind the end of the run are applied now, before the summary.
-  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-  // A run that came to its end counted every row; only then does it know every output.
-  if (last_summary_.saved + last_summary_.failed + last_summary_.notReached == work.Count()) {
-    for (int i = 0; i < work.Count(); ++i) {
-      last_outputs_.push_back(run.OutputPathOf(i));
-    }
-  }
-  window_.Random() = random;
+  connect(job_.get(), &RunJob::rowChanged, this, [this](int index, const PhotoRow& row) {
+    PhotoRow& target = window_.Photos().Row(index);
+    target.Entry = row.Entry;
+    target.FrameText = row.FrameText;
+    target.ResultText = row.ResultText;
+    target.ResultReason = row.ResultReason;
+    target.Note = row.Note;
+    window_.ShowListRow(index);
+  });
+  connect(job_.get(), &RunJob::questionAsked, this, [this](const QString& name, bool original) {
+    progress_->CloseProgress([this, name, original] {
+      if (!job_) {
+        return;
+      }
+      const std::string text = name.toStdString();
+      const OverwriteAnswer answer = original ? question_->AskOriginal(text) : question_->Ask(text);
+      progress_->ShowProgress();
+      if (job_) {
+        job_->Answer(answer);
+      }
+    });
+  });
+  connect(job_.get(), &RunJob::finished, this, [this] {
+    last_summary_ = job_->Summary();
+    last_outputs_ = job_->Outputs();
+    window_.Random() = job_->Random();
+    // The job is deleted later: this runs inside its own signal.
+    job_.release()->deleteLater();
+    EndRun();
+  });
+  job_->Start();
+}
+
+void BatchRunController::EndRun() {
+  progress_->CloseProgress([this] {
+    wait_.reset();
+    running_ = false;
+    FinishRun(remembered_row_);
+    emit runFinished();
+  });
 }
 
 void BatchRunController::FinishRun(int rememberedRow) {

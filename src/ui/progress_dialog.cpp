@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ui/progress_dialog.h"
 
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -135,21 +134,26 @@ void ProcessHintDialog::ShowProgress() {
   working_.start();
 }
 
-void ProcessHintDialog::CloseProgress() {
-  if (!isVisible()) {
-    return;
-  }
-  const qint64 left = kMinimumShownMs - shown_.elapsed();
+void ProcessHintDialog::CloseProgress(std::function<void()> then) {
+  const auto close = [this, then = std::move(then)] {
+    if (isVisible()) {
+      if (working_.isValid()) {
+        worked_ms_ += working_.elapsed();
+        working_.invalidate();
+      }
+      hide();
+    }
+    if (then) {
+      then();
+    }
+  };
+  const qint64 left = isVisible() ? kMinimumShownMs - shown_.elapsed() : 0;
   if (left > 0) {
-    QEventLoop wait;
-    QTimer::singleShot(static_cast<int>(left), &wait, &QEventLoop::quit);
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    // A timer, not a wait: the window keeps handling its events and nothing runs nested.
+    QTimer::singleShot(static_cast<int>(left), this, close);
+  } else {
+    close();
   }
-  if (working_.isValid()) {
-    worked_ms_ += working_.elapsed();
-    working_.invalidate();
-  }
-  hide();
 }
 
 }  // namespace ornalume

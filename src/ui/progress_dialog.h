@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <atomic>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -30,8 +31,9 @@ class ProcessHintDialog : public QDialog {
   void SetFileName(const QString& name);
   // Shows the window and clears the cancel flag.
   void ShowProgress();
-  // Hides the window, first waiting (with events running) until it was up long enough.
-  void CloseProgress();
+  // Hides the window once it was up long enough, then calls `then` (at once when it was up long
+  // enough or not shown; otherwise later, from the window's event loop).
+  void CloseProgress(std::function<void()> then = {});
   bool CancelRequested() const { return cancel_.load(); }
   void Button_CancelClick() { cancel_.store(true); }
 

@@ -120,11 +120,12 @@ class BatchRunTest : public ::testing::Test {
 };
 
 TEST(CheckRunPreconditions, CatalogueIsCheckedFirst) {
-  EXPECT_EQ(CheckRunPreconditions(0, 0), 2);
-  EXPECT_EQ(PreconditionMessage(2), "无可用的边框效果！");
-  EXPECT_EQ(CheckRunPreconditions(3, 0), 1);
-  EXPECT_EQ(PreconditionMessage(1), "请先在文件列表中添加你准备处理的文件!");
-  EXPECT_EQ(CheckRunPreconditions(3, 2), 0);
+  EXPECT_EQ(CheckRunPreconditions(0, 0), RunPrecondition::kNoFrames);
+  EXPECT_EQ(PreconditionMessage(RunPrecondition::kNoFrames), "无可用的边框效果！");
+  EXPECT_EQ(CheckRunPreconditions(3, 0), RunPrecondition::kNoPhotos);
+  EXPECT_EQ(PreconditionMessage(RunPrecondition::kNoPhotos), "请先在文件列表中添加你准备处理的文件!");
+  EXPECT_EQ(CheckRunPreconditions(3, 2), RunPrecondition::kReady);
+  EXPECT_TRUE(PreconditionMessage(RunPrecondition::kReady).empty());
 }
 
 TEST_F(BatchRunTest, WritesJpegOutputsCarryingTheSourceSegmentsAndReportsFailures) {
@@ -378,6 +379,25 @@ TEST_F(BatchRunTest, AnOriginalPhotoIsReplacedOnlyWhenTheQuestionForOriginalsSay
     outputs_.clear();
     EXPECT_EQ(a.ResultReason, c.replaced ? "" : std::string(kNoteOriginalKept));
   }
+}
+
+// A frame whose picture is gone fails the photo with that reason; the code for it once shared its
+// number with a failed load, and such a row ended with no result and no reason at all.
+TEST_F(BatchRunTest, AFrameWhosePictureIsGoneFailsThePhotoAndSaysWhy) {
+  WriteText(skin_ + "Zz.INI",
+            "[Skin]\nfile=absent.bmp\nupleft=10 10\n[Make]\npic_drawpt=10 10\nextraspace=20 20\n");
+  Reload();
+  ASSERT_EQ(catalogue_.Count(), 3u);
+  ASSERT_EQ(catalogue_.Find(3)->DefFile, "Zz.INI");
+  Photo("a.jpg", 32, 32);
+  Photo("b.jpg", 32, 32);
+  list_.Row(0).Entry = {true, 0, 3, kLogoNone, kLogoBottomRight, true};
+  const RunSummary summary = Run(Options(".BMP"));
+  EXPECT_EQ(summary.failed, 1);
+  EXPECT_EQ(summary.saved, 1);
+  EXPECT_EQ(list_.Row(0).ResultText, "处理图片失败");
+  EXPECT_EQ(list_.Row(0).ResultReason, FailureReasonText(FailureReason::kFrameMissing));
+  EXPECT_EQ(list_.Row(1).ResultText, "v");
 }
 
 TEST_F(BatchRunTest, EveryFailedRowSaysWhy) {

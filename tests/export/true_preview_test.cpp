@@ -168,7 +168,7 @@ TEST_F(TruePreviewTest, FitsByThePreviewsZoomAndRefusesAPhotoWithoutOneOutput) {
   TruePreviewRequest missing = Request({true, 0, 1, 0, 7, true}, options, {}, 800, 600);
   missing.photoPath = dir_.File("gone.jpg");
   result = RenderTruePreview(missing, 1);
-  EXPECT_EQ(result.outcome, kProcessLoadFailed);
+  EXPECT_EQ(result.outcome, OutcomeNumber(PhotoOutcome::kLoadFailed));
 }
 
 TEST_F(TruePreviewTest, WorkerHandsOverOnlyTheNewestRequest) {

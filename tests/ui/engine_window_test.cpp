@@ -325,7 +325,7 @@ TEST_F(EngineWindowTest, TruePreviewIsTheRunsOutputOfTheUprightPhoto) {
   PhotoList rows = window->Photos();
   BatchRun run(rows, library.View(), ReadRunSettings(store, static_cast<int>(library.Logos.size())),
                [](int) { return 0; });
-  ASSERT_EQ(run.ProcessPhoto(0), kProcessComposed);
+  ASSERT_EQ(run.ProcessPhoto(0), PhotoOutcome::kComposed);
   RasterImage expected;
   ASSERT_TRUE(FitToView(run.Canvas(), Preview()->width(), Preview()->height(), expected, 1));
   EXPECT_EQ(Preview()->Picture(), ToQImage(expected));

@@ -152,10 +152,10 @@ int main(int argc, char** argv) {
       dialog->accept();
     });
   });
-  QTimer::singleShot(500, [&] {
-    window.findChild<QPushButton*>("Button_StartOperate")->click();
+  QObject::connect(&run, &BatchRunController::runFinished, [&] {
     Grab(folder, "after_run.png");
     QApplication::quit();
   });
+  QTimer::singleShot(500, [&] { window.findChild<QPushButton*>("Button_StartOperate")->click(); });
   return QApplication::exec();
 }

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTreeWidget>
 #include <memory>
 #include <string>
@@ -89,7 +90,7 @@ struct RunWindow {
       dialog->findChild<QCheckBox*>("CheckBox_UseNewPath")->setChecked(false);
       dialog->Button_OKClick();
     });
-    window->findChild<QPushButton*>("Button_StartOperate")->click();
+    ClickStartAndWait();
   }
 
   // Starts a run whose options dialog is confirmed with the output folder `out`.
@@ -99,7 +100,16 @@ struct RunWindow {
       dialog->findChild<QComboBox*>("ComboBox_NewFileSavePath")->setEditText(QString::fromStdString(out));
       dialog->Button_OKClick();
     });
+    ClickStartAndWait();
+  }
+
+  // The run is a job: the click returns at once, and the window reports its end.
+  void ClickStartAndWait() {
+    QSignalSpy finished(run, &BatchRunController::runFinished);
     window->findChild<QPushButton*>("Button_StartOperate")->click();
+    if (run->Running() && finished.count() == 0) {
+      EXPECT_TRUE(finished.wait(120000)) << "the run did not end";
+    }
   }
 
   std::vector<std::string> Results() const {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
@@ -166,6 +167,10 @@ TEST(RunWindow, CancelStopsBeforeTheNextComposedPhotoIsSaved) {
     f.window->AppendFiles({QString::fromStdString(f.AddPhoto(name))});
   }
   ProcessHintDialog& progress = f.run->Progress();
+  // The run does not wait for the window to show each photo, so a click is seen whenever the
+  // worker next looks. Here the worker itself sees the cancel once the first photo is on disk:
+  // the second, composed meanwhile, is the one the cancel must keep from being saved.
+  f.run->SetCancelSource([&] { return progress.CancelRequested() || fs::exists(f.out + "a.BMP"); });
   QObject::connect(&progress, &ProcessHintDialog::positionChanged, [&](int position) {
     if (position == 2) {
       progress.findChild<QPushButton*>("Button_Cancel")->click();
@@ -188,6 +193,7 @@ TEST(RunWindow, CancelStopsBeforeTheNextComposedPhotoIsSaved) {
 
   // The next run starts with a clear flag.
   QObject::disconnect(&progress, &ProcessHintDialog::positionChanged, nullptr, nullptr);
+  f.run->SetCancelSource([&] { return progress.CancelRequested(); });
   fs::remove_all(f.out);
   f.Start();
   EXPECT_EQ(f.Results(), (std::vector<std::string>{"v", "v", "v", "v"}));
@@ -310,7 +316,8 @@ TEST(RunWindow, TheProgressKeepsItsWidthAndTellsHowFarTheRunIs) {
     if (position == 0) {
       return;  // the run being set up
     }
-    QApplication::processEvents();
+    // Only the layouts: the run's next reports wait behind this one, in order.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     auto* cancel = progress.findChild<QPushButton*>("Button_Cancel");
     const QRect inside = progress.rect();
     seen.push_back({progress.width(), progress.ShownFileName(), progress.FileName(), progress.CountText(),
@@ -382,4 +389,42 @@ TEST(RunWindow, RandomAssignmentLeavesPhotosWithSettingsAlone) {
 }
 
 }  // namespace
+TEST(RunWindow, TheRunIsAJobThatLeavesTheWindowToItsEvents) {
+  RunWindow f;
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+    f.window->AppendFiles({QString::fromStdString(f.AddPhoto(name))});
+  }
+  testing::ModalDriver<TFrmOrnalume_ProcOptions> options([&f](TFrmOrnalume_ProcOptions* dialog) {
+    ++f.optionsShown;
+    dialog->findChild<QComboBox*>("ComboBox_NewFileSavePath")->setEditText(QString::fromStdString(f.out));
+    dialog->Button_OKClick();
+  });
+  QSignalSpy finished(f.run, &BatchRunController::runFinished);
+  auto* start = f.window->findChild<QPushButton*>("Button_StartOperate");
+  start->click();
+  // The click comes back while the run goes on: its rows arrive through the window's events.
+  EXPECT_TRUE(f.run->Running());
+  EXPECT_EQ(f.Results(), (std::vector<std::string>{"", "", ""}));
+  EXPECT_TRUE(f.run->Progress().isVisible());
+  f.window->Button_StartOperateClick();
+  EXPECT_EQ(f.optionsShown, 1) << "a second start during the run is ignored";
+  ASSERT_TRUE(finished.wait(120000));
+  EXPECT_FALSE(f.run->Running());
+  EXPECT_EQ(f.Results(), (std::vector<std::string>{"v", "v", "v"}));
+  EXPECT_EQ(f.Summaries(), std::vector<std::string>{"处理完成, 已保存3个文件。"});
+
+  // A window closed during a run stops it and waits for its worker; nothing is left behind.
+  fs::remove_all(f.out);
+  start->click();
+  ASSERT_TRUE(f.run->Running());
+  f.window.reset();
+  QTest::qWait(50);
+  if (fs::exists(f.out)) {
+    for (const auto& file : fs::directory_iterator(f.out)) {
+      const std::string name = file.path().filename().string();
+      EXPECT_TRUE(name == "a.BMP" || name == "b.BMP" || name == "c.BMP") << "a file half written: " << name;
+    }
+  }
+}
+
 }  // namespace ornalume

@@ -52,12 +52,22 @@ TEST(ProgressDialog, StaysUpLongEnoughAndShowingClearsCancel) {
   progress.findChild<QPushButton*>("Button_Cancel")->click();
   EXPECT_TRUE(progress.CancelRequested());
 
+  // A short run does not flicker: the window stays its minimum time, without holding the caller.
   QElapsedTimer clock;
   progress.ShowProgress();
   clock.start();
-  progress.CloseProgress();
-  EXPECT_GE(clock.elapsed(), ProcessHintDialog::kMinimumShownMs - 5);
+  qint64 closedAfter = -1;
+  progress.CloseProgress([&] { closedAfter = clock.elapsed(); });
+  EXPECT_TRUE(progress.isVisible());
+  EXPECT_EQ(closedAfter, -1);
+  for (int i = 0; i < 200 && closedAfter < 0; ++i) {
+    QTest::qWait(10);
+  }
+  EXPECT_GE(closedAfter, ProcessHintDialog::kMinimumShownMs - 5);
   EXPECT_FALSE(progress.isVisible());
+  bool closedAtOnce = false;
+  progress.CloseProgress([&] { closedAtOnce = true; });
+  EXPECT_TRUE(closedAtOnce) << "a hidden window does not wait";
 }
 
 TEST(FolderPicker, SelectsAnExistingFolderAndKeepsItsSelectionOtherwise) {
