@@ -9,6 +9,15 @@
 
 namespace ornalume {
 
+// The window's thumbnail boxes: the photo list's and the frame tree's, and the sample landscape
+// the frames are drawn around, small so that a border drawn at its own size still shows.
+inline constexpr int kPhotoThumbnailWidth = 48;
+inline constexpr int kPhotoThumbnailHeight = 36;
+inline constexpr int kFrameThumbnailWidth = 56;
+inline constexpr int kFrameThumbnailHeight = 42;
+inline constexpr int kFrameSampleWidth = 360;
+inline constexpr int kFrameSampleHeight = 270;
+
 // What a file looked like when it was read: a changed file has another size or time stamp.
 struct FileStamp {
   bool exists = false;

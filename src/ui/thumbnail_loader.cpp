@@ -12,9 +12,6 @@ namespace {
 // Frames come before photos: the tree holds a handful of them, the list may hold hundreds.
 constexpr int kFramePriority = 1;
 constexpr int kPhotoPriority = 0;
-// Small, so that a frame's border, drawn at its own size, still shows at thumbnail size.
-constexpr int kSampleWidth = 360;
-constexpr int kSampleHeight = 270;
 
 }  // namespace
 
@@ -97,7 +94,8 @@ void ThumbnailLoader::RequestFrame(const std::string& defFile) {
     return;
   }
   if (!sample_) {
-    sample_ = std::make_shared<const RasterImage>(FrameThumbnailSample(kSampleWidth, kSampleHeight));
+    sample_ =
+        std::make_shared<const RasterImage>(FrameThumbnailSample(kFrameSampleWidth, kFrameSampleHeight));
   }
   frames_under_way_.insert(defFile);
   pool_.start(QRunnable::create([this, defFile, folder = frames_.SkinFolder(), sample = sample_] {

@@ -23,10 +23,10 @@ namespace ornalume {
 class ThumbnailLoader : public QObject {
   Q_OBJECT
  public:
-  static constexpr int kPhotoWidth = 48;
-  static constexpr int kPhotoHeight = 36;
-  static constexpr int kFrameWidth = 56;
-  static constexpr int kFrameHeight = 42;
+  static constexpr int kPhotoWidth = kPhotoThumbnailWidth;
+  static constexpr int kPhotoHeight = kPhotoThumbnailHeight;
+  static constexpr int kFrameWidth = kFrameThumbnailWidth;
+  static constexpr int kFrameHeight = kFrameThumbnailHeight;
 
   explicit ThumbnailLoader(std::string skinFolder, QObject* parent = nullptr);
   ~ThumbnailLoader() override;  // drops what waits and waits for what runs

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <QSplitter>
 #include <QTest>
 
 #include "ui/ui_style.h"
@@ -302,7 +303,12 @@ TEST_F(WindowTest, NextPhotoWrapsAroundAndScrollsIntoView) {
 TEST_F(WindowTest, ClickingBelowTheRowsLeavesNoPhotoShown) {
   Open();
   AddThree();
+  // Room below the three rows, whose thumbnails make them taller than the pane's first height.
+  auto* splitter = Find<QSplitter>("SplitterPanel_Main");
+  splitter->setSizes({300, splitter->height() - 300});
+  QApplication::processEvents();
   const QPoint below(20, List()->viewport()->height() - 5);
+  ASSERT_EQ(List()->itemAt(below), nullptr);
   QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, below);
   EXPECT_EQ(window->SelectedRow(), -1);
   EXPECT_FALSE(window->PhotoLoaded());
