@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
   harnesses=(registry_file ini_profile handoff bmp pcx tga pnm ico libraries border_pieces photo_metadata
-    caption_template canvas_frame)
+    caption_template canvas_frame job_file preset_file)
 fi
 for h in "${harnesses[@]}"; do
   exe=$bin/fuzz_$h

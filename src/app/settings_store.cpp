@@ -5,6 +5,17 @@ namespace ornalume {
 
 TZTRegistryControl::TZTRegistryControl(std::string settings_file) : file_(std::move(settings_file)) {}
 
+TZTRegistryControl TZTRegistryControl::InMemoryCopy(const TZTRegistryControl& from) {
+  TZTRegistryControl copy(from.file_.Path());
+  copy.base_key_ = from.base_key_;
+  copy.memory_ = from.Load();
+  return copy;
+}
+
+RegistryDocument TZTRegistryControl::Load() const {
+  return memory_ ? *memory_ : file_.Load();
+}
+
 std::string TZTRegistryControl::FullKeyPath(std::string_view sub_key) const {
   std::string path = base_key_;
   if (!path.empty() && path.back() != '\\')
@@ -34,20 +45,20 @@ const RegistryValue* TZTRegistryControl::Lookup(const RegistryDocument& doc, std
 }
 
 bool TZTRegistryControl::ReadBool(std::string_view sub_key, std::string_view name, bool fallback) {
-  RegistryDocument doc = file_.Load();
+  RegistryDocument doc = Load();
   const RegistryValue* value = Lookup(doc, sub_key, name, true);
   return value ? std::get<uint32_t>(value->data) != 0 : fallback;
 }
 
 int32_t TZTRegistryControl::ReadInteger(std::string_view sub_key, std::string_view name, int32_t fallback) {
-  RegistryDocument doc = file_.Load();
+  RegistryDocument doc = Load();
   const RegistryValue* value = Lookup(doc, sub_key, name, true);
   return value ? static_cast<int32_t>(std::get<uint32_t>(value->data)) : fallback;
 }
 
 std::string TZTRegistryControl::ReadString(std::string_view sub_key, std::string_view name,
                                            std::string_view fallback) {
-  RegistryDocument doc = file_.Load();
+  RegistryDocument doc = Load();
   const RegistryValue* value = Lookup(doc, sub_key, name, false);
   return value ? std::get<std::string>(value->data) : std::string(fallback);
 }
@@ -55,6 +66,11 @@ std::string TZTRegistryControl::ReadString(std::string_view sub_key, std::string
 void TZTRegistryControl::Write(std::string_view sub_key, std::string_view name,
                                std::variant<uint32_t, std::string> data) {
   succeeded_ = false;
+  if (memory_) {
+    memory_->SetValue(FullKeyPath(sub_key), name, std::move(data));
+    succeeded_ = true;
+    return;
+  }
   succeeded_ = file_.Write(FullKeyPath(sub_key), name, std::move(data)).empty();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ class TZTRegistryControl {
  public:
   // `settings_file` is the per-user file standing in for HKEY_CURRENT_USER.
   explicit TZTRegistryControl(std::string settings_file = DefaultRegistryFilePath());
+
+  // A store held in memory that starts with every value `from` holds now: what one headless run
+  // changes (a preset's values) reaches that run and never the user's settings file.
+  static TZTRegistryControl InMemoryCopy(const TZTRegistryControl& from);
 
   const std::string& BaseKey() const { return base_key_; }
   void SetBaseKey(std::string base_key) { base_key_ = std::move(base_key); }
@@ -54,8 +59,10 @@ class TZTRegistryControl {
   const RegistryValue* Lookup(const RegistryDocument& doc, std::string_view sub_key, std::string_view name,
                               bool want_dword);
   void Write(std::string_view sub_key, std::string_view name, std::variant<uint32_t, std::string> data);
+  RegistryDocument Load() const;
 
   RegistryFile file_;
+  std::optional<RegistryDocument> memory_;  // set for a store held in memory
   std::string base_key_;
   bool succeeded_ = true;
 };

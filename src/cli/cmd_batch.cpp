@@ -6,6 +6,7 @@
 #include <random>
 
 #include "app/handoff_file.h"
+#include "app/job_file.h"
 #include "app/settings_store.h"
 #include "cli/args.h"
 #include "cli/commands.h"
@@ -13,6 +14,7 @@
 #include "cli/json.h"
 #include "cli/library_option.h"
 #include "cli/look_options.h"
+#include "cli/preset_option.h"
 #include "export/batch_run.h"
 #include "export/output_cleanup.h"
 #include "library/frame_catalogue.h"
@@ -82,7 +84,8 @@ int Usage(const std::string& message) {
 
 int RunBatch(std::span<const std::string> args) {
   ArgParser parser(
-      "ornalume-cli batch [PHOTO...] [--handoff FILE] [--library DIR] [--out DIR | --beside]\n"
+      "ornalume-cli batch [PHOTO...] [--job FILE] [--handoff FILE] [--library DIR] [--preset NAME|FILE]\n"
+      "                   [--out DIR | --beside]\n"
       "                   [--ext EXT] [--quality N] [--lossless | --no-lossless] [--png-level N]\n"
       "                   [--avif-speed N] [--max-size KB | --no-max-size] [--append-frame-name] [--resize "
       "WxH]\n"
@@ -107,8 +110,11 @@ int RunBatch(std::span<const std::string> args) {
       "its row then carries \"quality\", and a photo too large even at quality 1 is written at 1 with a\n"
       "\"note\" saying so. PNG, BMP, TIFF and lossless outputs are never limited. Exit 0 when every row\n"
       "was saved, 1 otherwise (also after Ctrl-C, which cancels like the Cancel button), 2 for wrong\n"
-      "arguments or a failed precondition.");
+      "arguments or a failed precondition. A job file (--job) brings its photos first, each with its own\n"
+      "rotation, frame and logo as the window saved them; a preset (--preset) stands in for the stored\n"
+      "settings it holds, and the options given beside it win.");
   parser.Positional("PHOTO", "photo files, listed in the order given")
+      .Option("--job", "FILE", "first the photos of a job file (.ornalume), with their own choices")
       .Option("--handoff", "FILE", "also read the photos of a hand-off file")
       .Option("--library", "DIR", "folder holding Skin/ and Logo/ (default: the program's own library)")
       .Option("--out", "DIR", "write the outputs into DIR (created when missing)")
@@ -136,6 +142,7 @@ int RunBatch(std::span<const std::string> args) {
               "(default: ask when standard input is a terminal, else no)");
   DeclareEncodeOptions(parser, "default: the stored setting");
   DeclareLookOptions(parser);
+  DeclarePresetOption(parser);
   if (const auto exit = ParseCommandLine(parser, args, "batch"))
     return *exit;
   const std::optional<EncodeOptionValues> encode = ReadEncodeOptions(parser, "batch");
@@ -165,8 +172,28 @@ int RunBatch(std::span<const std::string> args) {
   if (parser.Has("--clean") && !parser.Has("--out"))
     return Usage("--clean needs --out DIR");
 
+  std::optional<JobFile> job;
+  if (const auto jobPath = parser.Value("--job")) {
+    JobParse parsed = ReadJobFile(*jobPath);
+    if (!parsed.job) {
+      std::cerr << "ornalume-cli batch: --job: " << parsed.error << "\n";
+      return kExitUsage;
+    }
+    job = std::move(parsed.job);
+  }
+
+  // The library is read once something needs it: a preset names its logo, a job its frames.
+  std::optional<RunLibrary> loaded;
+  const auto library = [&]() -> const RunLibrary& {
+    if (!loaded)
+      loaded = RunLibrary::Load(LibraryFolder(parser.Value("--library")));
+    return *loaded;
+  };
   TZTRegistryControl store;
   store.SetBaseKey(std::string(kOrnalumeBaseKey));
+  if (parser.Has("--preset") &&
+      !ApplyPresetOption(parser, store, library().Folder, library().LogoNames(), "batch"))
+    return kExitUsage;
   ExportOptionsForm form(store, ExportOptionsForm::Persist::kNo);
   const std::optional<PhotoLook> look = LookFromOptions(parser, store, "batch");
   if (!look)
@@ -257,20 +284,30 @@ int RunBatch(std::span<const std::string> args) {
     }
   }
 
+  const RunLibrary& lib = library();
+  const std::vector<std::string> logoNames = lib.LogoNames();
   PhotoList list;
+  if (job) {
+    // A photo that is not there keeps its row, so the run reports it as not loaded.
+    const JobOpening opening = AddJobToList(*job, list, lib.Catalogue, logoNames, false);
+    if (!opening.problems.empty()) {
+      for (const std::string& problem : opening.problems)
+        std::cerr << "ornalume-cli batch: --job: " << problem << "\n";
+      return kExitUsage;
+    }
+  }
   for (const std::string& photo : parser.Positionals())
     list.AddPhotoRow(photo);
   if (const auto handoff = parser.Value("--handoff")) {
     ReadHandoffFileContents(*handoff, [&list](const std::string& path) { list.AddPhotoRow(path); });
   }
 
-  const RunLibrary library = RunLibrary::Load(LibraryFolder(parser.Value("--library")));
-  if (const RunPrecondition ready = CheckRunPreconditions(library.Catalogue.Count(), list.Count());
+  if (const RunPrecondition ready = CheckRunPreconditions(lib.Catalogue.Count(), list.Count());
       ready != RunPrecondition::kReady) {
     std::cerr << "ornalume-cli batch: " << PreconditionMessage(ready) << "\n";
     return kExitUsage;
   }
-  if (frame > static_cast<FrameRef>(library.Catalogue.Count()))
+  if (frame > static_cast<FrameRef>(lib.Catalogue.Count()))
     return Usage("--frame is past the catalogue's end");
 
   if (parser.Has("--clean")) {
@@ -287,13 +324,13 @@ int RunBatch(std::span<const std::string> args) {
     std::cerr << "ornalume-cli batch: " << confirmed.message << "\n";
     return kExitUsage;
   }
-  RunSettings settings = ReadRunSettings(store, static_cast<int>(library.Logos.size()));
+  RunSettings settings = ReadRunSettings(store, static_cast<int>(lib.Logos.size()));
   settings.Options = form.Snapshot();
   settings.Look = *look;
   settings.DefaultFrame = frame;
 
   std::mt19937 random(std::random_device{}());
-  BatchRun run(list, library.View(), std::move(settings),
+  BatchRun run(list, lib.View(), std::move(settings),
                [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); });
 
   const bool showProgress = isatty(STDERR_FILENO) != 0;

@@ -11,6 +11,7 @@
 #include "cli/library_option.h"
 #include "cli/look_options.h"
 #include "cli/output_file.h"
+#include "cli/preset_option.h"
 #include "compose/metadata/photo_metadata.h"
 #include "compose/photo_loader.h"
 #include "compose/render_pipeline.h"
@@ -64,6 +65,7 @@ int RunRender(std::span<const std::string> args) {
       "ornalume-cli render PHOTO -o OUT [--library DIR] [--frame REF] [--logo INDEX] [--pos 0-7] "
       "[--on-border]\n"
       "                    [--rotate 0-3] [--preview | --true-preview WxH] [--filter none|lanczos3]\n"
+      "                    [--preset NAME|FILE]\n"
       "                    [--auto-orient | --no-auto-orient] [--logo-scale N]\n"
       "                    [--quality N] [--lossless] [--png-level N] [--avif-speed N]\n"
       "                    [--text TEMPLATE [--text-pos 0-7|tile] [--text-size PCT] [--text-colour #RRGGBB]\n"
@@ -77,7 +79,8 @@ int RunRender(std::span<const std::string> args) {
       "{\"result\":…,\"width\":…,\"height\":…,\"output_width\":…,\"output_height\":…}. Camera orientation,\n"
       "logo size, the text watermark and the field texts follow the stored settings unless given. Exit 0 "
       "when OUT was written, 3 when the\n"
-      "photo could not be loaded, 2 for wrong arguments.");
+      "photo could not be loaded, 2 for wrong arguments. With --preset the look, the text and the export\n"
+      "options (for --true-preview) come from the preset instead of the settings store, unless given.");
   parser.Positional("PHOTO", "the photo to render; its reader follows its extension")
       .Option("-o", "OUT", std::string("the file to write (") + kOutputExtensionsText + ")")
       .Option("--output", "OUT", "same as -o")
@@ -95,6 +98,7 @@ int RunRender(std::span<const std::string> args) {
               "preview before the first batch run)");
   DeclareEncodeOptions(parser, TypeDefaultsText());
   DeclareLookOptions(parser);
+  DeclarePresetOption(parser);
   if (const auto exit = ParseCommandLine(parser, args, "render"))
     return *exit;
   auto out = parser.Value("-o");
@@ -147,11 +151,22 @@ int RunRender(std::span<const std::string> args) {
     return kExitUsage;
   TZTRegistryControl store;
   store.SetBaseKey(std::string(kOrnalumeBaseKey));
+  std::string libraryFolder;
+  if (parser.Has("--preset")) {
+    libraryFolder = LibraryFolder(parser.Value("--library"));
+    std::vector<std::string> logoNames;
+    for (const LogoEntry& logo : ListLogos(LogoFolderOf(libraryFolder), Collation()))
+      if (!logo.file.empty())
+        logoNames.push_back(logo.name);
+    if (!ApplyPresetOption(parser, store, libraryFolder, logoNames, "render"))
+      return kExitUsage;
+  }
   const std::optional<PhotoLook> look = LookFromOptions(parser, store, "render");
   if (!look)
     return kExitUsage;
+  if (libraryFolder.empty())
+    libraryFolder = LibraryFolder(parser.Value("--library"));
 
-  const std::string libraryFolder = LibraryFolder(parser.Value("--library"));
   // The library is read on a second thread while the photo decodes: neither needs the other
   // before the composition.
   // A photo without a frame (and so without a logo) needs nothing of the library.

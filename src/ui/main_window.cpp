@@ -363,6 +363,7 @@ QWidget* TFrmOrnalume_Main::BuildLowerPane() {
     b->setMinimumWidth(100);
     buttons->addWidget(b);
   }
+  buttons->addWidget(BuildJobControls(bar));
   buttons->addStretch(1);
   true_preview_ = new QCheckBox(QStringLiteral("按输出效果预览"), bar);
   true_preview_->setObjectName(QStringLiteral("CheckBox_TruePreview"));

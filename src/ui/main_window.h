@@ -135,6 +135,31 @@ class TFrmOrnalume_Main : public QMainWindow {
   // Camera orientation, logo size, text watermark and field texts as the window shows them.
   PhotoLook Look() const;
 
+  // Job files and presets (main_window_jobs.cpp). The actions ask for a file or a name and then
+  // do what the functions below do; those take what the dialogs would have given.
+  void Action_SaveJobClick();
+  void Action_OpenJobClick();
+  void ComboBox_PresetChange();
+  void Button_SavePresetClick();
+  void Button_DeletePresetClick();
+  // Writes the list to a job file; an empty text on success, else the reason.
+  std::string SaveJob(const std::string& path);
+  // Replaces the list with the job's photos; what could not be brought in is told in the result
+  // (the error of a file that cannot be read leaves the list as it was).
+  struct JobOpenResult {
+    std::string error;
+    std::vector<std::string> missingPhotos;
+    std::vector<std::string> problems;
+  };
+  JobOpenResult OpenJob(const std::string& path);
+  // Takes a preset of the library's Presets folder into the window and the settings store; what
+  // could not be applied (or why nothing was) is returned, one text each.
+  std::vector<std::string> ApplyPresetNamed(const std::string& name);
+  std::string SavePresetNamed(const std::string& name);
+  std::string DeletePresetNamed(const std::string& name);
+  // The library's presets again, with `selected` chosen when it is one of them.
+  void FillPresetChooser(const std::string& selected = {});
+
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -152,6 +177,8 @@ class TFrmOrnalume_Main : public QMainWindow {
   QWidget* BuildLowerPane();
   QWidget* BuildLeftColumn();
   void BuildStatusBar();
+  QWidget* BuildJobControls(QWidget* parent);
+  std::vector<std::string> LogoNamesShown() const;
   void ConnectHandlers();
   void FormCreate(const std::vector<std::string>& logoNames);
   void FillLogoControls(const std::vector<std::string>& logoNames);
@@ -188,12 +215,13 @@ class TFrmOrnalume_Main : public QMainWindow {
   void ApplyChoiceToSelection(PhotoChoice choice);
   QTreeWidgetItem* MakeRowItem(const PhotoRow& row) const;
   // Thumbnails: the loader and its signals, a photo's thumbnail asked for, shown in its row
-  // (turned by the row's rotation), dropped for rows that went; the frame tree's thumbnails asked
-  // for and shown, and redrawn when their files change.
+  // (turned by the row's rotation), dropped for rows that went and asked for rows that came
+  // without AddPhotoRow; the frame tree's thumbnails asked for and shown, and redrawn when their
+  // files change.
   void SetUpThumbnails();
   void AskForPhotoThumbnail(const PhotoRow& row);
   void ShowRowThumbnail(int row);
-  void ForgetGoneThumbnails();
+  void SyncPhotoThumbnails();
   void ReloadPhotoThumbnails();
   void AskForFrameThumbnails();
   void ShowFrameThumbnail(const QString& defFile);
@@ -247,6 +275,7 @@ class TFrmOrnalume_Main : public QMainWindow {
   QAction* menu_next_pic_ = nullptr;
   QAction* menu_love_ = nullptr;
   QAction* menu_rename_ = nullptr;
+  QComboBox* preset_box_ = nullptr;
   QProgressBar* load_indicator_ = nullptr;
   QLabel* info_resolution_ = nullptr;
   QLabel* info_file_index_ = nullptr;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <stdexcept>
+#include "app/job_file.h"
 #include "library/frame_catalogue.h"
 #include "library/logo_library.h"
 #include "ui/frame_tree_widget.h"
@@ -104,8 +105,7 @@ void TFrmOrnalume_Main::ApplyChoiceToSelection(PhotoChoice choice) {
     // A row not shown has not been read, so its frame column says what it was given.
     PhotoRow& r = photos_.Row(row);
     if (choice == PhotoChoice::Frame) {
-      const FrameSkin* skin = catalogue_.Find(r.Entry.Frame);
-      r.FrameText = r.Entry.Frame == kFrameNone ? "(无)" : skin != nullptr ? skin->DispName : std::string();
+      r.FrameText = FrameColumnText(r.Entry, catalogue_);
       list_->topLevelItem(row)->setText(2, QString::fromStdString(r.FrameText));
     }
   }

@@ -48,7 +48,7 @@ void TFrmOrnalume_Main::RebuildListRows() {
   }
   list_->addTopLevelItems(items);
   list_->setUpdatesEnabled(true);
-  ForgetGoneThumbnails();
+  SyncPhotoThumbnails();
 }
 
 void TFrmOrnalume_Main::SelectRow(int row) {
@@ -120,7 +120,7 @@ void TFrmOrnalume_Main::Button_RemoveFileClick() {
     list_->clearSelection();
     list_->setUpdatesEnabled(true);
   }
-  ForgetGoneThumbnails();
+  SyncPhotoThumbnails();
   if (next < 0) {
     SelectPhoto(-1);
   } else {

@@ -120,10 +120,16 @@ void TFrmOrnalume_Main::ShowRowThumbnail(int row) {
   item->setIcon(kThumbnailColumn, RowIcon(*thumbnails_, photos_.Row(row)));
 }
 
-void TFrmOrnalume_Main::ForgetGoneThumbnails() {
-  for (uint64_t id : thumbnails_->PhotoIds()) {
+void TFrmOrnalume_Main::SyncPhotoThumbnails() {
+  const std::set<uint64_t> known = thumbnails_->PhotoIds();
+  for (uint64_t id : known) {
     if (photos_.IndexOfId(id) < 0) {
       thumbnails_->ForgetPhoto(id);
+    }
+  }
+  for (const PhotoRow& row : photos_.Rows()) {
+    if (known.count(row.Id) == 0) {
+      AskForPhotoThumbnail(row);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <tuple>
 
+#include "app/preset_file.h"
 #include "app/settings_store.h"
 #include "fake_pipeline.h"
 #include "ui/about_box.h"
@@ -114,6 +116,31 @@ int main(int argc, char** argv) {
   window.SelectRow(3);
   QApplication::processEvents();
   window.grab().save(out.filePath("main_window_failed.png"));
+
+  // Presets in a library of their own: the chooser shows the one taken, and the 任务 menu is open.
+  {
+    const std::string library = settingsDir.filePath("library").toStdString() + "/";
+    Preset wedding;
+    wedding.values.push_back({"LogoScale", 10});
+    for (const char* name : {"婚礼 (相框)", "网页 1080", "Print A4"}) {
+      SavePreset(library, name, wedding);
+    }
+    TFrmOrnalume_Main presets(settings, catalogue, std::make_unique<DemoPipeline>(), library,
+                              {"Velt", "白色签名", "Sun"});
+    presets.FillFrameTree();
+    presets.setGeometry(window.geometry());
+    presets.show();
+    presets.ApplyPresetNamed("网页 1080");
+    presets.FillPresetChooser("网页 1080");
+    QApplication::processEvents();
+    presets.grab().save(out.filePath("main_window_presets.png"));
+    if (auto* job = presets.findChild<QPushButton*>(QStringLiteral("Button_Job"))) {
+      job->menu()->popup(job->mapToGlobal(QPoint(0, job->height())));
+      QApplication::processEvents();
+      job->menu()->grab().save(out.filePath("job_menu.png"));
+      job->menu()->close();
+    }
+  }
 
   settings.WriteString("", "RecentName01", "我的胡桃木");
   settings.WriteString("", "RecentName02", "Oak wide");
