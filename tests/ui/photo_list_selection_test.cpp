@@ -219,6 +219,15 @@ TEST_F(PhotoListSelectionTest, ThumbnailsArriveInTheBackgroundAndFollowTheRotati
     EXPECT_NE(signal.at(0).toULongLong(), lateId);
   }
   EXPECT_EQ(window->Thumbnails().PhotoThumbnail(lateId), nullptr);
+
+  // Rows a job file brings come without AddPhotoRow; their thumbnails are asked for all the same.
+  const std::string job = temp.Folder() + "list.ornalume";
+  ASSERT_EQ(window->SaveJob(job), "");
+  ASSERT_EQ(window->OpenJob(job).error, "");
+  ASSERT_EQ(window->Photos().Count(), 3);
+  EXPECT_EQ(window->Thumbnails().PhotoIds().size(), 3u);
+  WaitForPhotoThumbnails();
+  EXPECT_EQ(ThumbnailShown(1), QSize(27, 36));
 }
 
 // A window over a copy of the sample library, whose definitions the test may edit.
