@@ -243,6 +243,23 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   sizeGrid->addWidget(only_zoom_out_, 4, 0, 1, 2);
   sizeGrid->setColumnStretch(1, 1);
 
+  auto* colour = new QGroupBox(QStringLiteral("颜色与元数据"), this);
+  colour->setObjectName(QStringLiteral("GroupBox_ColourMetadata"));
+  MakeCaptionedGroup(colour);
+  auto* colourGrid = new QGridLayout(colour);
+  keep_wide_gamut_ =
+      MakeCheck(colour, "CheckBox_KeepWideGamut", QStringLiteral("保留照片自身的色彩空间 (不转换为 sRGB)"));
+  colourGrid->addWidget(keep_wide_gamut_, 0, 0, 1, 2);
+  auto* metadataLabel = new QLabel(QStringLiteral("元数据:"), colour);
+  colourGrid->addWidget(metadataLabel, 1, 0);
+  metadata_ = new ChoiceBox(colour);
+  metadata_->setObjectName(QStringLiteral("ComboBox_Metadata"));
+  metadataLabel->setBuddy(metadata_);
+  metadata_->addItems(
+      {QStringLiteral("全部保留"), QStringLiteral("保留, 但去除位置信息"), QStringLiteral("不保留")});
+  colourGrid->addWidget(metadata_, 1, 1, Qt::AlignLeft);
+  colourGrid->setColumnStretch(1, 1);
+
   auto* ok = new QPushButton(QStringLiteral("确定"), this);
   ok->setObjectName(QStringLiteral("Button_OK"));
   auto* cancel = new QPushButton(QStringLiteral("取消"), this);
@@ -265,6 +282,7 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   layout->setContentsMargins(10, 8, 10, 6);
   layout->addWidget(files);
   layout->addWidget(sizes);
+  layout->addWidget(colour);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -313,6 +331,10 @@ void TFrmOrnalume_ProcOptions::ConnectControls() {
           [this](int index) { Apply([&] { form_.SetReFilter(index); }); });
   connect(only_zoom_out_, &QCheckBox::toggled, this,
           [this](bool on) { Apply([&] { form_.SetOnlyZoomOut(on); }); });
+  connect(keep_wide_gamut_, &QCheckBox::toggled, this,
+          [this](bool on) { Apply([&] { form_.SetKeepWideGamut(on); }); });
+  connect(qobject_cast<ChoiceBox*>(metadata_), &ChoiceBox::Picked, this,
+          [this](int index) { Apply([&] { form_.SetMetadataIndex(index); }); });
   connect(select_path_, &QPushButton::clicked, this, [this] { Button_SelectPathClick(); });
 }
 
@@ -395,6 +417,8 @@ void TFrmOrnalume_ProcOptions::ShowState() {
   SetControlEnabledColoured(filter_, s.FilterEnabled);
   SetCheckedQuietly(only_zoom_out_, s.OnlyZOut);
   only_zoom_out_->setEnabled(s.OnlyZOutEnabled);
+  SetCheckedQuietly(keep_wide_gamut_, s.KeepWideGamut);
+  SetIndexQuietly(metadata_, s.MetadataIndex);
   SetControlEnabledColoured(ext_, true);
 }
 
