@@ -468,6 +468,50 @@
         <source>%1、%2</source>
         <translation>%1, %2</translation>
     </message>
+    <message>
+        <source>未设置</source>
+        <translation>Not set</translation>
+    </message>
+    <message>
+        <source>处理时取缺省设置</source>
+        <translation>the defaults apply when processed</translation>
+    </message>
+    <message>
+        <source>边框</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>旋转</source>
+        <translation>Rotation</translation>
+    </message>
+    <message>
+        <source>随机</source>
+        <translation>Random</translation>
+    </message>
+    <message>
+        <source>图像上</source>
+        <translation>On picture</translation>
+    </message>
+    <message>
+        <source>边框上</source>
+        <translation>On border</translation>
+    </message>
+    <message>
+        <source>不旋转</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>顺90度</source>
+        <translation>90° right</translation>
+    </message>
+    <message>
+        <source>顺180度</source>
+        <translation>180°</translation>
+    </message>
+    <message>
+        <source>逆90度</source>
+        <translation>90° left</translation>
+    </message>
 </context>
 <context>
     <name>HintMessage</name>

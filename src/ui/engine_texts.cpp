@@ -59,6 +59,18 @@ constexpr const char* kFixedTexts[] = {
     QT_TRANSLATE_NOOP("EngineText", "左下"),
     QT_TRANSLATE_NOOP("EngineText", "下居中"),
     QT_TRANSLATE_NOOP("EngineText", "右下"),
+    // a photo's settings in the list's hint
+    QT_TRANSLATE_NOOP("EngineText", "未设置"),
+    QT_TRANSLATE_NOOP("EngineText", "处理时取缺省设置"),
+    QT_TRANSLATE_NOOP("EngineText", "边框"),
+    QT_TRANSLATE_NOOP("EngineText", "旋转"),
+    QT_TRANSLATE_NOOP("EngineText", "随机"),
+    QT_TRANSLATE_NOOP("EngineText", "图像上"),
+    QT_TRANSLATE_NOOP("EngineText", "边框上"),
+    QT_TRANSLATE_NOOP("EngineText", "不旋转"),
+    QT_TRANSLATE_NOOP("EngineText", "顺90度"),
+    QT_TRANSLATE_NOOP("EngineText", "顺180度"),
+    QT_TRANSLATE_NOOP("EngineText", "逆90度"),
     // pictures of a photo file that were not written
     QT_TRANSLATE_NOOP("EngineText", "HDR 增益图"),
     QT_TRANSLATE_NOOP("EngineText", "景深图"),
@@ -255,6 +267,28 @@ QString ShownNote(std::string_view note) {
     note.remove_prefix(cut + kSeparator.size());
   }
   return parts.join(QLatin1String("; "));
+}
+
+QString ShownSettingsText(std::string_view settingsText) {
+  QStringList lines;
+  for (const QString& line :
+       QString::fromUtf8(settingsText.data(), static_cast<qsizetype>(settingsText.size()))
+           .split(QLatin1Char('\n'))) {
+    const qsizetype colon = line.indexOf(QLatin1String(": "));
+    if (colon < 0) {
+      lines << ShownText(line.toStdString());
+      continue;
+    }
+    QStringList parts;
+    for (const QString& part : line.mid(colon + 2).split(QLatin1String(", "))) {
+      // "(无)" is the frame column's own text; the rest are the engine's captions or names.
+      const QString frame = ShownFrameText(part.toStdString());
+      parts << (frame != part ? frame : ShownText(part.toStdString()));
+    }
+    lines << ShownText(line.left(colon).toStdString()) + QLatin1String(": ") +
+                 parts.join(QLatin1String(", "));
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 QString ShownResultColumn(const PhotoRow& row) {

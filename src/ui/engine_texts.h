@@ -20,6 +20,10 @@ QString ShownFrameText(std::string_view frameText);
 // A photo's notes ("a; b"), each shown in the interface's language.
 QString ShownNote(std::string_view note);
 
+// A photo's settings as the list's hint writes them ("边框: …" lines, see PhotoSettingsText):
+// each label and each comma-separated part shown in the interface's language.
+QString ShownSettingsText(std::string_view settingsText);
+
 // The result column of a photo row: its result, with its notes in brackets.
 QString ShownResultColumn(const PhotoRow& row);
 

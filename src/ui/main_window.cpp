@@ -40,6 +40,7 @@
 #include "ui/interface_language.h"
 #include "ui/photo_list_widget.h"
 #include "ui/preview_view.h"
+#include "ui/thumbnail_loader.h"
 #include "ui/ui_style.h"
 #include "ui/wait_cursor.h"
 
@@ -114,12 +115,15 @@ TFrmOrnalume_Main::TFrmOrnalume_Main(TZTRegistryControl& settings, FrameCatalogu
   BuildWindow();
   ConnectHandlers();
   FormCreate(logoNames);
+  SetUpThumbnails();
   setAcceptDrops(true);
 }
 
 TFrmOrnalume_Main::~TFrmOrnalume_Main() {
-  // The engine's true preview worker posts to this window: it is stopped while the window is whole.
+  // The engine's true preview worker and the thumbnail thread post to this window: they are
+  // stopped while the window is whole.
   pipeline_.reset();
+  thumbnails_.reset();
 }
 
 void TFrmOrnalume_Main::BuildWindow() {
@@ -147,7 +151,8 @@ QWidget* TFrmOrnalume_Main::BuildUpperPane() {
   list_->setObjectName(QStringLiteral("ListView_FileList"));
   list_->setAccessibleName(tr("文件列表"));
   list_->setFont(CjkFont(13));
-  list_->setHeaderLabels({tr("      路径名"), tr("         文 件 名"), tr("边框名称"), tr("处理结果")});
+  list_->setHeaderLabels(
+      {tr("      路径名"), tr("         文 件 名"), tr("边框名称"), tr("处理结果"), tr("缩略图")});
   list_->headerItem()->setTextAlignment(2, Qt::AlignCenter);
   list_->headerItem()->setTextAlignment(3, Qt::AlignCenter);
   list_->setColumnWidth(0, kFolderColumnWidth);
@@ -427,15 +432,25 @@ void TFrmOrnalume_Main::ConnectHandlers() {
   connect(preview_, &PreviewView::Resized, this, [this] { Guarded([this] { PreviewResized(); }); });
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected) {
-            // A deselection on its own is no news; only a newly selected row is.
+            // Of several selected rows the window shows one. A deselection that leaves it shown
+            // is no news; it is shown again when it is newly selected or another row takes its
+            // place.
+            const int shown = SelectedRow();
+            if (shown < 0 || shown >= photos_.Count()) {
+              return;
+            }
+            bool fresh = photos_.Row(shown).Id != shown_row_id_;
             for (const QModelIndex& index : selected.indexes()) {
-              if (index.column() == 0) {
-                Guarded([this, row = index.row()] { SelectPhoto(row); });
-              }
+              fresh = fresh || index.row() == shown;
+            }
+            if (fresh) {
+              Guarded([this, shown] { SelectPhoto(shown); });
             }
           });
   connect(list_, &PhotoListWidget::ListClicked, this,
           [this] { Guarded([this] { ListView_FileListClick(); }); });
+  connect(list_, &PhotoListWidget::DeleteRequested, this,
+          [this] { Guarded([this] { ListView_FileListDelete(); }); });
   auto onClick = [this](const char* name, void (TFrmOrnalume_Main::*handler)()) {
     auto* button = findChild<QPushButton*>(QString::fromLatin1(name));
     connect(button, &QPushButton::clicked, this,

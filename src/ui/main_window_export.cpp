@@ -42,10 +42,16 @@ void TFrmOrnalume_Main::SetPreviewShown(bool shown) {
 
 void TFrmOrnalume_Main::ShowListRows() {
   const int selected = SelectedRow();
+  const std::vector<int> rows = SelectedRows();
   RebuildListRows();
   // Rebuilding drops the items; the selection comes back without running the selection handler.
   const QSignalBlocker block(list_->selectionModel());
   SelectRow(selected);
+  for (int row : rows) {
+    if (QTreeWidgetItem* item = list_->topLevelItem(row)) {
+      item->setSelected(true);
+    }
+  }
 }
 
 void TFrmOrnalume_Main::ShowListRow(int row) {

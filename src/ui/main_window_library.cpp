@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <stdexcept>
+#include "app/job_file.h"
 #include "library/frame_catalogue.h"
 #include "library/logo_library.h"
 #include "ui/engine_texts.h"
@@ -60,6 +61,8 @@ void TFrmOrnalume_Main::FillFrameTree() {
     tree_->setCurrentItem(nullptr);
   }
   tree_->setUpdatesEnabled(true);
+  AskForFrameThumbnails();
+  WatchFrameFiles();
   if (!catalogue_.Empty()) {
     QTreeWidgetItem* first = root->child(1);
     current_frame_ref_ = FrameTreeWidget::NodeRef(first);
@@ -84,8 +87,34 @@ void TFrmOrnalume_Main::TreeView_FrameEffectChange(QTreeWidgetItem* node) {
   }
   RenderWithCurrentControls();
   FitPreviewZoom();
-  ChooseFrameForPhoto(photos_.Row(row).Entry, ShownSettings(), photo_loaded_);
-  ShowFrameName();
+  ApplyChoiceToSelection(PhotoChoice::Frame);
+}
+
+ShownPhotoSettings TFrmOrnalume_Main::DefaultSettings() const {
+  return {current_frame_ref_, 0, DefaultLogo()};
+}
+
+void TFrmOrnalume_Main::ApplyChoiceToSelection(PhotoChoice choice) {
+  const int shown = SelectedRow();
+  const std::vector<int> rows = photos_.ChoiceRows(SelectedRows());
+  photos_.ApplyChoice(rows, shown, choice, ShownSettings(), photo_loaded_, DefaultSettings());
+  for (int row : rows) {
+    if (row == shown) {
+      ShowFrameName();
+      continue;
+    }
+    // A row not shown has not been read, so its frame column says what it was given.
+    PhotoRow& r = photos_.Row(row);
+    if (choice == PhotoChoice::Frame) {
+      r.FrameText = FrameColumnText(r.Entry, catalogue_);
+      list_->topLevelItem(row)->setText(2, QString::fromStdString(r.FrameText));
+    }
+  }
+  if (choice == PhotoChoice::Rotation) {
+    for (int row : rows) {
+      ShowRowThumbnail(row);
+    }
+  }
 }
 
 void TFrmOrnalume_Main::ShowFrameName() {
@@ -195,19 +224,9 @@ void TFrmOrnalume_Main::ApplyCurrentLogo(int field) {
     return;
   }
   const WaitCursor wait;
-  PhotoEntry& e = photos_.Row(row).Entry;
-  switch (field) {
-    case 0:
-      e.Logo.LogoIndex = current_logo_name_->currentIndex();
-      break;
-    case 1:
-      e.Logo.LogoPos = current_logo_pos_->currentIndex();
-      break;
-    default:
-      e.Logo.LogoInPic = current_logo_in_pic_->isChecked();
-      break;
-  }
-  KeepShownSettings(e, ShownSettings());
+  ApplyChoiceToSelection(field == 0   ? PhotoChoice::LogoName
+                         : field == 1 ? PhotoChoice::LogoPos
+                                      : PhotoChoice::LogoInPic);
   RenderWithCurrentControls();
   preview_->repaint();
 }
@@ -259,9 +278,7 @@ void TFrmOrnalume_Main::ComboBox_RotateIndexChange() {
   if (photo_loaded_) {
     RenderWithCurrentControls();
     FitPreviewZoom();
-    PhotoEntry& e = photos_.Row(row).Entry;
-    e.RotateIndex = rotate_index_->currentIndex();
-    KeepShownSettings(e, ShownSettings());
+    ApplyChoiceToSelection(PhotoChoice::Rotation);
   } else {
     // The load compared against the state forced above, so it did not switch the controls off.
     SetPhotoControlsEnabled(false);
