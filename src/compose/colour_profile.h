@@ -34,6 +34,8 @@ class ColourTransform {
 
   void Apply(uint8_t* bgr, int pixels) const;  // in place
   void Apply(RasterImage& image) const;
+  // One colour, for what is drawn from a number rather than a picture.
+  Bgr Convert(Bgr colour) const;
 
  private:
   struct Handle;
