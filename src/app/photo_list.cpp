@@ -3,6 +3,8 @@
 
 #include "platform/paths.h"
 
+#include <algorithm>
+#include <array>
 #include <set>
 
 namespace ornalume {
@@ -25,6 +27,38 @@ void ChooseFrameForPhoto(PhotoEntry& entry, const ShownPhotoSettings& shown, boo
   if (photoShown)
     KeepShownSettings(entry, shown);
   entry.Frame = shown.Frame;
+}
+
+bool MadeByHand(const PhotoEntry& entry, const ShownPhotoSettings& defaults) {
+  if (!entry.HasSettings)
+    return false;
+  if (entry.Frame != defaults.Frame || entry.RotateIndex != defaults.RotateIndex ||
+      entry.Logo.LogoIndex != defaults.Logo.LogoIndex)
+    return true;
+  return entry.Logo.LogoIndex != kLogoNone &&
+         (entry.Logo.LogoPos != defaults.Logo.LogoPos || entry.Logo.LogoInPic != defaults.Logo.LogoInPic);
+}
+
+std::string PhotoSettingsText(const PhotoEntry& entry, const FrameCatalogue& catalogue,
+                              const std::vector<std::string>& logoCaptions) {
+  if (!entry.HasSettings)
+    return "未设置: 处理时取缺省设置";
+  static constexpr std::array<const char*, 4> kRotations = {"不旋转", "顺90度", "顺180度", "逆90度"};
+  std::string frame = "随机";
+  if (entry.Frame == kFrameNone)
+    frame = "(无)";
+  else if (const FrameSkin* skin = catalogue.Find(entry.Frame))
+    frame = skin->DispName;
+  std::string logo = kNoLogoCaption;
+  if (entry.Logo.LogoIndex > 0 && static_cast<size_t>(entry.Logo.LogoIndex) < logoCaptions.size()) {
+    logo = logoCaptions[static_cast<size_t>(entry.Logo.LogoIndex)];
+    if (entry.Logo.LogoPos >= 0 && entry.Logo.LogoPos < 8)
+      logo += std::string(", ") + kLogoPositionCaptions[entry.Logo.LogoPos];
+    logo += entry.Logo.LogoInPic ? ", 图像上" : ", 边框上";
+  }
+  const bool rotationKnown = entry.RotateIndex >= 0 && entry.RotateIndex < 4;
+  return "边框: " + frame + "\nLogo: " + logo +
+         "\n旋转: " + (rotationKnown ? kRotations[static_cast<size_t>(entry.RotateIndex)] : "?");
 }
 
 const PhotoRow& PhotoList::AddPhotoRow(std::string_view path) {
@@ -109,6 +143,68 @@ std::vector<std::string> PhotosNotListed(const PhotoList& list, const std::vecto
 
 std::string SkippedPhotosText(int skipped) {
   return skipped > 0 ? "已跳过" + std::to_string(skipped) + "个已在列表中的照片" : std::string();
+}
+
+int PhotoList::RemoveRows(const std::vector<int>& rows) {
+  std::vector<int> doomed = ChoiceRows(rows);
+  if (doomed.empty())
+    return -1;
+  const int first = doomed.front();
+  // From the end, so that the indexes still to go keep their meaning.
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+    rows_.erase(rows_.begin() + *it);
+  if (rows_.empty())
+    return -1;
+  return std::min(first, Count() - 1);
+}
+
+std::vector<int> PhotoList::ChoiceRows(const std::vector<int>& selected) const {
+  std::vector<int> rows;
+  for (int row : selected)
+    if (row >= 0 && row < Count())
+      rows.push_back(row);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+void PhotoList::ApplyChoice(const std::vector<int>& rows, int shownRow, PhotoChoice choice,
+                            const ShownPhotoSettings& shown, bool photoShown,
+                            const ShownPhotoSettings& defaults) {
+  for (int row : ChoiceRows(rows)) {
+    PhotoEntry& e = Row(row).Entry;
+    if (choice == PhotoChoice::Frame && (row == shownRow || shown.Frame == kFrameUnassigned)) {
+      ChooseFrameForPhoto(e, shown, row == shownRow && photoShown);
+      continue;
+    }
+    if (row == shownRow) {
+      KeepShownSettings(e, shown);
+    } else if (!e.HasSettings) {
+      KeepShownSettings(e, defaults);
+    }
+    switch (choice) {
+      case PhotoChoice::Frame:
+        e.Frame = shown.Frame;
+        break;
+      case PhotoChoice::Rotation:
+        e.RotateIndex = shown.RotateIndex;
+        break;
+      case PhotoChoice::LogoName:
+        e.Logo.LogoIndex = shown.Logo.LogoIndex;
+        break;
+      case PhotoChoice::LogoPos:
+        e.Logo.LogoPos = shown.Logo.LogoPos;
+        break;
+      case PhotoChoice::LogoInPic:
+        e.Logo.LogoInPic = shown.Logo.LogoInPic;
+        break;
+    }
+  }
+}
+
+bool PhotoList::HasChoicesMadeByHand(const ShownPhotoSettings& defaults) const {
+  return std::any_of(rows_.begin(), rows_.end(),
+                     [&](const PhotoRow& row) { return MadeByHand(row.Entry, defaults); });
 }
 
 void PhotoList::ClearResults() {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/frame_catalogue.h"
 #include "library/frame_skin.h"
 #include "library/logo_library.h"
 
@@ -38,6 +39,19 @@ void KeepShownSettings(PhotoEntry& entry, const ShownPhotoSettings& shown);
 // its frame. Any other choice is stored; a photo whose picture is shown also keeps the rest of
 // what the window shows (see KeepShownSettings). A photo that did not load keeps only the choice.
 void ChooseFrameForPhoto(PhotoEntry& entry, const ShownPhotoSettings& shown, bool photoShown);
+
+// Which of the photo's settings a control of the window chose.
+enum class PhotoChoice { Frame, Rotation, LogoName, LogoPos, LogoInPic };
+
+// A photo whose settings differ from what a photo without settings gets (`defaults`: the frame
+// the window would give it, no rotation, the default logo), so that clearing the list would lose
+// a choice. Without a logo its position and placement count for nothing.
+bool MadeByHand(const PhotoEntry& entry, const ShownPhotoSettings& defaults);
+
+// The frame, logo and rotation of a photo in words, for the row's hint. logoCaptions are the logo
+// drop-down's items, "无" first.
+std::string PhotoSettingsText(const PhotoEntry& entry, const FrameCatalogue& catalogue,
+                              const std::vector<std::string>& logoCaptions);
 
 // Texts of the result column.
 inline constexpr std::string_view kResultSaved = "v";
@@ -105,8 +119,28 @@ class PhotoList {
   // selected row's path, or else the last row of the compacted list.
   CompactResult Compact(int selected, const PathCompareFn& compare);
 
+  // Removes the given rows (indexes past the end and repeats are ignored) and returns the index
+  // to select next: where the first of them was, or the new last row when that is past the end;
+  // -1 when the list is now empty or nothing was removed.
+  int RemoveRows(const std::vector<int>& rows);
+
   // Empties every result text (a run starts).
   void ClearResults();
+
+  // The rows a choice made in the window applies to: every selected row that exists, each once,
+  // in list order.
+  std::vector<int> ChoiceRows(const std::vector<int>& selected) const;
+
+  // Applies a choice made with the window's controls to rows (see ChoiceRows). The shown row,
+  // whose photo the controls show, takes it as a single selection does (ChooseFrameForPhoto, or
+  // the field and then KeepShownSettings). Every other row takes the chosen field; one without
+  // settings first takes `defaults` for the rest, as it would when first shown. The tree's root
+  // (frame -1) takes the settings of every row away.
+  void ApplyChoice(const std::vector<int>& rows, int shownRow, PhotoChoice choice,
+                   const ShownPhotoSettings& shown, bool photoShown, const ShownPhotoSettings& defaults);
+
+  // Whether any row holds settings made by hand (see MadeByHand).
+  bool HasChoicesMadeByHand(const ShownPhotoSettings& defaults) const;
 
  private:
   std::vector<PhotoRow> rows_;

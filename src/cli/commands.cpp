@@ -32,6 +32,7 @@ int RunHandoff(std::span<const std::string> args);
 int RunSettings(std::span<const std::string> args);
 int RunRender(std::span<const std::string> args);
 int RunBatch(std::span<const std::string> args);
+int RunThumbnail(std::span<const std::string> args);
 
 std::span<const Command> AllCommands() {
   static constexpr std::array kCommands = {
@@ -46,6 +47,8 @@ std::span<const Command> AllCommands() {
               &RunBatch},
       Command{"convert", "decode a picture as the program does and write it as PNG, BMP or JPEG",
               &RunConvert},
+      Command{"thumbnail", "write a photo's or a frame's thumbnail as the main window shows it",
+              &RunThumbnail},
   };
   return kCommands;
 }

@@ -33,8 +33,9 @@ IntPair ReadPair(const IniProfile& ini, std::string_view section, std::string_vi
   return ParseIntPair(ini.ReadString(section, key, "0 0"));
 }
 
-// Reads one definition; false when it is not to be loaded.
-bool ReadDefinition(const std::string& skin_folder, const std::string& name, FrameSkin& skin) {
+}  // namespace
+
+bool ReadFrameDefinition(const std::string& skin_folder, const std::string& name, FrameSkin& skin) {
   IniProfile ini = IniProfile::Load(skin_folder + name);
   if (ini.ReadInteger("Info", "direction", 0) != 0)
     return false;
@@ -66,6 +67,8 @@ bool ReadDefinition(const std::string& skin_folder, const std::string& name, Fra
   skin.Love = side.ReadBool(kSideSection, "Love", false);
   return true;
 }
+
+namespace {
 
 SideFileWrite WriteSideKey(const std::string& skin_folder, const FrameSkin& skin, std::string_view key,
                            std::string_view value) {
@@ -112,7 +115,7 @@ CatalogueLoadOutcome LoadFrameCatalogue(FrameCatalogue& catalogue, const std::st
   }
   for (const std::string& name : names) {
     FrameSkin skin;
-    if (ReadDefinition(skin_folder, name, skin))
+    if (ReadFrameDefinition(skin_folder, name, skin))
       catalogue.entries_.push_back(std::move(skin));
   }
   return CatalogueLoadOutcome::Done;

@@ -44,6 +44,10 @@ CatalogueLoadOutcome LoadFrameCatalogue(FrameCatalogue& catalogue, const std::st
                                         const Collation& collation);
 void ReleaseFrameCatalogue(FrameCatalogue& catalogue);
 
+// Reads one definition file of the folder (and its side file) as the catalogue does; false when
+// it is not one to be loaded (another direction, no frame picture).
+bool ReadFrameDefinition(const std::string& skin_folder, const std::string& name, FrameSkin& skin);
+
 // The side file of a definition: an existing one under its own on-disk spelling, otherwise the
 // path it gets when created (base name + ".KFX").
 std::string SideFilePath(const std::string& skin_folder, std::string_view def_file);

@@ -19,6 +19,7 @@
 #include "platform/version.h"
 
 class QAction;
+class QFileSystemWatcher;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -38,6 +39,7 @@ namespace ornalume {
 class FrameTreeWidget;
 class PhotoListWidget;
 class PreviewView;
+class ThumbnailLoader;
 
 inline constexpr const char* kApplicationTitle = "VeltOrnalume v" ORNALUME_VERSION;
 
@@ -68,6 +70,9 @@ class TFrmOrnalume_Main : public QMainWindow {
   bool ControlsReady() const { return controls_ready_; }
   FrameRef CurrentFrameRef() const { return current_frame_ref_; }
   int SelectedRow() const;
+  std::vector<int> SelectedRows() const;
+  // The photo and frame thumbnails (read by tests).
+  const ThumbnailLoader& Thumbnails() const { return *thumbnails_; }
   std::mt19937& Random() { return random_; }
   int WorkAreaHeight() const;
 
@@ -85,6 +90,8 @@ class TFrmOrnalume_Main : public QMainWindow {
   void Button_CompactFileListClick();
   void Button_ClearFileListClick();
   void ListView_FileListClick();
+  // The Delete key in the list: the same as the remove button.
+  void ListView_FileListDelete();
   void SelectPhoto(int row);
   void SelectRow(int row);  // selects and focuses a row as a user click would
   void Button_NextPicClick();
@@ -200,6 +207,25 @@ class TFrmOrnalume_Main : public QMainWindow {
   // The catalogue position of the selected frame node; -1 for the root, "(无)" or nothing.
   int SelectedFramePosition() const;
   std::string RowHint(int row, int x) const;
+  // What a photo without settings takes: the frame the window would give it, no rotation, the
+  // default logo.
+  ShownPhotoSettings DefaultSettings() const;
+  // A choice made with the controls, applied to every selected row, whose texts and thumbnails
+  // then follow.
+  void ApplyChoiceToSelection(PhotoChoice choice);
+  QTreeWidgetItem* MakeRowItem(const PhotoRow& row) const;
+  // Thumbnails: the loader and its signals, a photo's thumbnail asked for, shown in its row
+  // (turned by the row's rotation), dropped for rows that went and asked for rows that came
+  // without AddPhotoRow; the frame tree's thumbnails asked for and shown, and redrawn when their
+  // files change.
+  void SetUpThumbnails();
+  void AskForPhotoThumbnail(const PhotoRow& row);
+  void ShowRowThumbnail(int row);
+  void SyncPhotoThumbnails();
+  void ReloadPhotoThumbnails();
+  void AskForFrameThumbnails();
+  void ShowFrameThumbnail(const QString& defFile);
+  void WatchFrameFiles();
   template <typename Handler>
   void Guarded(Handler handler);
 
@@ -216,6 +242,7 @@ class TFrmOrnalume_Main : public QMainWindow {
   bool shown_once_ = false;
   FrameRef current_frame_ref_ = kFrameUnassigned;
   std::function<void()> start_operate_handler_;
+  uint64_t shown_row_id_ = 0;             // the row SelectPhoto last showed, 0 for none
   uint64_t true_preview_generation_ = 0;  // of the request whose result may still be shown
   bool true_preview_zoom_ = false;        // the view shows a fitted true preview at 100 %
 
@@ -253,6 +280,8 @@ class TFrmOrnalume_Main : public QMainWindow {
   QLabel* info_resolution_ = nullptr;
   QLabel* info_file_index_ = nullptr;
   QLabel* info_file_name_ = nullptr;
+  std::unique_ptr<ThumbnailLoader> thumbnails_;
+  QFileSystemWatcher* frame_watcher_ = nullptr;
 };
 
 }  // namespace ornalume

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "export/random_assignment.h"
+#include "ui/engine_texts.h"
 #include "ui/main_window.h"
 #include "ui/photo_list_widget.h"
 #include "ui/preview_view.h"
@@ -41,10 +42,16 @@ void TFrmOrnalume_Main::SetPreviewShown(bool shown) {
 
 void TFrmOrnalume_Main::ShowListRows() {
   const int selected = SelectedRow();
+  const std::vector<int> rows = SelectedRows();
   RebuildListRows();
   // Rebuilding drops the items; the selection comes back without running the selection handler.
   const QSignalBlocker block(list_->selectionModel());
   SelectRow(selected);
+  for (int row : rows) {
+    if (QTreeWidgetItem* item = list_->topLevelItem(row)) {
+      item->setSelected(true);
+    }
+  }
 }
 
 void TFrmOrnalume_Main::ShowListRow(int row) {
@@ -53,11 +60,11 @@ void TFrmOrnalume_Main::ShowListRow(int row) {
     return;
   }
   const PhotoRow& r = photos_.Row(row);
-  item->setText(2, QString::fromStdString(r.FrameText));
+  item->setText(2, ShownFrameText(r.FrameText));
   // A note beside the result: the photo was saved, but not quite as asked (without its camera
   // data, or over the size limit).
-  item->setText(3, QString::fromStdString(ResultColumnText(r)));
-  item->setToolTip(3, QString::fromStdString(r.Note));
+  item->setText(3, ShownResultColumn(r));
+  item->setToolTip(3, ShownNote(r.Note));
 }
 
 void TFrmOrnalume_Main::SetPreviewResampleFilter(int reFilter) {

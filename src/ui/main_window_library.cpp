@@ -8,8 +8,10 @@
 #include <algorithm>
 
 #include <stdexcept>
+#include "app/job_file.h"
 #include "library/frame_catalogue.h"
 #include "library/logo_library.h"
+#include "ui/engine_texts.h"
 #include "ui/frame_tree_widget.h"
 #include "ui/main_window.h"
 #include "ui/photo_list_widget.h"
@@ -35,7 +37,7 @@ void TFrmOrnalume_Main::FillFrameTree() {
     const QSignalBlocker block(tree_);
     tree_->clear();
   }
-  auto* root = new QTreeWidgetItem({QStringLiteral("边框列表")});
+  auto* root = new QTreeWidgetItem({tr("边框列表")});
   root->setData(0, Qt::UserRole, kFrameNone);
   QList<QTreeWidgetItem*> frames;
   for (size_t i = 0; i < catalogue_.Count(); ++i) {
@@ -48,7 +50,7 @@ void TFrmOrnalume_Main::FillFrameTree() {
   std::stable_sort(frames.begin(), frames.end(), [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
     return collation_.Compare(a->text(0).toStdString(), b->text(0).toStdString()) < 0;
   });
-  auto* none = new QTreeWidgetItem({QStringLiteral("(无)")});
+  auto* none = new QTreeWidgetItem({tr("(无)")});
   none->setData(0, Qt::UserRole, kFrameNone);
   frames.prepend(none);
   root->addChildren(frames);
@@ -59,6 +61,8 @@ void TFrmOrnalume_Main::FillFrameTree() {
     tree_->setCurrentItem(nullptr);
   }
   tree_->setUpdatesEnabled(true);
+  AskForFrameThumbnails();
+  WatchFrameFiles();
   if (!catalogue_.Empty()) {
     QTreeWidgetItem* first = root->child(1);
     current_frame_ref_ = FrameTreeWidget::NodeRef(first);
@@ -83,8 +87,34 @@ void TFrmOrnalume_Main::TreeView_FrameEffectChange(QTreeWidgetItem* node) {
   }
   RenderWithCurrentControls();
   FitPreviewZoom();
-  ChooseFrameForPhoto(photos_.Row(row).Entry, ShownSettings(), photo_loaded_);
-  ShowFrameName();
+  ApplyChoiceToSelection(PhotoChoice::Frame);
+}
+
+ShownPhotoSettings TFrmOrnalume_Main::DefaultSettings() const {
+  return {current_frame_ref_, 0, DefaultLogo()};
+}
+
+void TFrmOrnalume_Main::ApplyChoiceToSelection(PhotoChoice choice) {
+  const int shown = SelectedRow();
+  const std::vector<int> rows = photos_.ChoiceRows(SelectedRows());
+  photos_.ApplyChoice(rows, shown, choice, ShownSettings(), photo_loaded_, DefaultSettings());
+  for (int row : rows) {
+    if (row == shown) {
+      ShowFrameName();
+      continue;
+    }
+    // A row not shown has not been read, so its frame column says what it was given.
+    PhotoRow& r = photos_.Row(row);
+    if (choice == PhotoChoice::Frame) {
+      r.FrameText = FrameColumnText(r.Entry, catalogue_);
+      list_->topLevelItem(row)->setText(2, QString::fromStdString(r.FrameText));
+    }
+  }
+  if (choice == PhotoChoice::Rotation) {
+    for (int row : rows) {
+      ShowRowThumbnail(row);
+    }
+  }
 }
 
 void TFrmOrnalume_Main::ShowFrameName() {
@@ -102,7 +132,7 @@ void TFrmOrnalume_Main::ShowFrameName() {
     }
   }
   r.FrameText = text;
-  list_->topLevelItem(row)->setText(2, QString::fromStdString(text));
+  list_->topLevelItem(row)->setText(2, ShownFrameText(text));
 }
 
 void TFrmOrnalume_Main::PopupMenu_FramePopup() {
@@ -110,9 +140,8 @@ void TFrmOrnalume_Main::PopupMenu_FramePopup() {
   menu_rename_->setEnabled(position >= 0);
   menu_love_->setEnabled(position >= 0);
   if (position >= 0) {
-    menu_love_->setText(catalogue_.At(static_cast<size_t>(position)).Love
-                            ? QStringLiteral("取消\"我的最爱\"设置")
-                            : QStringLiteral("设置为\"我的最爱\""));
+    menu_love_->setText(catalogue_.At(static_cast<size_t>(position)).Love ? tr("取消\"我的最爱\"设置")
+                                                                          : tr("设置为\"我的最爱\""));
   }
 }
 
@@ -168,7 +197,7 @@ void TFrmOrnalume_Main::PopupMenu_Frame_RenameClick() {
 
 void TFrmOrnalume_Main::FillLogoControls(const std::vector<std::string>& logoNames) {
   default_logo_name_->clear();
-  default_logo_name_->addItem(QString::fromUtf8(kNoLogoCaption));
+  default_logo_name_->addItem(ShownText(kNoLogoCaption));
   for (const std::string& name : logoNames) {
     default_logo_name_->addItem(QString::fromStdString(name));
   }
@@ -195,19 +224,9 @@ void TFrmOrnalume_Main::ApplyCurrentLogo(int field) {
     return;
   }
   const WaitCursor wait;
-  PhotoEntry& e = photos_.Row(row).Entry;
-  switch (field) {
-    case 0:
-      e.Logo.LogoIndex = current_logo_name_->currentIndex();
-      break;
-    case 1:
-      e.Logo.LogoPos = current_logo_pos_->currentIndex();
-      break;
-    default:
-      e.Logo.LogoInPic = current_logo_in_pic_->isChecked();
-      break;
-  }
-  KeepShownSettings(e, ShownSettings());
+  ApplyChoiceToSelection(field == 0   ? PhotoChoice::LogoName
+                         : field == 1 ? PhotoChoice::LogoPos
+                                      : PhotoChoice::LogoInPic);
   RenderWithCurrentControls();
   preview_->repaint();
 }
@@ -259,9 +278,7 @@ void TFrmOrnalume_Main::ComboBox_RotateIndexChange() {
   if (photo_loaded_) {
     RenderWithCurrentControls();
     FitPreviewZoom();
-    PhotoEntry& e = photos_.Row(row).Entry;
-    e.RotateIndex = rotate_index_->currentIndex();
-    KeepShownSettings(e, ShownSettings());
+    ApplyChoiceToSelection(PhotoChoice::Rotation);
   } else {
     // The load compared against the state forced above, so it did not switch the controls off.
     SetPhotoControlsEnabled(false);

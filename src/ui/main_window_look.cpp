@@ -46,6 +46,7 @@ void TFrmOrnalume_Main::CheckBox_AutoOrientClick() {
   if (pipeline_) {
     pipeline_->SetLook(Look());
   }
+  ReloadPhotoThumbnails();
   if (SelectedRow() < 0 || !photo_loaded_) {
     return;
   }

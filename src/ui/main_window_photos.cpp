@@ -13,6 +13,7 @@
 #include "compose/placement.h"
 #include "platform/paths.h"
 #include "ui/busy_button.h"
+#include "ui/engine_texts.h"
 #include "ui/frame_tree_widget.h"
 #include "ui/main_window.h"
 #include "ui/photo_list_widget.h"
@@ -22,27 +23,18 @@
 
 namespace ornalume {
 
-namespace {
-
-QTreeWidgetItem* MakeRowItem(const PhotoRow& row) {
-  auto* item = new QTreeWidgetItem({QString::fromStdString(row.Folder), QString::fromStdString(row.FileName),
-                                    QString::fromStdString(row.FrameText),
-                                    QString::fromStdString(ResultColumnText(row))});
-  item->setToolTip(3, QString::fromStdString(row.Note));
-  item->setTextAlignment(2, Qt::AlignCenter);
-  item->setTextAlignment(3, Qt::AlignCenter);
-  return item;
-}
-
-}  // namespace
-
 int TFrmOrnalume_Main::SelectedRow() const {
   return list_->SelectedRow();
+}
+
+std::vector<int> TFrmOrnalume_Main::SelectedRows() const {
+  return list_->SelectedRows();
 }
 
 const PhotoRow& TFrmOrnalume_Main::AddPhotoRow(const std::string& path) {
   const PhotoRow& row = photos_.AddPhotoRow(path);
   list_->addTopLevelItem(MakeRowItem(row));
+  AskForPhotoThumbnail(row);
   return row;
 }
 
@@ -57,6 +49,7 @@ void TFrmOrnalume_Main::RebuildListRows() {
   }
   list_->addTopLevelItems(items);
   list_->setUpdatesEnabled(true);
+  SyncPhotoThumbnails();
 }
 
 void TFrmOrnalume_Main::SelectRow(int row) {
@@ -98,32 +91,37 @@ void TFrmOrnalume_Main::AddHandedPhotos(const QStringList& paths) {
   }
   int skipped = 0;
   const std::vector<std::string> fresh = PhotosNotListed(photos_, given, skipped);
-  info_file_name_->setText(QString::fromStdString(SkippedPhotosText(skipped)));
+  info_file_name_->setText(ShownText(SkippedPhotosText(skipped)));
   list_->setUpdatesEnabled(false);
   for (const std::string& path : fresh) {
     AddPhotoRow(path);
   }
   list_->setUpdatesEnabled(true);
-  const int target = before < 0 && !photos_.Empty() ? 0 : before;
-  if (target >= 0) {
-    SelectRow(target);
+  // Rows already selected stay so, however many there are.
+  if (before < 0 && !photos_.Empty()) {
+    SelectRow(0);
   }
   // Selecting a row that stays selected runs nothing, yet the row count went up.
   info_file_index_->setText(QString::fromStdString(FileIndexText(SelectedRow(), photos_.Count())));
 }
 
 void TFrmOrnalume_Main::Button_RemoveFileClick() {
-  const int row = SelectedRow();
-  if (row < 0) {
-    QMessageBox::warning(this, QStringLiteral("错误"), QStringLiteral("请先在文件列表区选定需要移除的文件!"));
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) {
+    QMessageBox::warning(this, tr("错误"), tr("请先在文件列表区选定需要移除的文件!"));
     return;
   }
-  const int next = photos_.Remove(row);
+  const int next = photos_.RemoveRows(rows);
   {
     const QSignalBlocker block(list_->selectionModel());
-    delete list_->takeTopLevelItem(row);
+    list_->setUpdatesEnabled(false);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+      delete list_->takeTopLevelItem(*it);
+    }
     list_->clearSelection();
+    list_->setUpdatesEnabled(true);
   }
+  SyncPhotoThumbnails();
   if (next < 0) {
     SelectPhoto(-1);
   } else {
@@ -151,6 +149,11 @@ void TFrmOrnalume_Main::Button_CompactFileListClick() {
 }
 
 void TFrmOrnalume_Main::Button_ClearFileListClick() {
+  if (photos_.HasChoicesMadeByHand(DefaultSettings()) &&
+      QMessageBox::question(this, tr("确认"), tr("列表中有手动设置的选项, 确定清空吗?"),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+    return;
+  }
   photos_.Clear();
   RebuildListRows();
   list_->clearSelection();
@@ -160,6 +163,12 @@ void TFrmOrnalume_Main::Button_ClearFileListClick() {
 void TFrmOrnalume_Main::ListView_FileListClick() {
   if (SelectedRow() < 0) {
     SelectPhoto(-1);
+  }
+}
+
+void TFrmOrnalume_Main::ListView_FileListDelete() {
+  if (!SelectedRows().empty()) {
+    Button_RemoveFileClick();
   }
 }
 
@@ -182,11 +191,23 @@ std::string TFrmOrnalume_Main::RowHint(int row, int x) const {
   if (row < 0 || row >= photos_.Count()) {
     return {};
   }
+  const PhotoRow& r = photos_.Row(row);
+  // The thumbnail column comes first on screen; the text columns follow it in their own order.
+  const int thumbnailWidth =
+      list_->isColumnHidden(kThumbnailColumn) ? 0 : list_->columnWidth(kThumbnailColumn);
+  if (x <= thumbnailWidth) {
+    std::vector<std::string> logoCaptions;
+    for (int i = 0; i < current_logo_name_->count(); ++i) {
+      logoCaptions.push_back(current_logo_name_->itemText(i).toStdString());
+    }
+    return r.FileName + "\n" +
+           ShownSettingsText(PhotoSettingsText(r.Entry, catalogue_, logoCaptions)).toStdString();
+  }
   std::vector<int> widths;
-  for (int c = 0; c < list_->columnCount(); ++c) {
+  for (int c = 0; c < kThumbnailColumn; ++c) {
     widths.push_back(list_->columnWidth(c));
   }
-  return HoverHintText(photos_.Row(row), ColumnAtX(x, widths));
+  return HoverHintText(r, ColumnAtX(x - thumbnailWidth, widths));
 }
 
 int TFrmOrnalume_Main::LoadPreviewPhoto(int32_t rotation) {
@@ -200,11 +221,11 @@ int TFrmOrnalume_Main::LoadPreviewPhoto(int32_t rotation) {
   load_indicator_->setValue(0);
   info_file_index_->setText(QString::fromStdString(FileIndexText(row, photos_.Count())));
   if (loaded) {
-    info_resolution_->setText(QString::fromStdString(pipeline_->ResolutionText()));
+    info_resolution_->setText(ShownText(pipeline_->ResolutionText()));
   } else if (row < 0) {
     info_resolution_->clear();
   } else {
-    info_resolution_->setText(QStringLiteral("载入文件失败"));
+    info_resolution_->setText(tr("载入文件失败"));
   }
   if (loaded != photo_loaded_) {
     photo_loaded_ = loaded;
@@ -215,6 +236,7 @@ int TFrmOrnalume_Main::LoadPreviewPhoto(int32_t rotation) {
 
 void TFrmOrnalume_Main::SelectPhoto(int row) {
   const WaitCursor wait;
+  shown_row_id_ = row >= 0 && row < photos_.Count() ? photos_.Row(row).Id : 0;
   if (row < 0) {
     // The status panes are brought up to date even when no photo was loaded, so that an emptied
     // list never keeps showing the old row number.

@@ -3,10 +3,12 @@
 
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <algorithm>
 
 namespace ornalume {
 
@@ -33,7 +35,7 @@ PhotoListWidget::PhotoListWidget(QWidget* parent) : QTreeWidget(parent) {
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setUniformRowHeights(true);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setAllColumnsShowFocus(true);
@@ -50,8 +52,21 @@ PhotoListWidget::PhotoListWidget(QWidget* parent) : QTreeWidget(parent) {
 }
 
 int PhotoListWidget::SelectedRow() const {
-  const QList<QTreeWidgetItem*> items = selectedItems();
-  return items.isEmpty() ? -1 : indexOfTopLevelItem(items.first());
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && selectionModel()->isRowSelected(current.row(), current.parent())) {
+    return current.row();
+  }
+  const std::vector<int> rows = SelectedRows();
+  return rows.empty() ? -1 : rows.front();
+}
+
+std::vector<int> PhotoListWidget::SelectedRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : selectionModel()->selectedRows()) {
+    rows.push_back(index.row());
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 int PhotoListWidget::FirstVisibleRow() const {
@@ -75,6 +90,15 @@ QString PhotoListWidget::HintAt(QPoint pos) const {
 void PhotoListWidget::mouseReleaseEvent(QMouseEvent* event) {
   QTreeWidget::mouseReleaseEvent(event);
   emit ListClicked();
+}
+
+void PhotoListWidget::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    emit DeleteRequested();
+    return;
+  }
+  QTreeWidget::keyPressEvent(event);
 }
 
 bool PhotoListWidget::viewportEvent(QEvent* event) {

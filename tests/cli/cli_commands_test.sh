@@ -56,6 +56,18 @@ check "handoff" '{"path":"/p/a b.jpg"}
 {"path":"/照片/1.png"}
 {"path":""}' "$("$cli" handoff read --file "$work/h.tmp")"
 
+# Thumbnails as the window shows them: the gold frame around the 360 x 270 sample is 448 x 358,
+# fitted into 56 x 42; then that picture as a photo.
+out=$("$cli" thumbnail --frame Gold.INI "$work/gold.png")
+check "thumbnail frame" '"frame":"Gold.INI" "width":53 "height":42 ' \
+  "$(printf '%s\n' "$out" | grep -o '"frame":"[^"]*"\|"width":[0-9]*\|"height":[0-9]*' | tr '\n' ' ')"
+check "thumbnail photo" "{\"photo\":\"$work/gold.png\",\"output\":\"$work/small.png\",\"width\":28,\"height\":22}" \
+  "$("$cli" thumbnail "$work/gold.png" "$work/small.png" --size 28x28)"
+"$cli" thumbnail --frame Nothing.INI "$work/none.png" >/dev/null 2>&1
+check "thumbnail missing frame exit" 1 $?
+"$cli" thumbnail "$work/gold.png" "$work/x.png" --size 0x5 >/dev/null 2>&1
+check "thumbnail bad size exit" 2 $?
+
 # Usage errors exit 2 with one line on stderr; help exits 0.
 for args in "frames --bogus" "logos extra" "handoff" "settings" "nosuchcommand"; do
   err=$($cli $args 2>&1 >/dev/null); code=$?

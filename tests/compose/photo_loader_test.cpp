@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "compose/photo_loader.h"
+#include "compose/photo_thumbnail.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,48 @@ TEST_F(PreviewLoadTest, NoRowEmptiesTheResolutionPane) {
   EXPECT_EQ(outcome.indexText, "0/3");
   EXPECT_EQ(outcome.resolutionText, "");
   EXPECT_EQ(outcome.loadedChangedTo, std::optional<bool>(false));
+}
+
+TEST(PhotoThumbnail, FitsTheBoxKeepingProportionsAndNeverEnlarges) {
+  struct Case {
+    int w, h, boxW, boxH, wantW, wantH;
+  } cases[] = {
+      {4000, 3000, 48, 36, 48, 36},  // same shape
+      {3000, 4000, 48, 36, 27, 36},  // upright photo in a wide box
+      {6000, 1000, 48, 36, 48, 8},   // panorama
+      {30, 20, 48, 36, 30, 20},      // smaller than the box: as it is
+      {10000, 1, 48, 36, 48, 1},     // never below one pixel
+      {0, 0, 48, 36, 1, 1},          // nothing to fit
+  };
+  for (const Case& c : cases) {
+    const ThumbnailSize size = FitThumbnailSize(c.w, c.h, c.boxW, c.boxH);
+    EXPECT_EQ(size.width, c.wantW) << c.w << "x" << c.h;
+    EXPECT_EQ(size.height, c.wantH) << c.w << "x" << c.h;
+  }
+  // The reduced decode leaves the shorter side at least twice the box's longer side.
+  EXPECT_EQ(ThumbnailDecodeScale(4000, 3000, 48, 36), 8);
+  EXPECT_EQ(ThumbnailDecodeScale(600, 400, 48, 36), 4);
+  EXPECT_EQ(ThumbnailDecodeScale(150, 100, 48, 36), 1);
+}
+
+TEST_F(PreviewLoadTest, ThumbnailIsReadReducedAndUprightWhenAsked) {
+  WriteOrientedJpeg(dir_.File("phone.jpg"), 1600, 1200, 6);
+  RasterImage thumb;
+  ASSERT_TRUE(LoadPhotoThumbnail(dir_.File("phone.jpg"), 48, 36, false, thumb).ok());
+  EXPECT_EQ(thumb.Width(), 48);
+  EXPECT_EQ(thumb.Height(), 36);
+  EXPECT_LT(thumb.Pixel(4, 18).g, 60);  // dark left half as stored
+  EXPECT_GT(thumb.Pixel(44, 18).g, 200);
+  ASSERT_TRUE(LoadPhotoThumbnail(dir_.File("phone.jpg"), 48, 36, true, thumb).ok());
+  EXPECT_EQ(thumb.Width(), 27);
+  EXPECT_EQ(thumb.Height(), 36);
+  EXPECT_LT(thumb.Pixel(13, 3).g, 60);  // upright: the dark side on top
+  EXPECT_GT(thumb.Pixel(13, 33).g, 200);
+  // Unreadable files fail as the decoder says, and leave nothing behind.
+  WriteBytes(dir_.File("broken.jpg"), {0xFF, 0xD8, 0xFF});
+  RasterImage none;
+  EXPECT_FALSE(LoadPhotoThumbnail(dir_.File("broken.jpg"), 48, 36, false, none).ok());
+  EXPECT_FALSE(LoadPhotoThumbnail(dir_.File("missing.png"), 48, 36, false, none).ok());
 }
 
 }  // namespace

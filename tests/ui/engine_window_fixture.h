@@ -34,14 +34,16 @@ class EngineWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { Open(); }
 
-  void Open() {
+  // folder holds Skin/ and Logo/: the sample library beside the tests unless given.
+  void Open(const std::string& folder = std::string()) {
     window.reset();
-    library = RunLibrary::Load(exe);
+    const std::string libraryFolder = folder.empty() ? exe : folder;
+    library = RunLibrary::Load(libraryFolder);
     ASSERT_FALSE(catalogue.Empty()) << "the sample library is missing beside the tests";
     auto preview = std::make_unique<EnginePreview>(library);
     engine = preview.get();
-    window =
-        std::make_unique<TFrmOrnalume_Main>(store, catalogue, std::move(preview), exe, library.LogoNames());
+    window = std::make_unique<TFrmOrnalume_Main>(store, catalogue, std::move(preview), libraryFolder,
+                                                 library.LogoNames());
     window->FillFrameTree();
     window->resize(1200, 900);
     window->show();

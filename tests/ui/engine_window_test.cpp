@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The window over the real engine and the sample library that the build places beside the tests.
 #include "engine_window_fixture.h"
+#include "modal_driver.h"
 
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSplitter>
 #include <QTest>
@@ -112,7 +114,12 @@ TEST_F(EngineWindowTest, WithoutALoadedPhotoAFrameChoiceShowsNothing) {
   EXPECT_EQ(Entry(1).Frame, gold) << "the choice is stored";
   EXPECT_FALSE(Entry(1).HasSettings);
 
-  window->Button_ClearFileListClick();
+  {
+    // The good photo keeps the frame it was shown with, no longer the tree's: clearing asks.
+    const testing::ModalDriver<QMessageBox> yes(
+        [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    window->Button_ClearFileListClick();
+  }
   for (FrameRef ref : {kFrameUnassigned, gold}) {
     ChooseRef(ref);
     EXPECT_TRUE(Preview()->IsBlank()) << ref;
@@ -212,7 +219,11 @@ TEST_F(EngineWindowTest, PositionControlsFollowTheLogoChoice) {
   EXPECT_TRUE(defaultShown());
   EXPECT_FALSE(ownShown());
 
-  window->Button_ClearFileListClick();  // no photo: all off
+  {
+    const testing::ModalDriver<QMessageBox> yes(
+        [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    window->Button_ClearFileListClick();  // no photo: all off
+  }
   EXPECT_FALSE(defaultShown());
   EXPECT_FALSE(ownShown());
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <QSplitter>
 #include <QTest>
 
 #include "ui/ui_style.h"
@@ -302,7 +303,12 @@ TEST_F(WindowTest, NextPhotoWrapsAroundAndScrollsIntoView) {
 TEST_F(WindowTest, ClickingBelowTheRowsLeavesNoPhotoShown) {
   Open();
   AddThree();
+  // Room below the three rows, whose thumbnails make them taller than the pane's first height.
+  auto* splitter = Find<QSplitter>("SplitterPanel_Main");
+  splitter->setSizes({300, splitter->height() - 300});
+  QApplication::processEvents();
   const QPoint below(20, List()->viewport()->height() - 5);
+  ASSERT_EQ(List()->itemAt(below), nullptr);
   QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, below);
   EXPECT_EQ(window->SelectedRow(), -1);
   EXPECT_FALSE(window->PhotoLoaded());
@@ -321,9 +327,11 @@ TEST_F(WindowTest, HoverHintsFollowTheColumns) {
   window->Photos().Row(1).ResultText = std::string(kResultSaved);
   const int y0 = List()->visualItemRect(List()->topLevelItem(0)).center().y();
   const int y1 = List()->visualItemRect(List()->topLevelItem(1)).center().y();
-  const int resultX = List()->columnWidth(0) + List()->columnWidth(1) + List()->columnWidth(2) + 5;
-  EXPECT_EQ(List()->HintAt(QPoint(5, y0)), "/p/");
-  EXPECT_EQ(List()->HintAt(QPoint(List()->columnWidth(0) + 5, y0)), "a.jpg");
+  // The thumbnails come first on screen.
+  const int left = List()->columnWidth(kThumbnailColumn);
+  const int resultX = left + List()->columnWidth(0) + List()->columnWidth(1) + List()->columnWidth(2) + 5;
+  EXPECT_EQ(List()->HintAt(QPoint(left + 5, y0)), "/p/");
+  EXPECT_EQ(List()->HintAt(QPoint(left + List()->columnWidth(0) + 5, y0)), "a.jpg");
   EXPECT_EQ(List()->HintAt(QPoint(resultX, y0)), "保存文件失败");
   EXPECT_EQ(List()->HintAt(QPoint(resultX, y1)), "");
   EXPECT_EQ(List()->HintAt(QPoint(5, List()->viewport()->height() - 2)), "");  // no row there
