@@ -12,6 +12,7 @@
 
 #include "compose/photo_thumbnail.h"
 #include "compose/rotate.h"
+#include "ui/engine_texts.h"
 #include "ui/frame_tree_widget.h"
 #include "ui/main_window.h"
 #include "ui/photo_list_widget.h"
