@@ -162,7 +162,7 @@ struct Badge {
 
 // The badge for the photo's make at the given height, or nothing.
 bool LoadBadge(Badge& badge, const std::string& makersFolder, std::string_view make, int height,
-               int threads) {
+               const ColourTransform* colour, int threads) {
   if (height < 1)
     return false;
   const std::optional<std::string> path = FindMakerBadge(makersFolder, make);
@@ -172,6 +172,8 @@ bool LoadBadge(Badge& badge, const std::string& makersFolder, std::string_view m
   if (!png.result.ok())
     return false;
   badge.hasAlpha = png.has_alpha;
+  if (colour != nullptr)
+    colour->Apply(badge.picture);
   const int width = std::max(1, static_cast<int>(std::lround(static_cast<double>(badge.picture.Width()) *
                                                              height / badge.picture.Height())));
   return ScaleLogo(badge.picture, badge.mask, badge.hasAlpha, {width, height}, threads);
@@ -195,7 +197,7 @@ std::optional<std::string> FindMakerBadge(const std::string& makersFolder, std::
 
 void DrawCaptionBand(RasterImage& canvas, const CanvasSpec& spec, const CanvasLayout& layout,
                      const PhotoMetadata& metadata, const FieldOverrides& overrides, TextRenderer& text,
-                     const std::string& makersFolder, int threads) {
+                     const std::string& makersFolder, const ColourTransform* badgeColour, int threads) {
   const int s = layout.shortSide;
   const int inset = PercentOf(spec.captionInset, s);
   const Rect band{layout.band.left + inset, layout.band.top, layout.band.right - inset, layout.band.bottom};
@@ -206,8 +208,9 @@ void DrawCaptionBand(RasterImage& canvas, const CanvasSpec& spec, const CanvasLa
 
   Badge badge;
   const int badgeHeight = std::min(PercentOf(spec.badgeHeight, s), band.Height());
-  const bool hasBadge = spec.badge != BadgePlace::kNone &&
-                        LoadBadge(badge, makersFolder, MakeOf(metadata, overrides), badgeHeight, threads);
+  const bool hasBadge =
+      spec.badge != BadgePlace::kNone &&
+      LoadBadge(badge, makersFolder, MakeOf(metadata, overrides), badgeHeight, badgeColour, threads);
   const int gap = PercentOf(spec.badgeGap, s);
   const int dividerWidth = std::max(1, PercentOf(0.15, s));
   int leftStart = band.left;

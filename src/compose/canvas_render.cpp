@@ -19,10 +19,27 @@ const FrameSkin& SkinOf(const LibraryView& library, FrameRef frame) {
   return *library.catalogue->Find(frame);
 }
 
+// The definition's colours are sRGB numbers; a photo kept in its own space gets them in that
+// space, converted once per photo. The photo's own pixels (blur, average) are never converted.
+CanvasSpec SpecInPhotoSpace(const CanvasSpec& spec, const ColourTransform& colour) {
+  const auto convert = [&colour](RgbColour& c) {
+    const Bgr bgr = colour.Convert({c.b, c.g, c.r});
+    c = {bgr.r, bgr.g, bgr.b};
+  };
+  CanvasSpec converted = spec;
+  convert(converted.colour);
+  convert(converted.shadowColour);
+  convert(converted.dividerColour);
+  for (CaptionGroup& group : converted.groups)
+    for (CaptionLine& line : group.lines)
+      convert(line.colour);
+  return converted;
+}
+
 // The band's texts and badge; drawn before or after the photo alike, as the band never
 // overlaps it.
 void DrawBand(RenderContext& context, const LibraryView& library, const CanvasSpec& spec,
-              const CanvasLayout& layout) {
+              const CanvasLayout& layout, const ColourTransform* colour) {
   if (layout.band.Height() <= 0)
     return;
   const PhotoOrigin& origin = context.Origin;
@@ -34,7 +51,20 @@ void DrawBand(RenderContext& context, const LibraryView& library, const CanvasSp
   }
   const std::string makers = ResolvePathIgnoreCase(library.logoFolder, "makers") + kFolderSeparator;
   DrawCaptionBand(context.CompositionCanvas, spec, layout, metadata, context.Fields, context.Caption.Text(),
-                  makers, context.Resample.Threads);
+                  makers, colour, context.Resample.Threads);
+}
+
+// The spec to draw with: the frame's own, or its copy in the photo's space held in `converted`.
+const CanvasSpec& SpecFor(const WorkImages& work, const FrameSkin& skin,
+                          std::optional<CanvasSpec>& converted) {
+  if (!work.LibraryColour)
+    return skin.Canvas;
+  converted = SpecInPhotoSpace(skin.Canvas, *work.LibraryColour);
+  return *converted;
+}
+
+const ColourTransform* ColourOf(const WorkImages& work) {
+  return work.LibraryColour ? &*work.LibraryColour : nullptr;
 }
 
 }  // namespace
@@ -71,6 +101,8 @@ const AlphaMask* CanvasPhotoOpacity(WorkImages& work, RenderContext& context) {
 int RenderCanvasPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
                       LogoRef logo, LogoPosition position, bool onPhoto) {
   const FrameSkin& skin = SkinOf(library, frame);
+  std::optional<CanvasSpec> converted;
+  const CanvasSpec& spec = SpecFor(work, skin, converted);
   context.Backdrop.reset();
   const RasterImage& photo = work.Bitmap_Image;
   const std::optional<CanvasLayout> layout = CanvasLayoutFor(skin, {photo.Width(), photo.Height()});
@@ -99,20 +131,20 @@ int RenderCanvasPhoto(WorkImages& work, RenderContext& context, const LibraryVie
     }
   }
   CanvasBackdrop backdrop =
-      CanvasBackdrop::NeedsPhoto(skin.Canvas)
-          ? CanvasBackdrop(skin.Canvas, *layout, *placed, {0, 0, place.Width(), place.Height()}, alpha)
-          : CanvasBackdrop(skin.Canvas, *layout);
+      CanvasBackdrop::NeedsPhoto(spec)
+          ? CanvasBackdrop(spec, *layout, *placed, {0, 0, place.Width(), place.Height()}, alpha)
+          : CanvasBackdrop(spec, *layout);
   if (alpha != nullptr)
     backdrop.LeaveOutShadow();
   backdrop.PaintAround(canvas);
   backdrop.DrawPhoto(canvas, *placed, alpha);
-  DrawBand(context, library, skin.Canvas, *layout);
+  DrawBand(context, library, spec, *layout, ColourOf(work));
   return DrawLogoAndText(work, context, library, frame, logo, position, onPhoto,
                          {place.Width(), place.Height()});
 }
 
-bool ComposeCanvasAroundPlacedPhoto(RenderContext& context, const LibraryView& library, const FrameSkin& skin,
-                                    PhotoSize photo) {
+bool ComposeCanvasAroundPlacedPhoto(const WorkImages& work, RenderContext& context,
+                                    const LibraryView& library, const FrameSkin& skin, PhotoSize photo) {
   context.Backdrop.reset();
   if (CanvasBackdrop::NeedsPhoto(skin.Canvas))
     return false;
@@ -120,13 +152,18 @@ bool ComposeCanvasAroundPlacedPhoto(RenderContext& context, const LibraryView& l
   RasterImage& canvas = context.CompositionCanvas;
   if (!layout || layout->canvasWidth != canvas.Width() || layout->canvasHeight != canvas.Height())
     return false;
-  context.Backdrop.emplace(skin.Canvas, *layout);
+  std::optional<CanvasSpec> converted;
+  const CanvasSpec& spec = SpecFor(work, skin, converted);
+  context.Backdrop.emplace(spec, *layout);
   context.Backdrop->PaintAround(canvas);
   if (layout->band.Height() > 0) {
-    // Drawn beside the decode: the spec lives in the catalogue, the rest in the context.
-    const CanvasSpec& spec = skin.Canvas;
+    // Drawn beside the decode: the frame's own spec lives in the catalogue, a converted one and
+    // the transform go along with the band, the rest lives in the context.
     context.Band.Start(
-        [&context, library, &spec, layout = *layout] { DrawBand(context, library, spec, layout); },
+        [&context, library, &own = skin.Canvas, converted = std::move(converted), colour = work.LibraryColour,
+         layout = *layout] {
+          DrawBand(context, library, converted ? *converted : own, layout, colour ? &*colour : nullptr);
+        },
         layout->band.top, layout->band.bottom);
   }
   return true;
@@ -136,6 +173,8 @@ int RenderCanvasPlacedPhoto(WorkImages& work, RenderContext& context, const Libr
                             FrameRef frame, PhotoSize photo, LogoRef logo, LogoPosition position,
                             bool onPhoto) {
   const FrameSkin& skin = SkinOf(library, frame);
+  std::optional<CanvasSpec> converted;
+  const CanvasSpec& spec = SpecFor(work, skin, converted);
   context.Backdrop.reset();
   RasterImage& canvas = context.CompositionCanvas;
   const std::optional<CanvasLayout> layout = CanvasLayoutFor(skin, photo);
@@ -143,12 +182,12 @@ int RenderCanvasPlacedPhoto(WorkImages& work, RenderContext& context, const Libr
     canvas.FillAll(kWhite);
     return kRenderFrameFailed;
   }
-  const CanvasBackdrop backdrop = CanvasBackdrop::NeedsPhoto(skin.Canvas)
-                                      ? CanvasBackdrop(skin.Canvas, *layout, canvas, layout->photo, nullptr)
-                                      : CanvasBackdrop(skin.Canvas, *layout);
+  const CanvasBackdrop backdrop = CanvasBackdrop::NeedsPhoto(spec)
+                                      ? CanvasBackdrop(spec, *layout, canvas, layout->photo, nullptr)
+                                      : CanvasBackdrop(spec, *layout);
   backdrop.PaintAround(canvas);
   backdrop.RoundCorners(canvas, 0, canvas.Height());
-  DrawBand(context, library, skin.Canvas, *layout);
+  DrawBand(context, library, spec, *layout, ColourOf(work));
   return DrawLogoAndText(work, context, library, frame, logo, position, onPhoto, photo);
 }
 

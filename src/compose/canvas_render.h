@@ -24,8 +24,9 @@ int RenderCanvasPhoto(WorkImages& work, RenderContext& context, const LibraryVie
 // Everything but the photo on a canvas sized for it, before the photo is there: only for a
 // background that does not come from the photo. Keeps the backdrop in context.Backdrop, whose
 // corners FinishPlacedRows rounds as the photo's rows arrive. False for other backgrounds.
-bool ComposeCanvasAroundPlacedPhoto(RenderContext& context, const LibraryView& library, const FrameSkin& skin,
-                                    PhotoSize photo);
+// work gives the photo's colour space (LibraryColour) only.
+bool ComposeCanvasAroundPlacedPhoto(const WorkImages& work, RenderContext& context,
+                                    const LibraryView& library, const FrameSkin& skin, PhotoSize photo);
 
 // The photo lies at its place on the sized canvas (decoded there): everything else, as
 // RenderCanvasPhoto would draw it.

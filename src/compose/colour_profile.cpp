@@ -99,6 +99,12 @@ void ColourTransform::Apply(RasterImage& image) const {
     Apply(image.Row(y), image.Width());
 }
 
+Bgr ColourTransform::Convert(Bgr colour) const {
+  uint8_t bgr[3] = {colour.b, colour.g, colour.r};
+  Apply(bgr, 1);
+  return {bgr[0], bgr[1], bgr[2]};
+}
+
 bool IsRgbProfile(std::span<const uint8_t> profile) {
   return OpenRgbProfile(profile) != nullptr;
 }

@@ -13,8 +13,8 @@ namespace ornalume {
 
 // The program composes in sRGB: frames, logos and the screen are sRGB. A photo that says its
 // pixels are in another space (an embedded ICC profile, or HEIF/AVIF colour code points) is
-// converted when it loads, unless the run keeps the photo's own space, in which case the frame
-// and the logo are converted into it instead.
+// converted when it loads, unless the run keeps the photo's own space, in which case the frame,
+// the logo and every colour drawn around or over the photo are converted into it instead.
 enum class ColourIntent {
   kToSrgb,    // pixels from a non-sRGB profile are converted to sRGB
   kAsStored,  // pixels stay as the file stores them; the profile is only reported
@@ -34,6 +34,8 @@ class ColourTransform {
 
   void Apply(uint8_t* bgr, int pixels) const;  // in place
   void Apply(RasterImage& image) const;
+  // One colour, for what is drawn from a number rather than a picture.
+  Bgr Convert(Bgr colour) const;
 
  private:
   struct Handle;

@@ -119,14 +119,21 @@ int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, 
   return prepared.code;
 }
 
-PreparedTextMark PrepareTextMarkFor(RenderContext& context, const LibraryView& library, FrameRef frame,
-                                    bool onPhoto, PhotoSize photo, PhotoSize canvas) {
+PreparedTextMark PrepareTextMarkFor(const WorkImages& work, RenderContext& context,
+                                    const LibraryView& library, FrameRef frame, bool onPhoto, PhotoSize photo,
+                                    PhotoSize canvas) {
   if (!context.Text.Active() || context.TextContent.empty() || frame == kFrameUnassigned)
     return {};
   const PlacementArea area = LogoReferenceArea(frame, onPhoto, PhotoPlaceOf(library, frame, photo),
                                                photo.width, photo.height, canvas.width, canvas.height);
   if (!context.Fonts)
     context.Fonts = std::make_unique<TextRenderer>();
+  if (work.LibraryColour) {
+    // The mark's colour is an sRGB number: in a photo kept in its own space it would shift.
+    TextMark mark = context.Text;
+    mark.Colour = work.LibraryColour->Convert(mark.Colour);
+    return PrepareTextMark(*context.Fonts, mark, context.TextContent, photo.width, photo.height, area);
+  }
   return PrepareTextMark(*context.Fonts, context.Text, context.TextContent, photo.width, photo.height, area);
 }
 
@@ -137,7 +144,7 @@ int DrawLogoAndText(WorkImages& work, RenderContext& context, const LibraryView&
   const int code = DrawLogo(work, canvas, library, frame, logo, position, onPhoto, photo, context.LogoScale,
                             context.Resample.Threads);
   const PreparedTextMark text =
-      PrepareTextMarkFor(context, library, frame, onPhoto, photo, {canvas.Width(), canvas.Height()});
+      PrepareTextMarkFor(work, context, library, frame, onPhoto, photo, {canvas.Width(), canvas.Height()});
   PlaceTextMark(canvas, text, 0, canvas.Height());
   return code;
 }
@@ -276,7 +283,7 @@ bool ComposeAroundPlacedPhoto(WorkImages& work, RenderContext& context, const Li
     return true;
   const FrameSkin* skin = library.catalogue != nullptr ? library.catalogue->Find(frame) : nullptr;
   if (skin != nullptr && skin->SkinType == kSkinCanvas)
-    return ComposeCanvasAroundPlacedPhoto(context, library, *skin, photo);
+    return ComposeCanvasAroundPlacedPhoto(work, context, library, *skin, photo);
   if (skin == nullptr || skin->Direction != 0 || skin->SkinType != kSkinBordered)
     return false;
   const std::optional<Rect> hole = PlacedPhotoRect(library, frame, photo);

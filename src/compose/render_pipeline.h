@@ -63,9 +63,10 @@ void PlaceLogo(const WorkImages& work, RasterImage& canvas, Rect place);
 
 // The text watermark of the context (Text, TextContent) laid out for a canvas, its reference
 // area found as the logo's (see LogoReferenceArea); empty when there is no text. Drawn after the
-// logo with PlaceTextMark.
-PreparedTextMark PrepareTextMarkFor(RenderContext& context, const LibraryView& library, FrameRef frame,
-                                    bool onPhoto, PhotoSize photo, PhotoSize canvas);
+// logo with PlaceTextMark. Its colour is taken into the photo's space when work.LibraryColour is set.
+PreparedTextMark PrepareTextMarkFor(const WorkImages& work, RenderContext& context,
+                                    const LibraryView& library, FrameRef frame, bool onPhoto, PhotoSize photo,
+                                    PhotoSize canvas);
 
 // Turns Bitmap_Image into the finished picture in context.CompositionCanvas: sized for the frame,
 // filled white, frame composed by its kind, logo placed, then the text watermark. Frame -1 gives

@@ -26,8 +26,9 @@ struct WorkImages {
   AlphaMask Mask_Logo;       // opacity of Bitmap_Logo
   bool FrameHasAlpha = false;
   bool LogoHasAlpha = false;
-  // Set while the photo stays in its own colour space: frame pictures and logos, drawn in sRGB,
-  // are converted into it as they load. Unset, they are used as they are.
+  // Set while the photo stays in its own colour space: frame pictures, logos and badges, drawn in
+  // sRGB, are converted into it as they load, and colours given as numbers (text, canvas frames)
+  // once per photo. Unset, they are used as they are.
   std::optional<ColourTransform> LibraryColour;
   // The opacity of Bitmap_Image, read from its file for canvas frames only (photos are decoded
   // without it); valid while ImageHasAlpha. ImageAlphaKey names what it was read for.

@@ -317,7 +317,8 @@ bool PhotoPipeline::StartAhead(FrameRef frame, LogoRef logo, LogoPosition positi
   FillText();
   ahead_.textLayout = [this, frame, onPhoto, photo] {
     const RasterImage& canvas = context_.CompositionCanvas;
-    return PrepareTextMarkFor(context_, library_, frame, onPhoto, photo, {canvas.Width(), canvas.Height()});
+    return PrepareTextMarkFor(work_, context_, library_, frame, onPhoto, photo,
+                              {canvas.Width(), canvas.Height()});
   };
   ahead_.on = true;
   ahead_.code = prepared.code;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A photo in Adobe RGB through the run: composed in sRGB (or, keeping its own space, with the
-// frame and logo taken into it), on every road a photo takes, with the output tagged to match.
+// frame, the logo and every colour given as a number taken into it), on every road a photo
+// takes, with the output tagged to match.
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -94,6 +95,12 @@ class ColourOutput : public ::testing::Test {
         "[Skin]\nfile=border.bmp\nupleft=12 9\nupmid=20 9\nupright=13 9\nctleft=12 15\nctright=13 15\n"
         "btleft=12 10\nbtmid=17 10\nbtright=13 10\n[Make]\npic_drawpt=12 9\nextraspace=25 19\n";
     WriteBytes(skin + "Bordered.INI", Bytes(ini.begin(), ini.end()));
+    // Frame 2: a canvas in saturated colours, with a caption band of large bold letters whose
+    // strokes have pixels of the pure colour.
+    const std::string canvas =
+        "[Info]\ntype=canvas\n[Canvas]\nmargins=10\nbackground=#2050E0\n[Caption]\nheight=60\n"
+        "[Left]\nfont=DejaVu Sans\nline1=MMM\nsize1=45\nbold1=1\ncolour1=#E02020\n";
+    WriteBytes(skin + "Canvas.INI", Bytes(canvas.begin(), canvas.end()));
     ASSERT_EQ(LoadFrameCatalogue(catalogue_, skin, collation_), CatalogueLoadOutcome::Done);
     PngFixture logo;
     // Small enough to stay on the border at the top-left corner, ten pixels in.
@@ -133,13 +140,14 @@ class ColourOutput : public ::testing::Test {
 
   // One photo through a pipeline: the streamed road (decoded through the canvas, encoded as its
   // rows come) when asked and possible, else the usual one.
-  Output Run(const std::string& photo, bool keepWideGamut, bool streamed) {
+  Output Run(const std::string& photo, bool keepWideGamut, bool streamed, FrameRef frame = 1,
+             const PhotoLook& look = {}) {
     ExportOptions options;
     options.OutputExt = ".JPG";
     options.KeepSize = false;
     options.KeepWideGamut = keepWideGamut;
     PhotoPipeline pipeline(library_, options, 1);
-    const FrameRef frame = 1;
+    pipeline.SetLook(look);
     // The logo on the border, so every pixel outside the photo is the library's.
     const LogoRef logo = 1;
     const LogoPosition position = 0;
@@ -236,6 +244,91 @@ TEST_F(ColourOutput, TheTruePreviewShowsAKeptWideGamutAsTheScreenShowsTheOutput)
   EXPECT_LE(MaxDifference(kept, converted), 12);
   // Shown as stored, the kept composition would be far off.
   EXPECT_GT(MaxDifference(Run("adobe.jpg", true, false).canvas, converted), 30);
+}
+
+// The colours the canvas frame and the text watermark are given as sRGB numbers.
+constexpr FrameRef kCanvasFrame = 2;
+constexpr Bgr kBackground{0xE0, 0x50, 0x20};
+constexpr Bgr kCaption{0x20, 0x20, 0xE0};
+constexpr Bgr kText{0x40, 0xC0, 0x20};
+
+PhotoLook SaturatedText() {
+  PhotoLook look;
+  look.Text.Template = "WWW";
+  look.Text.Position = kTopLeft;
+  look.Text.SizePercent = 40;
+  look.Text.Colour = kText;
+  look.Text.Opacity = 100;
+  look.Text.Bold = true;
+  look.Text.Shadow = false;
+  look.Text.Font = "DejaVu Sans";
+  return look;
+}
+
+bool Near(Bgr a, Bgr b) {
+  return std::abs(a.b - b.b) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.r - b.r) <= 1;
+}
+
+int CountNear(const RasterImage& image, Bgr colour) {
+  int count = 0;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x)
+      count += Near(image.Pixel(x, y), colour) ? 1 : 0;
+  return count;
+}
+
+TEST_F(ColourOutput, ColoursGivenAsNumbersLandInTheKeptSpace) {
+  const auto intoAdobe = [this](Bgr colour) {
+    RasterImage one;
+    EXPECT_TRUE(one.Resize(1, 1));
+    one.SetPixel(0, 0, colour);
+    return Lcms2(one, adobe_, false).Pixel(0, 0);
+  };
+  const PhotoLook look = SaturatedText();
+  struct Case {
+    const char* photo;
+    bool keepWideGamut;
+    bool converted;  // the numbers are expected in Adobe RGB
+  };
+  const Case cases[] = {
+      {"adobe.jpg", true, true},
+      {"adobe.jpg", false, false},
+      {"srgb.jpg", true, false},
+      {"srgb.jpg", false, false},
+  };
+  for (const Case& c : cases) {
+    for (bool streamed : {false, true}) {
+      SCOPED_TRACE(std::string(c.photo) + (c.keepWideGamut ? " kept" : " converted") +
+                   (streamed ? " streamed" : " usual road"));
+      const RasterImage canvas = Run(c.photo, c.keepWideGamut, streamed, kCanvasFrame, look).canvas;
+      for (const Bgr colour : {kBackground, kCaption, kText}) {
+        const Bgr expected = c.converted ? intoAdobe(colour) : colour;
+        const Bgr other = c.converted ? colour : intoAdobe(colour);
+        ASSERT_FALSE(Near(expected, other));
+        EXPECT_GT(CountNear(canvas, expected), 10)
+            << int{expected.b} << "," << int{expected.g} << "," << int{expected.r};
+        EXPECT_EQ(CountNear(canvas, other), 0);
+      }
+      EXPECT_TRUE(Near(canvas.Pixel(0, 0), c.converted ? intoAdobe(kBackground) : kBackground));
+    }
+  }
+  // The true preview takes the kept composition back to sRGB for the screen: the numbers come
+  // out about as given (two 8-bit conversions), where unconverted ones would be far off.
+  TruePreviewRequest r;
+  r.photoPath = dir_.File("adobe.jpg");
+  r.entry = {true, 0, kCanvasFrame, 0, 7, true};
+  r.settings.Look = look;
+  r.settings.Options.KeepSize = false;
+  r.settings.Options.KeepWideGamut = true;
+  r.library.Folder = dir_.File("lib/");
+  r.library.Catalogue = catalogue_;
+  r.library.Logos = logos_;
+  r.viewWidth = r.viewHeight = 1000;
+  const RasterImage shown = RenderTruePreview(r, 1).picture;
+  const Bgr corner = shown.Pixel(0, 0);
+  EXPECT_LE(std::max({std::abs(corner.b - kBackground.b), std::abs(corner.g - kBackground.g),
+                      std::abs(corner.r - kBackground.r)}),
+            3);
 }
 
 }  // namespace
