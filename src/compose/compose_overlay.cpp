@@ -14,12 +14,8 @@ void ComposeTransparent(RasterImage& canvas, const RasterImage& framePicture, co
 
 void ComposeTransparentOverPlacedPhoto(RasterImage& canvas, const RasterImage& framePicture,
                                        const AlphaMask& frameMask, const FrameSkin& skin) {
-  ForEachBorderPiece(
-      skin, framePicture.Width(), framePicture.Height(), canvas.Width(), canvas.Height(),
-      [&](const PieceCopy& piece) {
-        const Rect dest{piece.dx, piece.dy, piece.dx + piece.src.Width(), piece.dy + piece.src.Height()};
-        BlendWithMask(canvas, dest, framePicture, piece.src, frameMask);
-      });
+  BlendOverlayRows(canvas, TransparentOverlayRows(framePicture, skin, canvas.Width(), canvas.Height()),
+                   framePicture, frameMask, 0, canvas.Height());
 }
 
 bool ComposeTransparentFit(RasterImage& canvas, RasterImage& framePicture, AlphaMask& frameMask,
@@ -32,17 +28,49 @@ bool ComposeTransparentFit(RasterImage& canvas, RasterImage& framePicture, Alpha
 bool ComposeTransparentFitOverPlacedPhoto(RasterImage& canvas, RasterImage& framePicture,
                                           AlphaMask& frameMask, const ResampleSettings& settings,
                                           ResampleScratch* scratch) {
-  const int width = canvas.Width();
-  const int height = canvas.Height();
-  if (width != framePicture.Width() || height != framePicture.Height()) {
-    if (!ResampleWorkImage(framePicture, width, height, settings, scratch))
-      return false;
+  const std::optional<OverlayRows> overlay =
+      TransparentFitOverlayRows(framePicture, frameMask, canvas.Width(), canvas.Height(), settings, scratch);
+  if (!overlay)
+    return false;
+  BlendOverlayRows(canvas, *overlay, framePicture, frameMask, 0, canvas.Height());
+  return true;
+}
+
+OverlayRows TransparentOverlayRows(const RasterImage& framePicture, const FrameSkin& skin, int canvasWidth,
+                                   int canvasHeight) {
+  OverlayRows overlay;
+  ForEachBorderPiece(
+      skin, framePicture.Width(), framePicture.Height(), canvasWidth, canvasHeight,
+      [&](const PieceCopy& piece) {
+        overlay.blends.push_back(
+            {{piece.dx, piece.dy, piece.dx + piece.src.Width(), piece.dy + piece.src.Height()}, piece.src});
+      });
+  return overlay;
+}
+
+std::optional<OverlayRows> TransparentFitOverlayRows(RasterImage& framePicture, AlphaMask& frameMask,
+                                                     int canvasWidth, int canvasHeight,
+                                                     const ResampleSettings& settings,
+                                                     ResampleScratch* scratch) {
+  if (canvasWidth != framePicture.Width() || canvasHeight != framePicture.Height()) {
+    if (!ResampleWorkImage(framePicture, canvasWidth, canvasHeight, settings, scratch))
+      return std::nullopt;
   }
   // The mask is resampled on its own, also when it does not match the picture it came with.
-  if (!ResampleWorkImage(frameMask, width, height, settings, scratch))
-    return false;
-  BlendWithMask(canvas, {0, 0, width, height}, framePicture, {0, 0, width, height}, frameMask);
-  return true;
+  if (!ResampleWorkImage(frameMask, canvasWidth, canvasHeight, settings, scratch))
+    return std::nullopt;
+  const Rect all{0, 0, canvasWidth, canvasHeight};
+  return OverlayRows{{{all, all}}, false};
+}
+
+void BlendOverlayRows(RasterImage& canvas, const OverlayRows& overlay, const RasterImage& framePicture,
+                      const AlphaMask& frameMask, int begin, int end) {
+  if (overlay.whiten) {
+    canvas.Fill({0, begin, canvas.Width(), end}, kWhite);
+    return;
+  }
+  for (const OverlayRows::Blend& blend : overlay.blends)
+    BlendWithMaskRows(canvas, blend.dest, framePicture, blend.src, frameMask, begin, end);
 }
 
 }  // namespace ornalume
