@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "compose/compose_overlay.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "compose/blend.h"
 #include "compose/frame_pieces.h"
 
@@ -60,7 +63,21 @@ std::optional<OverlayRows> TransparentFitOverlayRows(RasterImage& framePicture, 
   if (!ResampleWorkImage(frameMask, canvasWidth, canvasHeight, settings, scratch))
     return std::nullopt;
   const Rect all{0, 0, canvasWidth, canvasHeight};
-  return OverlayRows{{{all, all}}, false};
+  return OverlayRows{{{all, all}}, false, true, 0};
+}
+
+void ReleaseBlendedRows(OverlayRows& overlay, RasterImage& framePicture, AlphaMask& frameMask, int end) {
+  if (!overlay.oneToOne)
+    return;
+  // Memory goes back in whole huge pages, so the system is asked again only once another one's
+  // worth of the picture is blended.
+  constexpr int64_t kHugePage = int64_t{2} << 20;
+  const int64_t step = std::max<int64_t>(1, kHugePage / std::max<std::ptrdiff_t>(framePicture.Stride(), 1));
+  if (end - overlay.releasedTo < step && end < framePicture.Height())
+    return;
+  framePicture.DiscardRows(0, end);
+  frameMask.DiscardRows(0, end);
+  overlay.releasedTo = end;
 }
 
 void BlendOverlayRows(RasterImage& canvas, const OverlayRows& overlay, const RasterImage& framePicture,

@@ -43,6 +43,10 @@ struct OverlayRows {
   std::vector<Blend> blends;
   // A frame picture without alpha composes nothing: the canvas stays white, the photo's place too.
   bool whiten = false;
+  // The frame picture lies one to one on the canvas (stretched to it): its rows above the last
+  // band blended are read no more and may go back to the system (see ReleaseBlendedRows).
+  bool oneToOne = false;
+  int releasedTo = 0;
 };
 
 // The tiled overlay's blends for a canvas of that size.
@@ -54,6 +58,10 @@ std::optional<OverlayRows> TransparentFitOverlayRows(RasterImage& framePicture, 
                                                      int canvasWidth, int canvasHeight,
                                                      const ResampleSettings& settings,
                                                      ResampleScratch* scratch = nullptr);
+// Gives the rows of a one-to-one frame picture and its mask above canvas row end back to the
+// system, a few at a time; their pixels are undefined afterwards, until the picture is loaded
+// again. Nothing for other overlays.
+void ReleaseBlendedRows(OverlayRows& overlay, RasterImage& framePicture, AlphaMask& frameMask, int end);
 // Lays the overlay over canvas rows [begin, end).
 void BlendOverlayRows(RasterImage& canvas, const OverlayRows& overlay, const RasterImage& framePicture,
                       const AlphaMask& frameMask, int begin, int end);

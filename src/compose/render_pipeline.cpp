@@ -307,13 +307,17 @@ bool ComposeAroundPlacedPhoto(WorkImages& work, RenderContext& context, const Li
   return true;
 }
 
-void FinishPlacedRows(const WorkImages& work, RenderContext& context, int begin, int end) {
+void FinishPlacedRows(WorkImages& work, RenderContext& context, int begin, int end) {
   context.Band.WaitFor(begin, end);
   if (context.Backdrop)
     context.Backdrop->RoundCorners(context.CompositionCanvas, begin, end);
-  if (context.Overlay)
+  if (context.Overlay) {
     BlendOverlayRows(context.CompositionCanvas, *context.Overlay, work.Bitmap_Frame, work.Mask_Frame, begin,
                      end);
+    // A stretched frame picture is as large as the canvas: what is blended goes back as the
+    // canvas rows do, so the two are not held whole side by side.
+    ReleaseBlendedRows(*context.Overlay, work.Bitmap_Frame, work.Mask_Frame, end);
+  }
 }
 
 int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,

@@ -94,9 +94,10 @@ int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryVie
                                             const LibraryView& library, FrameRef frame, PhotoSize photo);
 // After ComposeAroundPlacedPhoto: makes canvas rows [begin, end) final once the photo's rows in
 // them are there (a canvas frame rounds the photo's corners over its background, an overlay frame
-// is laid over them from work's frame picture, which stays as ComposeAroundPlacedPhoto left it).
-// Each row once, before the logo is placed on it.
-void FinishPlacedRows(const WorkImages& work, RenderContext& context, int begin, int end);
+// is laid over them from work's frame picture; a stretched one gives its blended rows back, so the
+// frame picture is loaded again before any other use). Each row once, in order, before the logo is
+// placed on it.
+void FinishPlacedRows(WorkImages& work, RenderContext& context, int begin, int end);
 
 // The logo, then the context's text watermark over it, as every road finishes a picture; the
 // logo's code.
