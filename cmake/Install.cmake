@@ -36,6 +36,8 @@ foreach(module ornalume_metafile ornalume_heif ornalume_avif ornalume_jxl ornalu
 endforeach()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/Skin ${CMAKE_SOURCE_DIR}/data/Logo
   DESTINATION ${CMAKE_INSTALL_DATADIR}/veltornalume PATTERN ".gitkeep" EXCLUDE)
+# The windows' translations, where an installed program looks for them: in its data folder.
+install(FILES ${ORNALUME_QM_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/veltornalume/translations)
 install(FILES ${ORNALUME_GENERATED}/${ORNALUME_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ORNALUME_GENERATED}/${ORNALUME_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)

@@ -176,6 +176,70 @@ if phone_samples:
         for name in sorted(os.listdir(tmp)):
             with open(os.path.join(tmp, name), "rb") as f:
                 put("heif" if name.endswith(".heic") else "webp", os.path.splitext(name)[0], f.read())
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run([phone_samples, tmp, "colour"], check=True)
+        for name in sorted(os.listdir(tmp)):
+            with open(os.path.join(tmp, name), "rb") as f:
+                data = f.read()
+            if name.endswith(".icc"):
+                put("colour", "adobe_rgb", data)
+                put("colour", "code_points", b"\x0c\x0d" + data[2:])
+            elif name.endswith(".heic"):
+                put("heif", os.path.splitext(name)[0], data)
+
+
+# Metadata as a JPEG source carries it, in the harness's segment form: kind, length, payload.
+def segment(kind, payload):
+    return bytes([kind]) + struct.pack(">H", len(payload)) + payload
+
+
+def tiff_exif(thumbnail):
+    """Little-endian EXIF: Make and Orientation in IFD0, a GPS IFD with a latitude, and an IFD1
+    pointing at a 4-byte thumbnail when asked."""
+    ifd0_at = 8
+    ifd0_size = 2 + 12 * 3 + 4
+    make_at = ifd0_at + ifd0_size
+    gps_at = make_at + 6
+    gps_size = 2 + 12 * 2 + 4
+    lat_at = gps_at + gps_size
+    ifd1_at = lat_at + 24 if thumbnail else 0
+    body = b""
+    ifd0 = struct.pack("<H", 3)
+    ifd0 += struct.pack("<HHII", 0x010F, 2, 5, make_at)
+    ifd0 += struct.pack("<HHI", 0x0112, 3, 1) + struct.pack("<H", 6) + b"\x00\x00"
+    ifd0 += struct.pack("<HHII", 0x8825, 4, 1, gps_at)
+    ifd0 += struct.pack("<I", ifd1_at)
+    body += ifd0 + b"Velt\x00\x00"
+    gps = struct.pack("<H", 2) + struct.pack("<HHI", 1, 2, 2) + b"N\x00\x00\x00"
+    gps += struct.pack("<HHII", 2, 5, 3, lat_at) + struct.pack("<I", 0)
+    body += gps + struct.pack("<6I", 48, 1, 51, 1, 24, 1)
+    if thumbnail:
+        thumb_at = ifd1_at + 2 + 12 * 2 + 4
+        body += struct.pack("<H", 2) + struct.pack("<HHII", 0x0201, 4, 1, thumb_at)
+        body += struct.pack("<HHII", 0x0202, 4, 1, 4) + struct.pack("<I", 0) + b"\xff\xd8\xff\xd9"
+    return b"II*\x00" + struct.pack("<I", ifd0_at) + body
+
+
+xmp = (b"http://ns.adobe.com/xap/1.0/\x00<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+       b"xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+       b"xmlns:exif='http://ns.adobe.com/exif/1.0/' xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/' "
+       b"xmlns:hdrgm='http://ns.adobe.com/hdr-gain-map/1.0/' exif:GPSLatitude='48,51N' "
+       b"photoshop:City='Paris' hdrgm:Version='1.0'/></rdf:RDF></x:xmpmeta>")
+iptc = b"\x1c\x02\x05\x00\x06Bridge\x1c\x02\x5a\x00\x05Paris\x1c\x02\x65\x00\x06France"
+photoshop = b"Photoshop 3.0\x00" + b"8BIM\x04\x04\x00\x00" + struct.pack(">I", len(iptc)) + iptc + b"\x00"
+put("metadata", "camera", segment(1, b"Exif\x00\x00" + tiff_exif(True)) + segment(1, xmp) +
+    segment(13, photoshop) + segment(0x10, b"comment"))
+put("metadata", "no_thumbnail", segment(1, b"Exif\x00\x00" + tiff_exif(False)))
+put("metadata", "mpf_icc", segment(2, b"MPF\x00MM\x00*\x00\x00\x00\x08\x00\x00") +
+    segment(2, b"ICC_PROFILE\x00\x01\x01" + bytes(132)) + segment(14, b"Adobe\x00\x64\x00\x00\x00\x00\x01"))
+if phone_samples:
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run([phone_samples, tmp, "colour"], check=True)
+        with open(os.path.join(tmp, "adobe_rgb.icc"), "rb") as f:
+            # A photo kept in Adobe RGB with its camera data (kind 0x20: the profile).
+            put("metadata", "wide_profile", segment(0x20, f.read()) + segment(1, b"Exif\x00\x00" + tiff_exif(True)) +
+                segment(1, xmp) + segment(13, photoshop))
 if metadata_samples:
     import tempfile
     with tempfile.TemporaryDirectory() as tmp:

@@ -88,6 +88,8 @@ constexpr std::array kKeys = {
     PresetKey{"AspectType", Kind::Integer, 0, 2},
     PresetKey{"ReFilter", Kind::Integer, 0, 1},
     PresetKey{"OnlyZOut", Kind::Bool},
+    PresetKey{"KeepWideGamut", Kind::Bool},
+    PresetKey{"MetadataMode", Kind::Integer, 0, kMetadataModeCount - 1},
 };
 
 const PresetKey* FindKey(std::string_view name) {

@@ -95,7 +95,8 @@ int RunBatch(std::span<const std::string> args) {
       "ask|yes|no]\n"
       "                   [--auto-orient | --no-auto-orient] [--logo-scale N]\n"
       "                   [--text TEMPLATE [--text-pos 0-7|tile] [--text-size PCT] [--text-colour #RRGGBB]\n"
-      "                    [--text-opacity PCT]] [--set FIELD=VALUE]...",
+      "                    [--text-opacity PCT]] [--set FIELD=VALUE]...\n"
+      "                   [--keep-wide-gamut | --no-keep-wide-gamut] [--metadata keep|no-location|none]",
       "Runs the batch export over the photos given and those of a hand-off file, exactly as the main\n"
       "window's run does. Every option not given comes from the settings store as the export options\n"
       "dialog would show it (the store is never written). Photos get the frame --frame (default -1: a\n"
@@ -139,7 +140,11 @@ int RunBatch(std::span<const std::string> args) {
       .Option("--frame", "REF", "frame for photos: -1 random (default), 0 none, n >= 1 catalogue entry n")
       .Option("--overwrite", "ask|yes|no",
               "existing outputs: ask on the terminal, overwrite all, or numbered names "
-              "(default: ask when standard input is a terminal, else no)");
+              "(default: ask when standard input is a terminal, else no)")
+      .Flag("--keep-wide-gamut", "keep each photo's own colour space; frame and logo are converted into it")
+      .Flag("--no-keep-wide-gamut", "convert photos with another colour space to sRGB")
+      .Option("--metadata", "keep|no-location|none",
+              "metadata the outputs carry: all, all but places, or none (default: the stored setting)");
   DeclareEncodeOptions(parser, "default: the stored setting");
   DeclareLookOptions(parser);
   DeclarePresetOption(parser);
@@ -169,6 +174,11 @@ int RunBatch(std::span<const std::string> args) {
   }
   if (parser.Has("--trash") && !parser.Has("--clean"))
     return Usage("--trash needs --clean");
+  if (parser.Has("--keep-wide-gamut") && parser.Has("--no-keep-wide-gamut"))
+    return Usage("--keep-wide-gamut and --no-keep-wide-gamut exclude each other");
+  MetadataMode metadata = MetadataMode::kKeep;
+  if (const auto text = parser.Value("--metadata"); text && !ParseMetadataMode(*text, metadata))
+    return Usage("--metadata must be keep, no-location or none");
   if (parser.Has("--clean") && !parser.Has("--out"))
     return Usage("--clean needs --out DIR");
 
@@ -264,6 +274,10 @@ int RunBatch(std::span<const std::string> args) {
     form.SetKeepSize(true);
   if (parser.Has("--no-keep-size"))
     form.SetKeepSize(false);
+  if (parser.Has("--keep-wide-gamut") || parser.Has("--no-keep-wide-gamut"))
+    form.SetKeepWideGamut(parser.Has("--keep-wide-gamut"));
+  if (parser.Has("--metadata"))
+    form.SetMetadataIndex(static_cast<int>(metadata));
   FrameRef frame = kFrameUnassigned;
   if (const auto text = parser.Value("--frame")) {
     const auto n = ParseWholeNumber(*text);

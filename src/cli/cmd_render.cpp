@@ -69,7 +69,8 @@ int RunRender(std::span<const std::string> args) {
       "                    [--auto-orient | --no-auto-orient] [--logo-scale N]\n"
       "                    [--quality N] [--lossless] [--png-level N] [--avif-speed N]\n"
       "                    [--text TEMPLATE [--text-pos 0-7|tile] [--text-size PCT] [--text-colour #RRGGBB]\n"
-      "                     [--text-opacity PCT]] [--set FIELD=VALUE]...",
+      "                     [--text-opacity PCT]] [--set FIELD=VALUE]...\n"
+      "                    [--keep-wide-gamut] [--metadata keep|no-location|none]",
       "Loads PHOTO (at full resolution, or as the preview does with --preview), turns it, composes it\n"
       "with a frame and a logo through the render pipeline and writes the canvas to OUT by its\n"
       "extension (.png, .bmp, .jpg, .webp, .avif, .tif, .jxl), whatever the render's result code. Prints\n"
@@ -95,7 +96,10 @@ int RunRender(std::span<const std::string> args) {
       .Option("--true-preview", "WxH", "the run's composition fitted into a preview of W x H pixels")
       .Option("--filter", "none|lanczos3",
               "resampling of stretched overlay frames (default none, as the "
-              "preview before the first batch run)");
+              "preview before the first batch run)")
+      .Flag("--keep-wide-gamut", "keep the photo's own colour space; frame and logo are converted into it")
+      .Option("--metadata", "keep|no-location|none",
+              "metadata the output carries: all (default), all but places, or none");
   DeclareEncodeOptions(parser, TypeDefaultsText());
   DeclareLookOptions(parser);
   DeclarePresetOption(parser);
@@ -121,7 +125,7 @@ int RunRender(std::span<const std::string> args) {
     std::cerr << "ornalume-cli render: " << misplaced << "\n";
     return kExitUsage;
   }
-  const EncodeSettings encodeSettings = SettingsFromOptions(*encode, *format);
+  EncodeSettings encodeSettings = SettingsFromOptions(*encode, *format);
   bool bad = false;
   const auto frame = RangedNumber(parser, "--frame", -1, INT32_MAX, -1, bad);
   const auto logo = RangedNumber(parser, "--logo", 0, INT32_MAX, 0, bad);
@@ -147,6 +151,12 @@ int RunRender(std::span<const std::string> args) {
       bad = true;
     }
   }
+  MetadataMode metadata = MetadataMode::kKeep;
+  if (const auto text = parser.Value("--metadata"); text && !ParseMetadataMode(*text, metadata)) {
+    std::cerr << "ornalume-cli render: --metadata must be keep, no-location or none\n";
+    bad = true;
+  }
+  const bool keepWideGamut = parser.Has("--keep-wide-gamut");
   if (bad)
     return kExitUsage;
   TZTRegistryControl store;
@@ -259,7 +269,10 @@ int RunRender(std::span<const std::string> args) {
     fullWidth = state.PhotoWidth;
     fullHeight = state.PhotoHeight;
   } else {
-    const CodecResult load = LoadPhotoFull(photo, work.Bitmap_Image, &source, look->AutoOrient);
+    const CodecResult load = LoadPhotoFull(photo, work.Bitmap_Image, &source, look->AutoOrient, nullptr,
+                                           keepWideGamut ? ColourIntent::kAsStored : ColourIntent::kToSrgb);
+    if (load.ok() && keepWideGamut && !source.icc_profile.empty())
+      work.LibraryColour = ColourTransform::FromSrgb(source.icc_profile);
     if (!load.ok() || !RotateQuarterTurns(work.Bitmap_Image, static_cast<int>(*rotate))) {
       if (!libraryUsable(*libraryLoad.get()))
         return kExitUsage;
@@ -288,18 +301,20 @@ int RunRender(std::span<const std::string> args) {
            : RenderPhoto(work, context, library, static_cast<FrameRef>(*frame), static_cast<LogoRef>(*logo),
                          static_cast<LogoPosition>(*pos), !parser.Has("--on-border"));
   const RasterImage& picture = bare ? work.Bitmap_Image : context.CompositionCanvas;
+  encodeSettings.metadata = metadata;
   const CodecResult written = WritePictureFile(*out, picture, source, encodeSettings, !encode->pngLevel);
   if (!written.ok()) {
     std::cerr << "ornalume-cli render: " << written.message << "\n";
     return kExitFailed;
   }
-  std::cout << JsonObject()
-                   .Add("result", result)
-                   .Add("width", picture.Width())
-                   .Add("height", picture.Height())
-                   .Add("preview_scale", previewScale)
-                   .Str()
-            << "\n";
+  JsonObject line;
+  line.Add("result", result)
+      .Add("width", picture.Width())
+      .Add("height", picture.Height())
+      .Add("preview_scale", previewScale);
+  if (const std::string note = LeftOutNote(source.left_out); !note.empty())
+    line.Add("note", note);
+  std::cout << line.Str() << "\n";
   return kExitOk;
 }
 

@@ -34,13 +34,16 @@ CodecResult WritePictureFile(const std::string& path, const RasterImage& image, 
   const OutputFormat format = OutputFormatForPath(path).value_or(OutputFormat::kPng);
   switch (format) {
     case OutputFormat::kPng:
-      if (plainPng)
+      // Pixels left in the photo's own space need its profile beside them to be read right,
+      // which only the batch run's writer gives.
+      if (plainPng &&
+          (source.colour_converted || BuildOutputMetadata(source, MetadataMode::kNone).icc.empty()))
         return WritePng(path, image);
       break;
     case OutputFormat::kBmp:
       return WriteBmp(path, image, source.density.value_or(kDefaultDensity));
     case OutputFormat::kJpeg:
-      return WriteJpeg(path, image, JpegParamsFromSource(source, settings.quality));
+      return WriteJpeg(path, image, JpegParamsFromSource(source, settings.quality, settings.metadata));
     default:
       break;
   }

@@ -6,6 +6,7 @@
 
 #include "compose/codec/image_types.h"
 #include "compose/codec/output_format.h"
+#include "compose/codec/output_metadata.h"
 #include "compose/raster.h"
 
 namespace ornalume::cli {
@@ -19,7 +20,8 @@ inline constexpr const char* kOutputExtensionsText = ".png, .bmp, .jpg, .webp, .
 
 // Writes the picture by the path's extension, taking density, progressive flag and segments from
 // the source. A PNG without a chosen level (plainPng) is libpng's own lossless file for checking
-// pixels, byte for byte as it always was; with one it is the batch run's PNG writer.
+// pixels, byte for byte as it always was, unless its pixels were kept in the photo's own colour
+// space; with a level, or such pixels, it is the batch run's PNG writer with its metadata.
 CodecResult WritePictureFile(const std::string& path, const RasterImage& image, const SourceInfo& source,
                              const EncodeSettings& settings, bool plainPng);
 

@@ -27,11 +27,11 @@ int UprightOrientation(const std::string& path, bool autoOrient) {
 }
 
 CodecResult LoadPhotoFull(const std::string& path, RasterImage& image, SourceInfo* source, bool autoOrient,
-                          int* orientation) {
+                          int* orientation, ColourIntent colour) {
   const int upright = UprightOrientation(path, autoOrient);
   if (orientation != nullptr)
     *orientation = upright;
-  CodecResult result = DecodeImage(path, image, 1, source);
+  CodecResult result = DecodeImage(path, image, 1, source, colour);
   if (result.ok() && !ApplyOrientation(image, OrientationAfterDecode(DecoderForName(path), upright)))
     return CodecResult::Fail(CodecError::kTooLarge, path + ": no memory to turn the photo upright");
   return result;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compose/codec/image_types.h"
+#include "compose/colour_profile.h"
 #include "compose/work_images.h"
 
 namespace ornalume {
@@ -68,9 +69,11 @@ int64_t FileAgeOf(const std::string& path);
 // Full-resolution load for a batch run; source, when given, receives what the output carries
 // over (JPEG segments, density, progressive flag) and is emptied first. With autoOrient the photo
 // is turned upright by its recorded camera orientation; orientation, when given, receives the
-// code that was applied (1 when nothing was done).
+// code that was applied (1 when nothing was done). A photo in another colour space than sRGB is
+// converted to sRGB unless colour says kAsStored.
 CodecResult LoadPhotoFull(const std::string& path, RasterImage& image, SourceInfo* source,
-                          bool autoOrient = false, int* orientation = nullptr);
+                          bool autoOrient = false, int* orientation = nullptr,
+                          ColourIntent colour = ColourIntent::kToSrgb);
 
 // The recorded camera orientation of a photo that a load with autoOrient applies: 1 without it.
 int UprightOrientation(const std::string& path, bool autoOrient);

@@ -33,10 +33,14 @@ bool LoadFramePicture(WorkImages& work, const FrameSkin& skin, const std::string
     if (!png.result.ok())
       return false;
     work.FrameHasAlpha = png.has_alpha;
-    return true;
+  } else {
+    work.FrameHasAlpha = false;
+    if (!DecodeImage(path, work.Bitmap_Frame).ok())
+      return false;
   }
-  work.FrameHasAlpha = false;
-  return DecodeImage(path, work.Bitmap_Frame).ok();
+  if (work.LibraryColour)
+    work.LibraryColour->Apply(work.Bitmap_Frame);
+  return true;
 }
 
 int DrawLogo(WorkImages& work, RasterImage& canvas, const LibraryView& library, FrameRef frame, LogoRef logo,
@@ -75,6 +79,8 @@ PreparedLogo PrepareLogo(WorkImages& work, const LibraryView& library, FrameRef 
   if (!png.result.ok())
     return prepared;
   work.LogoHasAlpha = png.has_alpha;
+  if (work.LibraryColour)
+    work.LibraryColour->Apply(work.Bitmap_Logo);
 
   const LogoSize size =
       ScaledLogoSize(work.Bitmap_Logo.Width(), work.Bitmap_Logo.Height(), photo.width, logoScale);

@@ -7,6 +7,7 @@
 
 #include "compose/canvas_backdrop.h"
 #include "compose/canvas_caption.h"
+#include "compose/colour_profile.h"
 #include "compose/compose_overlay.h"
 #include "compose/raster.h"
 #include "compose/resample_work_image.h"
@@ -26,6 +27,9 @@ struct WorkImages {
   AlphaMask Mask_Logo;       // opacity of Bitmap_Logo
   bool FrameHasAlpha = false;
   bool LogoHasAlpha = false;
+  // Set while the photo stays in its own colour space: frame pictures and logos, drawn in sRGB,
+  // are converted into it as they load. Unset, they are used as they are.
+  std::optional<ColourTransform> LibraryColour;
   // The opacity of Bitmap_Image, read from its file for canvas frames only (photos are decoded
   // without it); valid while ImageHasAlpha. ImageAlphaKey names what it was read for.
   AlphaMask Mask_Image;

@@ -91,6 +91,8 @@ class BatchRun {
 
   // The composition of the photo processed last.
   const RasterImage& Canvas() const { return pipelines_[static_cast<size_t>(last_ % 2)].Canvas(); }
+  // What the load of the photo processed last learnt besides its pixels.
+  const SourceInfo& LastSource() const { return pipelines_[static_cast<size_t>(last_ % 2)].Source(); }
   const std::string& OutputPathOf(int row) const { return outputs_.at(static_cast<size_t>(row)); }
   // Why the row failed; kNone for a saved or untouched row.
   FailureReason ReasonOf(int row) const;

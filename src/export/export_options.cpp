@@ -29,6 +29,7 @@ std::string DeleteCaptionFor(OutputFormat format) {
 EncodeSettings ExportOptions::Encoding(int threads) const {
   EncodeSettings settings;
   settings.threads = threads;
+  settings.metadata = Metadata;
   settings.pngLevel = PNGLevel;
   settings.avifSpeed = AVIFSpeed;
   switch (Format()) {
@@ -111,6 +112,10 @@ ExportOptionsForm::ExportOptionsForm(TZTRegistryControl& store, Persist persist)
   if (s.ReFilter < 0 || s.ReFilter > 1)
     s.ReFilter = 1;
   s.OnlyZOut = store_.ReadBool("", "OnlyZOut", true);
+  s.KeepWideGamut = store_.ReadBool("", "KeepWideGamut", false);
+  s.MetadataIndex = store_.ReadInteger("", "MetadataMode", 0);
+  if (s.MetadataIndex < 0 || s.MetadataIndex >= kMetadataModeCount)
+    s.MetadataIndex = 0;
 
   ApplyNewPathRule(false);
   ApplyQualityRule(false);
@@ -324,6 +329,18 @@ void ExportOptionsForm::SetOnlyZoomOut(bool on) {
   StoreBool("OnlyZOut", on);
 }
 
+void ExportOptionsForm::SetKeepWideGamut(bool on) {
+  state_.KeepWideGamut = on;
+  StoreBool("KeepWideGamut", on);
+}
+
+void ExportOptionsForm::SetMetadataIndex(int index) {
+  if (index < 0 || index >= kMetadataModeCount)
+    return;
+  state_.MetadataIndex = index;
+  StoreInteger("MetadataMode", index);
+}
+
 ExportOptionsForm::ConfirmOutcome ExportOptionsForm::Confirm(const CleanupFn& cleanup,
                                                              const CleanupApprovalFn& approve) {
   std::string folder;
@@ -382,6 +399,8 @@ ExportOptions ExportOptionsForm::Snapshot() const {
   o.AspectType = state_.AspectType;
   o.ReFilter = state_.ReFilter;
   o.OnlyZOut = state_.OnlyZOut;
+  o.KeepWideGamut = state_.KeepWideGamut;
+  o.Metadata = static_cast<MetadataMode>(state_.MetadataIndex);
   return o;
 }
 

@@ -10,6 +10,7 @@
 #include "app/recent_list.h"
 #include "app/settings_table.h"
 #include "compose/codec/output_format.h"
+#include "compose/codec/output_metadata.h"
 #include "export/target_size.h"
 
 namespace ornalume {
@@ -66,6 +67,9 @@ struct ExportOptions {
   int AspectType = 0;
   int ReFilter = 1;
   bool OnlyZOut = true;
+  // Photos keep their own colour space; frame and logo are converted into it ("KeepWideGamut").
+  bool KeepWideGamut = false;
+  MetadataMode Metadata = MetadataMode::kKeep;  // "MetadataMode"
 
   ResizeRules Rules() const {
     return {KeepSize, ReSize, NWidth, NHeight, static_cast<ornalume::AspectType>(AspectType), OnlyZOut};
@@ -136,6 +140,8 @@ class ExportOptionsForm {
     bool FilterEnabled = false;
     bool OnlyZOut = true;
     bool OnlyZOutEnabled = false;
+    bool KeepWideGamut = false;
+    int MetadataIndex = 0;  // a MetadataMode value: keep, no location, none
   };
 
   // Loads every stored value and applies the opening rules. With Persist::kNo nothing is ever
@@ -165,6 +171,8 @@ class ExportOptionsForm {
   void SetAspectType(int index);
   void SetReFilter(int index);
   void SetOnlyZoomOut(bool on);
+  void SetKeepWideGamut(bool on);
+  void SetMetadataIndex(int index);
 
   // Deletes the files of the output type in a folder (trash or permanently).
   using CleanupFn = std::function<void(const std::string& folder, std::string_view outputExt, bool toTrash)>;

@@ -20,12 +20,32 @@
 
 namespace ornalume {
 
+std::string LeftOutNote(const std::vector<ExtraPicture>& leftOut) {
+  std::string note;
+  for (const ExtraPicture extra : leftOut) {
+    const char* what = extra == ExtraPicture::kGainMap    ? "HDR 增益图"
+                       : extra == ExtraPicture::kDepthMap ? "景深图"
+                                                          : "附加图片";
+    note += note.empty() ? "只输出了主图, 未输出文件中的" : "、";
+    note += what;
+  }
+  return note;
+}
+
+std::string PhotoPipeline::Note() const {
+  const std::string leftOut = LeftOutNote(source_.left_out);
+  if (note_.empty() || leftOut.empty())
+    return note_ + leftOut;
+  return note_ + "; " + leftOut;
+}
+
 PhotoPipeline::PhotoPipeline(const LibraryView& library, const ExportOptions& options, int threads)
     : library_(library),
       rules_(options.Rules()),
       format_(options.Format()),
       encoding_(options.Encoding(threads)),
-      maxBytes_(options.MaxBytes()) {
+      maxBytes_(options.MaxBytes()),
+      keepWideGamut_(options.KeepWideGamut) {
   context_.Resample = {options.ReFilter, threads};
 }
 
@@ -56,10 +76,15 @@ CodecResult PhotoPipeline::Load(const std::string& path) {
   context_.Origin = {path, 0};
   // The TIFF reader does its part of the orientation itself; Turn does the rest.
   orientation_ = OrientationAfterDecode(DecoderForName(path), UprightOrientation(path, look_.AutoOrient));
-  const CodecResult loaded = LoadPhotoFull(path, work_.Bitmap_Image, &source_);
+  work_.LibraryColour.reset();
+  const CodecResult loaded = LoadPhotoFull(path, work_.Bitmap_Image, &source_, false, nullptr,
+                                           keepWideGamut_ ? ColourIntent::kAsStored : ColourIntent::kToSrgb);
   fullSize_ = {work_.Bitmap_Image.Width(), work_.Bitmap_Image.Height()};
   context_.Origin.width = fullSize_.width;
   context_.Origin.height = fullSize_.height;
+  // A photo kept in its own colour space takes the frame and the logo into that space.
+  if (loaded.ok() && keepWideGamut_ && !source_.icc_profile.empty())
+    work_.LibraryColour = ColourTransform::FromSrgb(source_.icc_profile);
   return loaded;
 }
 
@@ -236,7 +261,9 @@ bool PhotoPipeline::Shrink(FrameRef frame) {
 
 std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanStreamedLoad(const std::string& path,
                                                                          int rotation, FrameRef frame) const {
-  if (DecoderForName(path) != ImageFileType::Jpeg)
+  // A photo that keeps its own colour space takes the usual road, since the frame drawn ahead of
+  // its rows would have to know that space before the file tells it.
+  if (keepWideGamut_ || DecoderForName(path) != ImageFileType::Jpeg)
     return std::nullopt;
   const int turn = CombineOrientation(UprightOrientation(path, look_.AutoOrient), rotation);
   const ImageHeader header = ReadImageHeader(path);
@@ -381,6 +408,7 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
   encoded_.clear();
   placed_ = false;
   ahead_ = Ahead{};
+  work_.LibraryColour.reset();
   path_ = plan.path;
   note_.clear();
   fullSize_ = OrientationSwapsSides(plan.turn) ? PhotoSize{plan.height, plan.width}

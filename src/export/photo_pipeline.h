@@ -21,6 +21,9 @@
 
 namespace ornalume {
 
+// What a row says of the pictures a photo file held besides the one decorated; empty for none.
+std::string LeftOutNote(const std::vector<ExtraPicture>& leftOut);
+
 // The road of one photo through a batch run, as named stages run in this order:
 //   Load (decode at full resolution) -> Turn -> Shrink -> Compose -> Encode -> Write.
 // The run decides the photo's settings, output name and overwrite answer; the pipeline only
@@ -95,14 +98,17 @@ class PhotoPipeline {
   [[nodiscard]] CodecResult Write(const std::string& path, const OutputPlacement& placement = {}) const;
 
   // What the run notes on the photo's row though it was saved: that its metadata could not be
-  // read for the text watermark. Empty otherwise.
-  const std::string& Note() const { return note_; }
+  // read for the text watermark, that the file held pictures besides the one decorated. Empty
+  // otherwise.
+  std::string Note() const;
 
   const RasterImage& Photo() const { return work_.Bitmap_Image; }
   const RasterImage& Canvas() const { return context_.CompositionCanvas; }
   const EncodedBytes& Encoded() const { return encoded_; }
   // Whether the last photo was composed and encoded during its load (see StreamedLoad).
   bool EncodedDuringLoad() const { return ahead_.on; }
+  // What the last load learnt of the photo besides its pixels (its pictures left out, for one).
+  const SourceInfo& Source() const { return source_; }
 
  private:
   LibraryView library_;
@@ -113,6 +119,7 @@ class PhotoPipeline {
   EncodeSettings encoding_;
   size_t maxBytes_ = 0;
   SizeOutcome size_;
+  bool keepWideGamut_ = false;
   WorkImages work_;
   RenderContext context_;
   RasterImage turnScratch_;

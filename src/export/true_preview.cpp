@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "compose/colour_profile.h"
 #include "compose/placement.h"
 #include "compose/render_pipeline.h"
 #include "compose/resample.h"
@@ -44,8 +45,17 @@ TruePreviewResult RenderTruePreview(const TruePreviewRequest& request, int threa
   // A frame or logo failure still leaves the canvas the window would show.
   result.outputWidth = run.Canvas().Width();
   result.outputHeight = run.Canvas().Height();
-  if (!FitToView(run.Canvas(), request.viewWidth, request.viewHeight, result.picture, threads))
+  if (!FitToView(run.Canvas(), request.viewWidth, request.viewHeight, result.picture, threads)) {
     result.outcome = OutcomeNumber(PhotoOutcome::kResampleFailed);
+    return result;
+  }
+  // A composition kept in the photo's own colour space is shown as a colour-managed screen
+  // shows the output: the view is sRGB.
+  const SourceInfo& source = run.LastSource();
+  if (!source.colour_converted && !source.icc_profile.empty()) {
+    if (const std::optional<ColourTransform> toSrgb = ColourTransform::ToSrgb(source.icc_profile))
+      toSrgb->Apply(result.picture);
+  }
   return result;
 }
 

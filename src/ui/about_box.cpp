@@ -113,9 +113,9 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
   // The two buttons sit centred side by side at the bottom of the right part.
   const int okLeft = (rightWidth - 2 * kButtonWidth - kButtonGap) / 2;
   const int buttonTop = right_->height() - kButtonHeight - 14;
-  button_ok_ = new QPushButton(QStringLiteral("确　定"), right_);
+  button_ok_ = new QPushButton(tr("确　定"), right_);
   button_ok_->setObjectName(QStringLiteral("Button_OK"));
-  button_url_ = new QPushButton(QStringLiteral("访问主页"), right_);
+  button_url_ = new QPushButton(tr("访问主页"), right_);
   button_url_->setObjectName(QStringLiteral("Button_URL"));
   for (QPushButton* b : {button_ok_, button_url_}) {
     MakeFlatButton(b);
@@ -134,7 +134,7 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 void TFrmAbout::ShowLibraryFolder(const QString& folder) {
   library_folder_ = folder;
   const QString shown = library_->fontMetrics().elidedText(folder, Qt::ElideMiddle, library_->width());
-  library_->setText(QStringLiteral("边框库：\n") + shown);
+  library_->setText(tr("边框库：\n") + shown);
   library_->setToolTip(folder);
 }
 

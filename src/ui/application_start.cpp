@@ -23,6 +23,7 @@
 #include "ui/about_box.h"
 #include "ui/batch_run_controller.h"
 #include "ui/instance_check.h"
+#include "ui/interface_language.h"
 #include "ui/main_window.h"
 #include "ui/ui_style.h"
 
@@ -50,7 +51,11 @@ int RunOrnalume(int argc, char** argv) {
     std::cerr << "ornalume: " << start.error << "\n" << StartUsage();
     return 2;
   }
-  ApplyApplicationLook(app);
+  const InterfaceLanguage language = PickInterfaceLanguage(LocaleEnvironmentFromProcess());
+  ApplyApplicationLook(app, language);
+  if (!InstallInterfaceTranslations(app, language, TranslationFolders())) {
+    std::cerr << "ornalume: no translation of the windows found; they stay in Chinese\n";
+  }
 
   // Settings and the global folders come first; everything after may rely on them.
   TZTRegistryControl store;

@@ -8,6 +8,7 @@
 #include "export/batch_run.h"
 #include "export/engine_preview.h"
 #include "library/frame_catalogue.h"
+#include "ui/engine_texts.h"
 #include "ui/export_options_dialog.h"
 #include "ui/main_window.h"
 #include "ui/overwrite_question.h"
@@ -17,14 +18,6 @@
 #include "ui/wait_cursor.h"
 
 namespace ornalume {
-
-namespace {
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 BatchRunController::BatchRunController(TFrmOrnalume_Main& window, TZTRegistryControl& store,
                                        const RunLibrary& library)
@@ -65,7 +58,7 @@ void BatchRunController::Button_StartOperateClick() {
   PhotoList& photos = window_.Photos();
   if (const RunPrecondition ready = CheckRunPreconditions(window_.Catalogue().Count(), photos.Count());
       ready != RunPrecondition::kReady) {
-    message_(&window_, FromUtf8(PreconditionMessage(ready)));
+    message_(&window_, ShownText(PreconditionMessage(ready)));
     return;
   }
 
@@ -92,7 +85,7 @@ void BatchRunController::Button_StartOperateClick() {
   progress_->SetMaximum(photos.Count());
   progress_->SetPosition(0);
   progress_->SetFileName(QString());
-  progress_->setWindowTitle(QStringLiteral("添加边框"));
+  progress_->setWindowTitle(tr("添加边框"));
   progress_->ShowProgress();
   remembered_row_ = window_.SelectedRow();
   wait_ = std::make_unique<WaitCursor>();

@@ -20,6 +20,7 @@
 #include "export/output_cleanup.h"
 #include "platform/paths.h"
 #include "ui/choice_box.h"
+#include "ui/engine_texts.h"
 #include "ui/select_path_dialog.h"
 #include "ui/ui_style.h"
 #include "ui/wait_cursor.h"
@@ -66,7 +67,7 @@ TFrmOrnalume_ProcOptions::TFrmOrnalume_ProcOptions(TZTRegistryControl& store, TF
       listed_photos_(std::move(listedPhotos)),
       message_(message ? std::move(message) : HintMessageFn(ShowHintMessage)) {
   setObjectName(QStringLiteral("TFrmOrnalume_ProcOptions"));
-  setWindowTitle(QStringLiteral("图片导出处理"));
+  setWindowTitle(tr("图片导出处理"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFont(CjkFont(13));
   BuildControls();
@@ -75,14 +76,14 @@ TFrmOrnalume_ProcOptions::TFrmOrnalume_ProcOptions(TZTRegistryControl& store, TF
 }
 
 void TFrmOrnalume_ProcOptions::BuildControls() {
-  auto* files = new QGroupBox(QStringLiteral("文件保存选项"), this);
+  auto* files = new QGroupBox(tr("文件保存选项"), this);
   files->setObjectName(QStringLiteral("GroupBox_FileSave"));
   MakeCaptionedGroup(files);
   auto* fileGrid = new QGridLayout(files);
   fileGrid->setHorizontalSpacing(8);
 
   auto* typeColumn = new QVBoxLayout;
-  typeColumn->addWidget(new QLabel(QStringLiteral("保存文件类型:"), files));
+  typeColumn->addWidget(new QLabel(tr("保存文件类型:"), files));
   ext_ = new ChoiceBox(files);
   ext_->setObjectName(QStringLiteral("ComboBox_NewFileExt"));
   NameForAccessibility(ext_, tr("保存文件类型"));
@@ -94,7 +95,7 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   typeColumn->addStretch(1);
   fileGrid->addLayout(typeColumn, 0, 0);
 
-  quality_group_ = new QGroupBox(QStringLiteral("JPEG文件保存质量"), files);
+  quality_group_ = new QGroupBox(tr("JPEG文件保存质量"), files);
   quality_group_->setObjectName(QStringLiteral("GroupBox_JPEGQuality"));
   auto* groupColumn = new QVBoxLayout(quality_group_);
   // The chosen type's settings: its quality, then what else it has (lossless, level, speed), then
@@ -127,13 +128,13 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   groupColumn->addWidget(quality_row_);
 
   auto* typeRow = new QHBoxLayout;
-  lossless_ = MakeCheck(quality_group_, "CheckBox_Lossless", Q(kLosslessCaption));
-  png_level_label_ = new QLabel(Q(kPngLevelCaption), quality_group_);
+  lossless_ = MakeCheck(quality_group_, "CheckBox_Lossless", ShownText(kLosslessCaption));
+  png_level_label_ = new QLabel(ShownText(kPngLevelCaption), quality_group_);
   png_level_ = new QSpinBox(quality_group_);
   png_level_->setObjectName(QStringLiteral("SpinEdit_PngLevel"));
   png_level_->setRange(0, kHighestPngLevel);
   png_level_->setAccessibleName(tr("PNG压缩级别"));
-  avif_speed_label_ = new QLabel(Q(kAvifSpeedCaption), quality_group_);
+  avif_speed_label_ = new QLabel(ShownText(kAvifSpeedCaption), quality_group_);
   avif_speed_ = new QSpinBox(quality_group_);
   avif_speed_->setObjectName(QStringLiteral("SpinEdit_AvifSpeed"));
   avif_speed_->setRange(0, kHighestAvifSpeed);
@@ -151,7 +152,7 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   groupColumn->addWidget(typeRowHolder);
 
   auto* limitRow = new QHBoxLayout;
-  limit_size_ = MakeCheck(quality_group_, "CheckBox_LimitSize", Q(kLimitSizeCaption));
+  limit_size_ = MakeCheck(quality_group_, "CheckBox_LimitSize", ShownText(kLimitSizeCaption));
   max_size_ = new QSpinBox(quality_group_);
   max_size_->setObjectName(QStringLiteral("SpinEdit_MaxSizeKB"));
   max_size_->setRange(1, kMaxSizeLimitKB);
@@ -168,16 +169,16 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   delete_all_ = MakeCheck(files, "CheckBox_DelAllSameTypeFile", QString());
   MakeRed(delete_all_);
   fileGrid->addWidget(delete_all_, 1, 0, 1, 2);
-  move_to_recy_ = MakeCheck(files, "CheckBox_MoveToRecy", QStringLiteral("将文件移除到回收站"));
+  move_to_recy_ = MakeCheck(files, "CheckBox_MoveToRecy", tr("将文件移除到回收站"));
   MakeRed(move_to_recy_);
   auto* recyRow = new QHBoxLayout;
   recyRow->addSpacing(20);
   recyRow->addWidget(move_to_recy_, 1);
   fileGrid->addLayout(recyRow, 2, 0, 1, 2);
-  append_str_ = MakeCheck(files, "CheckBox_AppendStr", QStringLiteral("在新文件名后面添加\"_Frame\"后缀:"));
+  append_str_ = MakeCheck(files, "CheckBox_AppendStr", tr("在新文件名后面添加\"_Frame\"后缀:"));
   fileGrid->addWidget(append_str_, 3, 0, 1, 2);
-  use_new_path_ = MakeCheck(files, "CheckBox_UseNewPath", QStringLiteral("新文件保存路径:"));
-  use_new_path_->setToolTip(QStringLiteral("选择导出后文件存放的路径"));
+  use_new_path_ = MakeCheck(files, "CheckBox_UseNewPath", tr("新文件保存路径:"));
+  use_new_path_->setToolTip(tr("选择导出后文件存放的路径"));
   fileGrid->addWidget(use_new_path_, 4, 0, 1, 2);
 
   auto* pathRow = new QHBoxLayout;
@@ -200,15 +201,14 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   pathRow->addWidget(select_path_);
   fileGrid->addLayout(pathRow, 5, 0, 1, 2);
 
-  auto* sizes = new QGroupBox(QStringLiteral("调整大小"), this);
+  auto* sizes = new QGroupBox(tr("调整大小"), this);
   sizes->setObjectName(QStringLiteral("GroupBox_Resize"));
   MakeCaptionedGroup(sizes);
   auto* sizeGrid = new QGridLayout(sizes);
-  keep_size_ =
-      MakeCheck(sizes, "CheckBox_ForceKeepSize", QStringLiteral("强制使添加了边框后的尺寸不超出原尺寸"));
+  keep_size_ = MakeCheck(sizes, "CheckBox_ForceKeepSize", tr("强制使添加了边框后的尺寸不超出原尺寸"));
   sizeGrid->addWidget(keep_size_, 0, 0, 1, 2);
   auto* resizeRow = new QHBoxLayout;
-  resize_ = MakeCheck(sizes, "CheckBox_Resize", QStringLiteral("改变图像尺寸为(不含边框):"));
+  resize_ = MakeCheck(sizes, "CheckBox_Resize", tr("改变图像尺寸为(不含边框):"));
   width_ = new QSpinBox(sizes);
   width_->setObjectName(QStringLiteral("SpinEdit_NewWidth"));
   width_->setAccessibleName(tr("新的宽度"));
@@ -225,27 +225,42 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   resizeRow->addWidget(height_);
   resizeRow->addStretch(1);
   sizeGrid->addLayout(resizeRow, 1, 0, 1, 2);
-  sizeGrid->addWidget(new QLabel(QStringLiteral("宽高比:"), sizes), 2, 0);
+  sizeGrid->addWidget(new QLabel(tr("宽高比:"), sizes), 2, 0);
   aspect_ = new ChoiceBox(sizes);
   aspect_->setObjectName(QStringLiteral("ComboBox_KeepAspectType"));
   NameForAccessibility(aspect_, tr("宽高比"));
-  aspect_->addItems({QStringLiteral("按宽度保持宽高比"), QStringLiteral("按高度保持宽高比"),
-                     QStringLiteral("不再保持宽高比")});
+  aspect_->addItems({tr("按宽度保持宽高比"), tr("按高度保持宽高比"), tr("不再保持宽高比")});
   sizeGrid->addWidget(aspect_, 2, 1, Qt::AlignLeft);
-  sizeGrid->addWidget(new QLabel(QStringLiteral("缩放算法:"), sizes), 3, 0);
+  sizeGrid->addWidget(new QLabel(tr("缩放算法:"), sizes), 3, 0);
   filter_ = new ChoiceBox(sizes);
   filter_->setObjectName(QStringLiteral("ComboBox_ResampleFilter"));
   NameForAccessibility(filter_, tr("缩放算法"));
-  filter_->addItems({QStringLiteral("无"), QStringLiteral("Lanczos3")});
+  filter_->addItems({tr("无"), QStringLiteral("Lanczos3")});
   filter_->setMinimumWidth(aspect_->sizeHint().width());
   sizeGrid->addWidget(filter_, 3, 1, Qt::AlignLeft);
-  only_zoom_out_ = MakeCheck(sizes, "CheckBox_OnlyZoomOut", QStringLiteral("只缩小图片，不放大图片"));
+  only_zoom_out_ = MakeCheck(sizes, "CheckBox_OnlyZoomOut", tr("只缩小图片，不放大图片"));
   sizeGrid->addWidget(only_zoom_out_, 4, 0, 1, 2);
   sizeGrid->setColumnStretch(1, 1);
 
-  auto* ok = new QPushButton(QStringLiteral("确定"), this);
+  auto* colour = new QGroupBox(tr("颜色与元数据"), this);
+  colour->setObjectName(QStringLiteral("GroupBox_ColourMetadata"));
+  MakeCaptionedGroup(colour);
+  auto* colourGrid = new QGridLayout(colour);
+  keep_wide_gamut_ =
+      MakeCheck(colour, "CheckBox_KeepWideGamut", tr("保留照片自身的色彩空间 (不转换为 sRGB)"));
+  colourGrid->addWidget(keep_wide_gamut_, 0, 0, 1, 2);
+  auto* metadataLabel = new QLabel(tr("元数据:"), colour);
+  colourGrid->addWidget(metadataLabel, 1, 0);
+  metadata_ = new ChoiceBox(colour);
+  metadata_->setObjectName(QStringLiteral("ComboBox_Metadata"));
+  metadataLabel->setBuddy(metadata_);
+  metadata_->addItems({tr("全部保留"), tr("保留, 但去除位置信息"), tr("不保留")});
+  colourGrid->addWidget(metadata_, 1, 1, Qt::AlignLeft);
+  colourGrid->setColumnStretch(1, 1);
+
+  auto* ok = new QPushButton(tr("确定"), this);
   ok->setObjectName(QStringLiteral("Button_OK"));
-  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+  auto* cancel = new QPushButton(tr("取消"), this);
   cancel->setObjectName(QStringLiteral("Button_Cancel"));
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
@@ -265,6 +280,7 @@ void TFrmOrnalume_ProcOptions::BuildControls() {
   layout->setContentsMargins(10, 8, 10, 6);
   layout->addWidget(files);
   layout->addWidget(sizes);
+  layout->addWidget(colour);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -313,6 +329,10 @@ void TFrmOrnalume_ProcOptions::ConnectControls() {
           [this](int index) { Apply([&] { form_.SetReFilter(index); }); });
   connect(only_zoom_out_, &QCheckBox::toggled, this,
           [this](bool on) { Apply([&] { form_.SetOnlyZoomOut(on); }); });
+  connect(keep_wide_gamut_, &QCheckBox::toggled, this,
+          [this](bool on) { Apply([&] { form_.SetKeepWideGamut(on); }); });
+  connect(qobject_cast<ChoiceBox*>(metadata_), &ChoiceBox::Picked, this,
+          [this](int index) { Apply([&] { form_.SetMetadataIndex(index); }); });
   connect(select_path_, &QPushButton::clicked, this, [this] { Button_SelectPathClick(); });
 }
 
@@ -343,7 +363,7 @@ void TFrmOrnalume_ProcOptions::ShowState() {
   select_path_->setEnabled(s.PathEnabled);
 
   SetIndexQuietly(ext_, s.ExtIndex);
-  quality_group_->setTitle(QString::fromStdString(s.QualityCaption));
+  quality_group_->setTitle(ShownText(s.QualityCaption));
   quality_group_->setEnabled(s.SettingsEnabled);
   {
     const QSignalBlocker block(quality_);
@@ -367,7 +387,7 @@ void TFrmOrnalume_ProcOptions::ShowState() {
   avif_speed_label_->setVisible(s.AvifSpeedVisible);
   SetCheckedQuietly(limit_size_, s.LimitSize);
   limit_size_->setEnabled(s.LimitEnabled);
-  limit_size_->setToolTip(QString::fromStdString(s.LimitHint));
+  limit_size_->setToolTip(ShownText(s.LimitHint));
   {
     const QSignalBlocker block(max_size_);
     max_size_->setValue(s.MaxSizeKB);
@@ -375,7 +395,7 @@ void TFrmOrnalume_ProcOptions::ShowState() {
   SetControlEnabledColoured(max_size_, s.LimitEnabled && s.LimitSize);
   max_size_unit_->setEnabled(s.LimitEnabled);
 
-  delete_all_->setText(QString::fromStdString(s.DeleteCaption));
+  delete_all_->setText(ShownText(s.DeleteCaption));
   SetCheckedQuietly(delete_all_, s.DeleteAll);
   SetCheckedQuietly(move_to_recy_, s.MoveToRecy);
   move_to_recy_->setEnabled(s.MoveToRecyEnabled);
@@ -395,6 +415,8 @@ void TFrmOrnalume_ProcOptions::ShowState() {
   SetControlEnabledColoured(filter_, s.FilterEnabled);
   SetCheckedQuietly(only_zoom_out_, s.OnlyZOut);
   only_zoom_out_->setEnabled(s.OnlyZOutEnabled);
+  SetCheckedQuietly(keep_wide_gamut_, s.KeepWideGamut);
+  SetIndexQuietly(metadata_, s.MetadataIndex);
   SetControlEnabledColoured(ext_, true);
 }
 
@@ -427,7 +449,8 @@ bool TFrmOrnalume_ProcOptions::ApproveCleanup(const std::string& folder) {
   const QString text = s.MoveToRecy ? tr("将把文件夹[%1]中的%2个%3文件移到回收站, 是否继续?")
                                     : tr("将永久删除文件夹[%1]中的%2个%3文件, 删除后无法恢复, 是否继续?");
   QMessageBox box(QMessageBox::Warning, tr("确认删除"),
-                  text.arg(QString::fromStdString(folder)).arg(count).arg(type), QMessageBox::NoButton, this);
+                  text.arg(QString::fromStdString(folder), QString::number(count), type),
+                  QMessageBox::NoButton, this);
   box.setObjectName(QStringLiteral("CleanupQuestion"));
   QPushButton* yes = box.addButton(tr("是"), QMessageBox::YesRole);
   yes->setObjectName(QStringLiteral("Button_Yes"));
@@ -455,7 +478,7 @@ void TFrmOrnalume_ProcOptions::Button_OKClick() {
   ShowState();
   if (!outcome.accepted) {
     if (!outcome.message.empty()) {
-      message_(this, QString::fromStdString(outcome.message));
+      message_(this, ShownText(outcome.message));
     }
     return;
   }

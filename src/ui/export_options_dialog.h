@@ -80,6 +80,8 @@ class TFrmOrnalume_ProcOptions : public QDialog {
   QComboBox* aspect_ = nullptr;
   QComboBox* filter_ = nullptr;
   QCheckBox* only_zoom_out_ = nullptr;
+  QCheckBox* keep_wide_gamut_ = nullptr;
+  QComboBox* metadata_ = nullptr;
 };
 
 }  // namespace ornalume

@@ -17,23 +17,23 @@ namespace ornalume {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, const char*>, 17> kCaptions = {{
-    {"Make", "相机品牌"},
-    {"Model", "相机型号"},
-    {"Lens", "镜头"},
-    {"FocalLength", "焦距"},
-    {"FocalLength35", "等效焦距"},
-    {"FNumber", "光圈"},
-    {"ExposureTime", "快门"},
-    {"ISO", "感光度"},
-    {"ExposureBias", "曝光补偿"},
-    {"DateTimeOriginal", "拍摄时间"},
-    {"Artist", "作者"},
-    {"Copyright", "版权"},
-    {"Description", "说明"},
-    {"GPS", "位置"},
-    {"FileName", "文件名"},
-    {"Width", "宽度"},
-    {"Height", "高度"},
+    {"Make", QT_TRANSLATE_NOOP("ornalume::FieldTextsDialog", "相机品牌")},
+    {"Model", QT_TRANSLATE_NOOP("ornalume::FieldTextsDialog", "相机型号")},
+    {"Lens", QT_TRANSLATE_NOOP("ornalume::FieldTextsDialog", "镜头")},
+    {"FocalLength", QT_TRANSLATE_NOOP("ornalume::FieldTextsDialog", "焦距")},
+    {"FocalLength35", QT_TRANSLATE_NOOP("ornalume::FieldTextsDialog", "等效焦距")},
+    {"FNumber", QT_TRANSLATE_NOOP("ornalume::FieldTextsDialog", "光圈")},
+    {"ExposureTime", QT_TRANSLATE_NOOP("ornalume::FieldTextsDialog", "快门")},
+    {"ISO", QT_TRANSLATE_NOOP("ornalume::FieldTextsDialog", "感光度")},
+    {"ExposureBias", QT_TRANSLATE_NOOP("ornalume::FieldTextsDialog", "曝光补偿")},
+    {"DateTimeOriginal", QT_TRANSLATE_NOOP("ornalume::FieldTextsDialog", "拍摄时间")},
+    {"Artist", QT_TRANSLATE_NOOP("ornalume::FieldTextsDialog", "作者")},
+    {"Copyright", QT_TRANSLATE_NOOP("ornalume::FieldTextsDialog", "版权")},
+    {"Description", QT_TRANSLATE_NOOP("ornalume::FieldTextsDialog", "说明")},
+    {"GPS", QT_TRANSLATE_NOOP("ornalume::FieldTextsDialog", "位置")},
+    {"FileName", QT_TRANSLATE_NOOP("ornalume::FieldTextsDialog", "文件名")},
+    {"Width", QT_TRANSLATE_NOOP("ornalume::FieldTextsDialog", "宽度")},
+    {"Height", QT_TRANSLATE_NOOP("ornalume::FieldTextsDialog", "高度")},
 }};
 
 }  // namespace
@@ -41,7 +41,7 @@ constexpr std::array<std::pair<std::string_view, const char*>, 17> kCaptions = {
 QString FieldTextsDialog::FieldCaption(std::string_view field) {
   for (const auto& [name, caption] : kCaptions) {
     if (name == field)
-      return QString::fromUtf8(caption);
+      return tr(caption);
   }
   return QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
 }
@@ -50,20 +50,19 @@ FieldTextsDialog::FieldTextsDialog(const FieldOverrides& overrides, QWidget* par
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FieldTextsDialog"));
-  setWindowTitle(QStringLiteral("固定字段"));
+  setWindowTitle(tr("固定字段"));
   setFont(CjkFont(13));
   auto* layout = new QVBoxLayout(this);
   auto* hint = new QLabel(
-      QStringLiteral(
-          "勾选的字段在本批所有照片上都显示右边的文字，\n代替照片自身记录的内容（如手动镜头、胶卷型号）。"),
+      tr("勾选的字段在本批所有照片上都显示右边的文字，\n代替照片自身记录的内容（如手动镜头、胶卷型号）。"),
       this);
   layout->addWidget(hint);
 
   const auto fields = CaptionFieldNames();
   table_ = new QTableWidget(static_cast<int>(fields.size()), 2, this);
   table_->setObjectName(QStringLiteral("Table_FieldTexts"));
-  table_->setAccessibleName(QStringLiteral("固定字段列表"));
-  table_->setHorizontalHeaderLabels({QStringLiteral("字段"), QStringLiteral("固定文字")});
+  table_->setAccessibleName(tr("固定字段列表"));
+  table_->setHorizontalHeaderLabels({tr("字段"), tr("固定文字")});
   table_->verticalHeader()->hide();
   table_->horizontalHeader()->setStretchLastSection(true);
   for (int row = 0; row < static_cast<int>(fields.size()); ++row) {
@@ -89,8 +88,8 @@ FieldTextsDialog::FieldTextsDialog(const FieldOverrides& overrides, QWidget* par
   layout->addWidget(table_, 1);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+  buttons->button(QDialogButtonBox::Ok)->setText(tr("确定"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(tr("取消"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);

@@ -25,15 +25,19 @@
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 
 #include "app/dropped_photos.h"
 #include "app/window_rules.h"
 #include "library/frame_catalogue.h"
+#include "library/logo_library.h"
 #include "ui/about_box.h"
 #include "ui/choice_box.h"
+#include "ui/engine_texts.h"
 #include "ui/error_report.h"
 #include "ui/frame_tree_widget.h"
+#include "ui/interface_language.h"
 #include "ui/photo_list_widget.h"
 #include "ui/preview_view.h"
 #include "ui/ui_style.h"
@@ -143,8 +147,7 @@ QWidget* TFrmOrnalume_Main::BuildUpperPane() {
   list_->setObjectName(QStringLiteral("ListView_FileList"));
   list_->setAccessibleName(tr("文件列表"));
   list_->setFont(CjkFont(13));
-  list_->setHeaderLabels({QStringLiteral("      路径名"), QStringLiteral("         文 件 名"),
-                          QStringLiteral("边框名称"), QStringLiteral("处理结果")});
+  list_->setHeaderLabels({tr("      路径名"), tr("         文 件 名"), tr("边框名称"), tr("处理结果")});
   list_->headerItem()->setTextAlignment(2, Qt::AlignCenter);
   list_->headerItem()->setTextAlignment(3, Qt::AlignCenter);
   list_->setColumnWidth(0, kFolderColumnWidth);
@@ -160,20 +163,23 @@ QWidget* TFrmOrnalume_Main::BuildUpperPane() {
   auto* grid = new QGridLayout(buttons);
   grid->setContentsMargins(4, 4, 4, 4);
   grid->setSpacing(4);
-  auto* add = MakeButton(buttons, "Button_AppendFile", QStringLiteral("添加"),
-                         QStringLiteral("将一个新文件添加进文件列表"), QStyle::SP_FileDialogNewFolder);
-  auto* remove = MakeButton(buttons, "Button_RemoveFile", QStringLiteral("去除"),
-                            QStringLiteral("将一个文件从文件列表中移除"), QStyle::SP_DialogDiscardButton);
-  auto* compact =
-      MakeButton(buttons, "Button_CompactFileList", QStringLiteral("精简"),
-                 QStringLiteral("将已处理成功的文件从文件列表中移除"), QStyle::SP_DialogApplyButton);
-  auto* clear = MakeButton(buttons, "Button_ClearFileList", QStringLiteral("清空"),
-                           QStringLiteral("将文件列表清空"), QStyle::SP_TrashIcon);
+  auto* add = MakeButton(buttons, "Button_AppendFile", tr("添加"), tr("将一个新文件添加进文件列表"),
+                         QStyle::SP_FileDialogNewFolder);
+  auto* remove = MakeButton(buttons, "Button_RemoveFile", tr("去除"), tr("将一个文件从文件列表中移除"),
+                            QStyle::SP_DialogDiscardButton);
+  auto* compact = MakeButton(buttons, "Button_CompactFileList", tr("精简"),
+                             tr("将已处理成功的文件从文件列表中移除"), QStyle::SP_DialogApplyButton);
+  auto* clear =
+      MakeButton(buttons, "Button_ClearFileList", tr("清空"), tr("将文件列表清空"), QStyle::SP_TrashIcon);
   grid->addWidget(add, 0, 0);
   grid->addWidget(remove, 0, 1);
   grid->addWidget(compact, 1, 0);
   grid->addWidget(clear, 1, 1);
   grid->setRowStretch(2, 1);
+  // As the left column: translated captions widen the panel instead of being cut off.
+  if (WindowsTranslated()) {
+    buttons->setFixedWidth(std::max(kListButtonPanelWidth, grid->minimumSize().width()));
+  }
   row->addWidget(buttons);
   return pane;
 }
@@ -201,14 +207,13 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   frame_menu_ = new QMenu(tree_);
   frame_menu_->setObjectName(QStringLiteral("PopupMenu_Frame"));
   frame_menu_->setFont(CjkFont(15));
-  menu_next_pic_ =
-      frame_menu_->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("下幅图片"));
+  menu_next_pic_ = frame_menu_->addAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("下幅图片"));
   menu_next_pic_->setObjectName(QStringLiteral("PopupMenu_Frame_NextPic"));
-  menu_love_ = frame_menu_->addAction(style()->standardIcon(QStyle::SP_DialogYesButton),
-                                      QStringLiteral("设置为\"我的最爱\""));
+  menu_love_ =
+      frame_menu_->addAction(style()->standardIcon(QStyle::SP_DialogYesButton), tr("设置为\"我的最爱\""));
   menu_love_->setObjectName(QStringLiteral("PopupMenu_Frame_Love"));
-  menu_rename_ = frame_menu_->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                                        QStringLiteral("重命名边框名称"));
+  menu_rename_ =
+      frame_menu_->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), tr("重命名边框名称"));
   menu_rename_->setObjectName(QStringLiteral("PopupMenu_Frame_Rename"));
 
   auto* panel = new QWidget(column);
@@ -218,7 +223,7 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   panelLayout->setContentsMargins(0, 0, 0, 0);
   panelLayout->setSpacing(1);
 
-  const QString inPicHint = QStringLiteral("勾选该项，Logo显示在图像上，\n去除勾选，Logo显示在边框上。");
+  const QString inPicHint = tr("勾选该项，Logo显示在图像上，\n去除勾选，Logo显示在边框上。");
   auto makeGroup = [&](const char* name, const QString& caption, const char* nameBox, const char* posBox,
                        const char* inPic, QComboBox*& nameOut, QComboBox*& posOut, QCheckBox*& inPicOut) {
     auto* group = new QGroupBox(caption, panel);
@@ -231,14 +236,14 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
     grid->setContentsMargins(4, 6, 4, 2);
     grid->setHorizontalSpacing(3);
     grid->setVerticalSpacing(2);
-    auto* nameLabel = new QLabel(QStringLiteral("名称:"), group);
-    auto* posLabel = new QLabel(QStringLiteral("位置:"), group);
+    auto* nameLabel = new QLabel(tr("名称:"), group);
+    auto* posLabel = new QLabel(tr("位置:"), group);
     nameOut = MakeDropDown(group, nameBox);
     posOut = MakeDropDown(group, posBox);
-    for (const char* text : {"左上", "上居中", "右上", "左居中", "右居中", "左下", "下居中", "右下"}) {
-      posOut->addItem(QString::fromUtf8(text));
+    for (const char* text : kLogoPositionCaptions) {
+      posOut->addItem(ShownText(text));
     }
-    inPicOut = new QCheckBox(QStringLiteral("图像上"), group);
+    inPicOut = new QCheckBox(tr("图像上"), group);
     inPicOut->setObjectName(QString::fromLatin1(inPic));
     inPicOut->setToolTip(inPicHint);
     inPicOut->setChecked(true);
@@ -253,10 +258,9 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
     grid->setColumnStretch(1, 1);
     panelLayout->addWidget(group);
   };
-  makeGroup("GroupBox_DefaultLogo", QStringLiteral("缺省Logo设置"), "ComboBox_DefaultLogoName",
-            "ComboBox_DefaultLogoPos", "CheckBox_DefaultLogoInPic", default_logo_name_, default_logo_pos_,
-            default_logo_in_pic_);
-  makeGroup("GroupBox_CurrentLogo", QStringLiteral("当前照片Logo设置"), "ComboBox_CurrentLogoName",
+  makeGroup("GroupBox_DefaultLogo", tr("缺省Logo设置"), "ComboBox_DefaultLogoName", "ComboBox_DefaultLogoPos",
+            "CheckBox_DefaultLogoInPic", default_logo_name_, default_logo_pos_, default_logo_in_pic_);
+  makeGroup("GroupBox_CurrentLogo", tr("当前照片Logo设置"), "ComboBox_CurrentLogoName",
             "ComboBox_CurrentLogoPos", "CheckBox_CurrentLogoInPic", current_logo_name_, current_logo_pos_,
             current_logo_in_pic_);
   // The two groups hold the same three controls: each one's name says which group it serves.
@@ -270,12 +274,12 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   // The logo size belongs to the default logo: one setting for every photo.
   if (auto* defaultGrid = qobject_cast<QGridLayout*>(default_logo_name_->parentWidget()->layout())) {
     QWidget* group = default_logo_name_->parentWidget();
-    auto* sizeLabel = new QLabel(QStringLiteral("大小:"), group);
+    auto* sizeLabel = new QLabel(tr("大小:"), group);
     sizeLabel->setFont(CjkFont(13));
     logo_scale_ = MakeDropDown(group, "ComboBox_LogoScale");
     NameForAccessibility(logo_scale_, tr("Logo大小"));
-    logo_scale_->setToolTip(QStringLiteral("Logo的宽度占照片宽度的比例；原始大小即Logo文件本身的尺寸"));
-    logo_scale_->addItem(QStringLiteral("原始大小"), 0);
+    logo_scale_->setToolTip(tr("Logo的宽度占照片宽度的比例；原始大小即Logo文件本身的尺寸"));
+    logo_scale_->addItem(tr("原始大小"), 0);
     for (int percent : {5, 10, 15, 20, 25, 30}) {
       logo_scale_->addItem(QStringLiteral("%1 %").arg(percent), percent);
     }
@@ -286,25 +290,26 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   auto* rotateRow = new QHBoxLayout;
   rotateRow->setContentsMargins(2, 1, 0, 0);
   rotateRow->setSpacing(3);
-  auto* rotateLabel = new QLabel(QStringLiteral("旋转:"), panel);
+  auto* rotateLabel = new QLabel(tr("旋转:"), panel);
   rotateLabel->setFont(CjkFont(13));
   rotate_index_ = MakeDropDown(panel, "ComboBox_RotateIndex");
   NameForAccessibility(rotate_index_, tr("旋转"));
-  for (const char* text : {"不旋转", "顺90度", "顺180度", "逆90度"}) {
-    rotate_index_->addItem(QString::fromUtf8(text));
+  for (const char* text :
+       {QT_TR_NOOP("不旋转"), QT_TR_NOOP("顺90度"), QT_TR_NOOP("顺180度"), QT_TR_NOOP("逆90度")}) {
+    rotate_index_->addItem(tr(text));
   }
-  next_pic_ = MakeButton(panel, "Button_NextPic", QStringLiteral("下图"),
-                         QStringLiteral("载入下幅照片进行设置"), QStyle::SP_ArrowForward);
+  next_pic_ =
+      MakeButton(panel, "Button_NextPic", tr("下图"), tr("载入下幅照片进行设置"), QStyle::SP_ArrowForward);
   next_pic_->setFont(CjkFont(13));
   rotateRow->addWidget(rotateLabel);
   rotateRow->addWidget(rotate_index_, 1);
   rotateRow->addWidget(next_pic_);
   panelLayout->addLayout(rotateRow);
-  auto_orient_ = new QCheckBox(QStringLiteral("按拍摄方向摆正"), panel);
+  auto_orient_ = new QCheckBox(tr("按拍摄方向摆正"), panel);
   auto_orient_->setObjectName(QStringLiteral("CheckBox_AutoOrient"));
   auto_orient_->setFont(CjkFont(13));
   auto_orient_->setChecked(true);
-  auto_orient_->setToolTip(QStringLiteral("按相机记录的拍摄方向把照片摆正，再按\"旋转\"转动"));
+  auto_orient_->setToolTip(tr("按相机记录的拍摄方向把照片摆正，再按\"旋转\"转动"));
   panelLayout->addWidget(auto_orient_);
   auto* scroll = new QScrollArea(column);
   scroll->setObjectName(QStringLiteral("ScrollBox_LogoSettings"));
@@ -313,14 +318,22 @@ QWidget* TFrmOrnalume_Main::BuildLeftColumn() {
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll->setWidgetResizable(true);
   scroll->setWidget(panel);
-  scroll->verticalScrollBar()->setAccessibleName(QStringLiteral("Logo与文字设置的滚动条"));
-  scroll->horizontalScrollBar()->setAccessibleName(QStringLiteral("Logo与文字设置的横向滚动条"));
+  scroll->verticalScrollBar()->setAccessibleName(tr("Logo与文字设置的滚动条"));
+  scroll->horizontalScrollBar()->setAccessibleName(tr("Logo与文字设置的横向滚动条"));
   scroll->setMinimumHeight(kLogoPanelMinHeight);
   scroll->setMaximumHeight(kLogoPanelHeight);
   scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   // The tree takes what is left once the settings below it are whole.
   tree_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
   stack->addWidget(scroll);
+  // Translated captions, longer than the Chinese ones the width was drawn for, widen the column
+  // rather than cut off the controls at its right edge.
+  if (WindowsTranslated()) {
+    const QMargins margins = stack->contentsMargins();
+    column->setFixedWidth(std::max(kLeftColumnWidth, panel->minimumSizeHint().width() +
+                                                         scroll->verticalScrollBar()->sizeHint().width() +
+                                                         margins.left() + margins.right()));
+  }
   return column;
 }
 
@@ -347,26 +360,25 @@ QWidget* TFrmOrnalume_Main::BuildLowerPane() {
   auto* buttons = new QHBoxLayout(bar);
   buttons->setContentsMargins(0, 1, 0, 1);
   buttons->setSpacing(6);
-  auto* random = MakeButton(bar, "Button_Random", QStringLiteral("随机指派"),
-                            QStringLiteral("对没有设置的照片随机指派边框效果"), QStyle::SP_BrowserReload);
-  auto* start = MakeButton(bar, "Button_StartOperate", QStringLiteral("开始处理"),
-                           QStringLiteral("开始进行处理"), QStyle::SP_MediaPlay);
-  auto* exitButton = MakeButton(bar, "Button_Exit", QStringLiteral("退　　出"), QStringLiteral("退出系统"),
-                                QStyle::SP_DialogCloseButton);
-  auto* about = MakeButton(bar, "Button_About", QStringLiteral("关　　于"), QString(),
-                           QStyle::SP_MessageBoxInformation);
+  auto* random = MakeButton(bar, "Button_Random", tr("随机指派"), tr("对没有设置的照片随机指派边框效果"),
+                            QStyle::SP_BrowserReload);
+  auto* start =
+      MakeButton(bar, "Button_StartOperate", tr("开始处理"), tr("开始进行处理"), QStyle::SP_MediaPlay);
+  auto* exitButton =
+      MakeButton(bar, "Button_Exit", tr("退　　出"), tr("退出系统"), QStyle::SP_DialogCloseButton);
+  auto* about = MakeButton(bar, "Button_About", tr("关　　于"), QString(), QStyle::SP_MessageBoxInformation);
   for (QPushButton* b : {random, start, exitButton, about}) {
     b->setMinimumWidth(100);
     buttons->addWidget(b);
   }
   buttons->addWidget(BuildJobControls(bar));
   buttons->addStretch(1);
-  true_preview_ = new QCheckBox(QStringLiteral("按输出效果预览"), bar);
+  true_preview_ = new QCheckBox(tr("按输出效果预览"), bar);
   true_preview_->setObjectName(QStringLiteral("CheckBox_TruePreview"));
   true_preview_->setFont(CjkFont(13));
   true_preview_->setChecked(true);
   true_preview_->setToolTip(
-      QStringLiteral("先显示快速预览，随后换成按当前导出选项处理后的真实效果（边框与Logo的真实比例）"));
+      tr("先显示快速预览，随后换成按当前导出选项处理后的真实效果（边框与Logo的真实比例）"));
   buttons->addWidget(true_preview_);
   stack->addWidget(bar);
   row->addWidget(right, 1);
@@ -394,9 +406,8 @@ void TFrmOrnalume_Main::BuildStatusBar() {
   load_indicator_->setTextVisible(false);
   meterLayout->addWidget(load_indicator_);
 
-  info_resolution_ = MakeStatusPane("Info_ImageResolution", 140, QStringLiteral("整幅照片的尺寸及颜色深度"));
-  info_file_index_ =
-      MakeStatusPane("Info_ImageFileIndex", 110, QStringLiteral("当前处理的文件序号/总文件数"));
+  info_resolution_ = MakeStatusPane("Info_ImageResolution", 140, tr("整幅照片的尺寸及颜色深度"));
+  info_file_index_ = MakeStatusPane("Info_ImageFileIndex", 110, tr("当前处理的文件序号/总文件数"));
   info_file_index_->setAlignment(Qt::AlignCenter);
   info_file_name_ = MakeStatusPane("Info_FileName", 0, QString());
   bar->addWidget(meterFrame);

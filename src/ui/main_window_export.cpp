@@ -6,6 +6,7 @@
 #include <random>
 
 #include "export/random_assignment.h"
+#include "ui/engine_texts.h"
 #include "ui/main_window.h"
 #include "ui/photo_list_widget.h"
 #include "ui/preview_view.h"
@@ -53,11 +54,11 @@ void TFrmOrnalume_Main::ShowListRow(int row) {
     return;
   }
   const PhotoRow& r = photos_.Row(row);
-  item->setText(2, QString::fromStdString(r.FrameText));
+  item->setText(2, ShownFrameText(r.FrameText));
   // A note beside the result: the photo was saved, but not quite as asked (without its camera
   // data, or over the size limit).
-  item->setText(3, QString::fromStdString(ResultColumnText(r)));
-  item->setToolTip(3, QString::fromStdString(r.Note));
+  item->setText(3, ShownResultColumn(r));
+  item->setToolTip(3, ShownNote(r.Note));
 }
 
 void TFrmOrnalume_Main::SetPreviewResampleFilter(int reFilter) {

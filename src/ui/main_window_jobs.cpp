@@ -10,12 +10,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "app/job_file.h"
 #include "app/preset_file.h"
 #include "platform/paths.h"
 #include "ui/choice_box.h"
+#include "ui/engine_texts.h"
 #include "ui/error_report.h"
+#include "ui/interface_language.h"
 #include "ui/main_window.h"
 #include "ui/photo_list_widget.h"
 #include "ui/ui_style.h"
@@ -27,10 +30,11 @@ namespace {
 
 constexpr int kPresetBoxWidth = 120;
 
-QString JoinedLines(const std::vector<std::string>& lines, size_t most = 20) {
+// One line each; `engineTexts` for the engine's messages, shown translated (paths are not).
+QString JoinedLines(const std::vector<std::string>& lines, bool engineTexts, size_t most = 20) {
   QString text;
   for (size_t i = 0; i < lines.size() && i < most; ++i) {
-    text += QStringLiteral("\n") + QString::fromStdString(lines[i]);
+    text += QStringLiteral("\n") + (engineTexts ? ShownText(lines[i]) : QString::fromStdString(lines[i]));
   }
   if (lines.size() > most) {
     text += QStringLiteral("\n… (%1)").arg(lines.size() - most);
@@ -56,17 +60,14 @@ QWidget* TFrmOrnalume_Main::BuildJobControls(QWidget* parent) {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(3);
 
-  auto* job = MakeSmallButton(box, "Button_Job", QStringLiteral("任务"),
-                              QStringLiteral("保存或打开照片列表及每张照片的设置"));
+  auto* job = MakeSmallButton(box, "Button_Job", tr("任务"), tr("保存或打开照片列表及每张照片的设置"));
   job->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
   auto* menu = new QMenu(job);
   menu->setObjectName(QStringLiteral("PopupMenu_Job"));
   menu->setFont(CjkFont(13));
-  QAction* open =
-      menu->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("打开任务..."));
+  QAction* open = menu->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), tr("打开任务..."));
   open->setObjectName(QStringLiteral("Action_OpenJob"));
-  QAction* save =
-      menu->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("保存任务..."));
+  QAction* save = menu->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), tr("保存任务..."));
   save->setObjectName(QStringLiteral("Action_SaveJob"));
   job->setMenu(menu);
   connect(open, &QAction::triggered, this,
@@ -74,23 +75,23 @@ QWidget* TFrmOrnalume_Main::BuildJobControls(QWidget* parent) {
   connect(save, &QAction::triggered, this,
           [this] { RunReportingErrors(this, [this] { Action_SaveJobClick(); }); });
 
-  auto* label = new QLabel(QStringLiteral("预设:"), box);
+  auto* label = new QLabel(tr("预设:"), box);
   label->setFont(CjkFont(13));
   preset_box_ = new ChoiceBox(box);
   preset_box_->setObjectName(QStringLiteral("ComboBox_Preset"));
   preset_box_->setFont(CjkFont(13));
   preset_box_->setFixedWidth(kPresetBoxWidth);
-  preset_box_->setPlaceholderText(QStringLiteral("(未选)"));
-  preset_box_->setToolTip(QStringLiteral("选择一个预设: 照片效果、缺省Logo、文字和输出选项"));
+  preset_box_->setPlaceholderText(tr("(未选)"));
+  preset_box_->setToolTip(tr("选择一个预设: 照片效果、缺省Logo、文字和输出选项"));
   NameForAccessibility(preset_box_, tr("预设"), label);
-  auto* savePreset = MakeSmallButton(box, "Button_SavePreset", QStringLiteral("存"),
-                                     QStringLiteral("把当前的照片效果、缺省Logo、文字和输出选项保存为预设"));
-  auto* deletePreset =
-      MakeSmallButton(box, "Button_DeletePreset", QStringLiteral("删"), QStringLiteral("删除选中的预设"));
+  auto* savePreset = MakeSmallButton(box, "Button_SavePreset", tr("存"),
+                                     tr("把当前的照片效果、缺省Logo、文字和输出选项保存为预设"));
+  auto* deletePreset = MakeSmallButton(box, "Button_DeletePreset", tr("删"), tr("删除选中的预设"));
   savePreset->setAccessibleName(tr("保存预设"));
   deletePreset->setAccessibleName(tr("删除预设"));
+  // One Chinese character each; a translated caption gets the width it needs.
   for (QPushButton* b : {savePreset, deletePreset}) {
-    b->setFixedWidth(28);
+    b->setFixedWidth(WindowsTranslated() ? std::max(28, b->sizeHint().width()) : 28);
   }
   connect(qobject_cast<ChoiceBox*>(preset_box_), &ChoiceBox::Picked, this,
           [this] { RunReportingErrors(this, [this] { ComboBox_PresetChange(); }); });
@@ -135,7 +136,7 @@ TFrmOrnalume_Main::JobOpenResult TFrmOrnalume_Main::OpenJob(const std::string& p
   result.problems = opening.problems;
   // A job none of whose photos is here would only empty the list.
   if (fresh.Empty() && !parsed.job->Photos.empty()) {
-    result.error = "任务中的照片都不存在, 文件列表没有改变";
+    result.error = QT_TRANSLATE_NOOP("EngineText", "任务中的照片都不存在, 文件列表没有改变");
     return result;
   }
   photos_.Clear();
@@ -158,13 +159,11 @@ TFrmOrnalume_Main::JobOpenResult TFrmOrnalume_Main::OpenJob(const std::string& p
 
 void TFrmOrnalume_Main::Action_SaveJobClick() {
   if (photos_.Empty()) {
-    QMessageBox::information(this, QStringLiteral("保存任务"),
-                             QStringLiteral("文件列表是空的, 没有可保存的任务。"));
+    QMessageBox::information(this, tr("保存任务"), tr("文件列表是空的, 没有可保存的任务。"));
     return;
   }
   const QString folder = QString::fromStdString(settings_.ReadString("", "AddFilePath", library_folder_));
-  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存任务"), folder,
-                                              QStringLiteral("任务文件 (*.ornalume)"));
+  QString path = QFileDialog::getSaveFileName(this, tr("保存任务"), folder, tr("任务文件 (*.ornalume)"));
   if (path.isEmpty()) {
     return;
   }
@@ -173,40 +172,38 @@ void TFrmOrnalume_Main::Action_SaveJobClick() {
     path += QString::fromUtf8(kJobFileExtension.data(), static_cast<int>(kJobFileExtension.size()));
   }
   if (const std::string error = SaveJob(path.toStdString()); !error.empty()) {
-    QMessageBox::warning(this, QStringLiteral("保存任务"),
-                         QStringLiteral("任务没有保存:\n") + QString::fromStdString(error));
+    QMessageBox::warning(this, tr("保存任务"), tr("任务没有保存:\n%1").arg(ShownText(error)));
   }
 }
 
 void TFrmOrnalume_Main::Action_OpenJobClick() {
   const QString folder = QString::fromStdString(settings_.ReadString("", "AddFilePath", library_folder_));
-  const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("打开任务"), folder,
-                                                    QStringLiteral("任务文件 (*.ornalume);;所有文件 (*)"));
+  const QString path =
+      QFileDialog::getOpenFileName(this, tr("打开任务"), folder, tr("任务文件 (*.ornalume);;所有文件 (*)"));
   if (path.isEmpty()) {
     return;
   }
   // Opening replaces the list: choices made for its photos would be lost without a word.
   if (ListHoldsOwnChoices(photos_) &&
-      QMessageBox::question(
-          this, QStringLiteral("打开任务"),
-          QStringLiteral("打开任务将替换当前的文件列表, 列表中照片的设置将会丢失。是否继续?"),
-          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+      QMessageBox::question(this, tr("打开任务"),
+                            tr("打开任务将替换当前的文件列表, 列表中照片的设置将会丢失。是否继续?"),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
     return;
   }
   const JobOpenResult result = OpenJob(path.toStdString());
   QString text;
   if (!result.error.empty()) {
-    text = QStringLiteral("任务没有打开:\n") + QString::fromStdString(result.error) + QStringLiteral("\n\n");
+    text = tr("任务没有打开:\n%1").arg(ShownText(result.error)) + QStringLiteral("\n\n");
   }
   if (!result.missingPhotos.empty()) {
-    text += QStringLiteral("以下照片不存在, 没有加入列表:") + JoinedLines(result.missingPhotos);
+    text += tr("以下照片不存在, 没有加入列表:") + JoinedLines(result.missingPhotos, false);
   }
   if (!result.problems.empty()) {
     text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) +
-            QStringLiteral("以下设置无法还原, 照片按缺省设置处理:") + JoinedLines(result.problems);
+            tr("以下设置无法还原, 照片按缺省设置处理:") + JoinedLines(result.problems, true);
   }
   if (!text.isEmpty()) {
-    QMessageBox::warning(this, QStringLiteral("打开任务"), text);
+    QMessageBox::warning(this, tr("打开任务"), text);
   }
 }
 
@@ -267,8 +264,8 @@ void TFrmOrnalume_Main::ComboBox_PresetChange() {
   }
   const std::vector<std::string> problems = ApplyPresetNamed(name.toStdString());
   if (!problems.empty()) {
-    QMessageBox::warning(this, QStringLiteral("预设"),
-                         QStringLiteral("预设\"%1\"未能完全采用:").arg(name) + JoinedLines(problems));
+    QMessageBox::warning(this, tr("预设"),
+                         tr("预设\"%1\"未能完全采用:").arg(name) + JoinedLines(problems, true));
   }
 }
 
@@ -276,41 +273,39 @@ void TFrmOrnalume_Main::Button_SavePresetClick() {
   QString name = preset_box_->currentText();
   for (;;) {
     bool ok = false;
-    name = QInputDialog::getText(this, QStringLiteral("保存预设"), QStringLiteral("预设名称:"),
-                                 QLineEdit::Normal, name, &ok)
-               .trimmed();
+    name =
+        QInputDialog::getText(this, tr("保存预设"), tr("预设名称:"), QLineEdit::Normal, name, &ok).trimmed();
     if (!ok) {
       return;
     }
     if (const std::string fault = PresetNameFault(name.toStdString()); !fault.empty()) {
-      QMessageBox::warning(this, QStringLiteral("保存预设"), QString::fromStdString(fault));
+      QMessageBox::warning(this, tr("保存预设"), ShownText(fault));
       continue;
     }
     break;
   }
   if (preset_box_->findText(name, Qt::MatchExactly) >= 0 &&
-      QMessageBox::question(this, QStringLiteral("保存预设"),
-                            QStringLiteral("预设\"%1\"已经存在, 是否覆盖?").arg(name),
+      QMessageBox::question(this, tr("保存预设"), tr("预设\"%1\"已经存在, 是否覆盖?").arg(name),
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
     return;
   }
   if (const std::string error = SavePresetNamed(name.toStdString()); !error.empty()) {
-    QMessageBox::warning(this, QStringLiteral("保存预设"), QString::fromStdString(error));
+    QMessageBox::warning(this, tr("保存预设"), ShownText(error));
   }
 }
 
 void TFrmOrnalume_Main::Button_DeletePresetClick() {
   const QString name = preset_box_->currentText();
   if (name.isEmpty()) {
-    QMessageBox::information(this, QStringLiteral("删除预设"), QStringLiteral("请先选择要删除的预设。"));
+    QMessageBox::information(this, tr("删除预设"), tr("请先选择要删除的预设。"));
     return;
   }
-  if (QMessageBox::question(this, QStringLiteral("删除预设"), QStringLiteral("是否删除预设\"%1\"?").arg(name),
+  if (QMessageBox::question(this, tr("删除预设"), tr("是否删除预设\"%1\"?").arg(name),
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
     return;
   }
   if (const std::string error = DeletePresetNamed(name.toStdString()); !error.empty()) {
-    QMessageBox::warning(this, QStringLiteral("删除预设"), QString::fromStdString(error));
+    QMessageBox::warning(this, tr("删除预设"), ShownText(error));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include "library/frame_catalogue.h"
 #include "library/logo_library.h"
+#include "ui/engine_texts.h"
 #include "ui/frame_tree_widget.h"
 #include "ui/main_window.h"
 #include "ui/photo_list_widget.h"
@@ -35,7 +36,7 @@ void TFrmOrnalume_Main::FillFrameTree() {
     const QSignalBlocker block(tree_);
     tree_->clear();
   }
-  auto* root = new QTreeWidgetItem({QStringLiteral("边框列表")});
+  auto* root = new QTreeWidgetItem({tr("边框列表")});
   root->setData(0, Qt::UserRole, kFrameNone);
   QList<QTreeWidgetItem*> frames;
   for (size_t i = 0; i < catalogue_.Count(); ++i) {
@@ -48,7 +49,7 @@ void TFrmOrnalume_Main::FillFrameTree() {
   std::stable_sort(frames.begin(), frames.end(), [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
     return collation_.Compare(a->text(0).toStdString(), b->text(0).toStdString()) < 0;
   });
-  auto* none = new QTreeWidgetItem({QStringLiteral("(无)")});
+  auto* none = new QTreeWidgetItem({tr("(无)")});
   none->setData(0, Qt::UserRole, kFrameNone);
   frames.prepend(none);
   root->addChildren(frames);
@@ -102,7 +103,7 @@ void TFrmOrnalume_Main::ShowFrameName() {
     }
   }
   r.FrameText = text;
-  list_->topLevelItem(row)->setText(2, QString::fromStdString(text));
+  list_->topLevelItem(row)->setText(2, ShownFrameText(text));
 }
 
 void TFrmOrnalume_Main::PopupMenu_FramePopup() {
@@ -110,9 +111,8 @@ void TFrmOrnalume_Main::PopupMenu_FramePopup() {
   menu_rename_->setEnabled(position >= 0);
   menu_love_->setEnabled(position >= 0);
   if (position >= 0) {
-    menu_love_->setText(catalogue_.At(static_cast<size_t>(position)).Love
-                            ? QStringLiteral("取消\"我的最爱\"设置")
-                            : QStringLiteral("设置为\"我的最爱\""));
+    menu_love_->setText(catalogue_.At(static_cast<size_t>(position)).Love ? tr("取消\"我的最爱\"设置")
+                                                                          : tr("设置为\"我的最爱\""));
   }
 }
 
@@ -168,7 +168,7 @@ void TFrmOrnalume_Main::PopupMenu_Frame_RenameClick() {
 
 void TFrmOrnalume_Main::FillLogoControls(const std::vector<std::string>& logoNames) {
   default_logo_name_->clear();
-  default_logo_name_->addItem(QString::fromUtf8(kNoLogoCaption));
+  default_logo_name_->addItem(ShownText(kNoLogoCaption));
   for (const std::string& name : logoNames) {
     default_logo_name_->addItem(QString::fromStdString(name));
   }

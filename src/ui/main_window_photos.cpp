@@ -13,6 +13,7 @@
 #include "compose/placement.h"
 #include "platform/paths.h"
 #include "ui/busy_button.h"
+#include "ui/engine_texts.h"
 #include "ui/frame_tree_widget.h"
 #include "ui/main_window.h"
 #include "ui/photo_list_widget.h"
@@ -26,9 +27,8 @@ namespace {
 
 QTreeWidgetItem* MakeRowItem(const PhotoRow& row) {
   auto* item = new QTreeWidgetItem({QString::fromStdString(row.Folder), QString::fromStdString(row.FileName),
-                                    QString::fromStdString(row.FrameText),
-                                    QString::fromStdString(ResultColumnText(row))});
-  item->setToolTip(3, QString::fromStdString(row.Note));
+                                    ShownFrameText(row.FrameText), ShownResultColumn(row)});
+  item->setToolTip(3, ShownNote(row.Note));
   item->setTextAlignment(2, Qt::AlignCenter);
   item->setTextAlignment(3, Qt::AlignCenter);
   return item;
@@ -98,7 +98,7 @@ void TFrmOrnalume_Main::AddHandedPhotos(const QStringList& paths) {
   }
   int skipped = 0;
   const std::vector<std::string> fresh = PhotosNotListed(photos_, given, skipped);
-  info_file_name_->setText(QString::fromStdString(SkippedPhotosText(skipped)));
+  info_file_name_->setText(ShownText(SkippedPhotosText(skipped)));
   list_->setUpdatesEnabled(false);
   for (const std::string& path : fresh) {
     AddPhotoRow(path);
@@ -115,7 +115,7 @@ void TFrmOrnalume_Main::AddHandedPhotos(const QStringList& paths) {
 void TFrmOrnalume_Main::Button_RemoveFileClick() {
   const int row = SelectedRow();
   if (row < 0) {
-    QMessageBox::warning(this, QStringLiteral("错误"), QStringLiteral("请先在文件列表区选定需要移除的文件!"));
+    QMessageBox::warning(this, tr("错误"), tr("请先在文件列表区选定需要移除的文件!"));
     return;
   }
   const int next = photos_.Remove(row);
@@ -200,11 +200,11 @@ int TFrmOrnalume_Main::LoadPreviewPhoto(int32_t rotation) {
   load_indicator_->setValue(0);
   info_file_index_->setText(QString::fromStdString(FileIndexText(row, photos_.Count())));
   if (loaded) {
-    info_resolution_->setText(QString::fromStdString(pipeline_->ResolutionText()));
+    info_resolution_->setText(ShownText(pipeline_->ResolutionText()));
   } else if (row < 0) {
     info_resolution_->clear();
   } else {
-    info_resolution_->setText(QStringLiteral("载入文件失败"));
+    info_resolution_->setText(tr("载入文件失败"));
   }
   if (loaded != photo_loaded_) {
     photo_loaded_ = loaded;

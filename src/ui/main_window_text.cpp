@@ -19,6 +19,7 @@
 #include "app/photo_look_settings.h"
 #include "library/logo_library.h"
 #include "ui/choice_box.h"
+#include "ui/engine_texts.h"
 #include "ui/error_report.h"
 #include "ui/field_texts_dialog.h"
 #include "ui/main_window.h"
@@ -41,7 +42,7 @@ QIcon ColourSwatch(Bgr colour) {
 }  // namespace
 
 QGroupBox* TFrmOrnalume_Main::BuildTextGroup(QWidget* parent) {
-  auto* group = new QGroupBox(QStringLiteral("文字"), parent);
+  auto* group = new QGroupBox(tr("文字"), parent);
   group->setObjectName(QStringLiteral("GroupBox_Text"));
   QFont captionFont = CjkFont(13);
   captionFont.setBold(true);
@@ -59,75 +60,75 @@ QGroupBox* TFrmOrnalume_Main::BuildTextGroup(QWidget* parent) {
 
   text_template_ = new QLineEdit(group);
   text_template_->setObjectName(QStringLiteral("Edit_TextTemplate"));
-  text_template_->setAccessibleName(QStringLiteral("文字模板"));
+  text_template_->setAccessibleName(tr("文字模板"));
   text_template_->setFont(CjkFont(13));
-  text_template_->setPlaceholderText(QStringLiteral("如 {Model} {FNumber} {ExposureTime}"));
+  text_template_->setPlaceholderText(tr("如 {Model} {FNumber} {ExposureTime}"));
   text_template_->setToolTip(
-      QStringLiteral("照片上显示的文字，大括号里的字段取自照片的拍摄信息：\n"
-                     "{Make} {Model} {Lens} {FocalLength} {FocalLength35} {FNumber} {ExposureTime} {ISO}\n"
-                     "{ExposureBias} {Date} {DateTimeOriginal:%Y年%-m月%-d日} {Artist} {Copyright}\n"
-                     "{Description} {GPS} {FileName} {Width} {Height}\n"
-                     "空着的字段连同它前面的分隔符（空格、·、|）一起略去；[ISO {ISO}] 这样的方括号成一组。\n"
-                     "清空模板即不显示文字。"));
+      tr("照片上显示的文字，大括号里的字段取自照片的拍摄信息：\n"
+         "{Make} {Model} {Lens} {FocalLength} {FocalLength35} {FNumber} {ExposureTime} {ISO}\n"
+         "{ExposureBias} {Date} {DateTimeOriginal:%Y年%-m月%-d日} {Artist} {Copyright}\n"
+         "{Description} {GPS} {FileName} {Width} {Height}\n"
+         "空着的字段连同它前面的分隔符（空格、·、|）一起略去；[ISO {ISO}] 这样的方括号成一组。\n"
+         "清空模板即不显示文字。"));
   SetControlEnabledColoured(text_template_, true);
 
   text_pos_ = new ChoiceBox(group);
   text_pos_->setObjectName(QStringLiteral("ComboBox_TextPos"));
-  NameForAccessibility(text_pos_, QStringLiteral("文字位置"));
+  NameForAccessibility(text_pos_, tr("文字位置"));
   text_pos_->setFont(CjkFont(13));
   for (const char* caption : kLogoPositionCaptions)
-    text_pos_->addItem(QString::fromUtf8(caption));
-  text_pos_->addItem(QStringLiteral("平铺"));
-  text_pos_->setToolTip(QStringLiteral("与Logo相同的八个位置，或斜向平铺满整幅照片"));
+    text_pos_->addItem(ShownText(caption));
+  text_pos_->addItem(tr("平铺"));
+  text_pos_->setToolTip(tr("与Logo相同的八个位置，或斜向平铺满整幅照片"));
 
   text_colour_ = new QPushButton(group);
   text_colour_->setObjectName(QStringLiteral("Button_TextColour"));
-  text_colour_->setAccessibleName(QStringLiteral("文字颜色"));
-  text_colour_->setToolTip(QStringLiteral("文字颜色"));
+  text_colour_->setAccessibleName(tr("文字颜色"));
+  text_colour_->setToolTip(tr("文字颜色"));
   MakeFlatButton(text_colour_);
 
   text_size_ = new QDoubleSpinBox(group);
   text_size_->setObjectName(QStringLiteral("SpinBox_TextSize"));
-  text_size_->setAccessibleName(QStringLiteral("文字大小"));
+  text_size_->setAccessibleName(tr("文字大小"));
   text_size_->setFont(CjkFont(13));
   text_size_->setRange(kMinTextSize, kMaxTextSize);
   text_size_->setDecimals(1);
   text_size_->setSingleStep(0.5);
   text_size_->setSuffix(QStringLiteral(" %"));
-  text_size_->setToolTip(QStringLiteral("字高占照片短边的比例，大小不一的照片上看起来一样大"));
+  text_size_->setToolTip(tr("字高占照片短边的比例，大小不一的照片上看起来一样大"));
 
   text_opacity_ = new QSpinBox(group);
   text_opacity_->setObjectName(QStringLiteral("SpinBox_TextOpacity"));
-  text_opacity_->setAccessibleName(QStringLiteral("文字不透明度"));
+  text_opacity_->setAccessibleName(tr("文字不透明度"));
   text_opacity_->setFont(CjkFont(13));
   text_opacity_->setRange(0, 100);
   text_opacity_->setSingleStep(5);
   text_opacity_->setSuffix(QStringLiteral(" %"));
-  text_opacity_->setToolTip(QStringLiteral("不透明度：100 % 完全遮住照片，越小越透明"));
+  text_opacity_->setToolTip(tr("不透明度：100 % 完全遮住照片，越小越透明"));
 
-  text_bold_ = new QCheckBox(QStringLiteral("粗体"), group);
+  text_bold_ = new QCheckBox(tr("粗体"), group);
   text_bold_->setObjectName(QStringLiteral("CheckBox_TextBold"));
-  text_bold_->setAccessibleName(QStringLiteral("文字粗体"));
-  text_shadow_ = new QCheckBox(QStringLiteral("阴影"), group);
+  text_bold_->setAccessibleName(tr("文字粗体"));
+  text_shadow_ = new QCheckBox(tr("阴影"), group);
   text_shadow_->setObjectName(QStringLiteral("CheckBox_TextShadow"));
-  text_shadow_->setAccessibleName(QStringLiteral("文字阴影"));
-  text_shadow_->setToolTip(QStringLiteral("文字下方加一层柔和的阴影，亮处也看得清"));
-  text_fields_ = new QPushButton(QStringLiteral("固定字段…"), group);
+  text_shadow_->setAccessibleName(tr("文字阴影"));
+  text_shadow_->setToolTip(tr("文字下方加一层柔和的阴影，亮处也看得清"));
+  text_fields_ = new QPushButton(tr("固定字段…"), group);
   text_fields_->setObjectName(QStringLiteral("Button_TextFields"));
-  text_fields_->setAccessibleName(QStringLiteral("固定字段"));
-  text_fields_->setToolTip(QStringLiteral("为本批照片的字段指定固定文字，如手动镜头、胶卷型号"));
+  text_fields_->setAccessibleName(tr("固定字段"));
+  text_fields_->setToolTip(tr("为本批照片的字段指定固定文字，如手动镜头、胶卷型号"));
   MakeFlatButton(text_fields_);
   for (QWidget* w : std::initializer_list<QWidget*>{text_bold_, text_shadow_, text_fields_})
     w->setFont(CjkFont(13));
 
   grid->addWidget(text_template_, 0, 0, 1, 3);
-  grid->addWidget(label(QStringLiteral("位置:")), 1, 0);
+  grid->addWidget(label(tr("位置:")), 1, 0);
   grid->addWidget(text_pos_, 1, 1);
   grid->addWidget(text_colour_, 1, 2);
-  grid->addWidget(label(QStringLiteral("大小:")), 2, 0);
+  grid->addWidget(label(tr("大小:")), 2, 0);
   grid->addWidget(text_size_, 2, 1);
   grid->addWidget(text_bold_, 2, 2);
-  grid->addWidget(label(QStringLiteral("不透明:")), 3, 0);
+  grid->addWidget(label(tr("不透明:")), 3, 0);
   grid->addWidget(text_opacity_, 3, 1);
   grid->addWidget(text_shadow_, 3, 2);
   grid->addWidget(text_fields_, 4, 0, 1, 3);
@@ -161,9 +162,8 @@ void TFrmOrnalume_Main::FillTextControls() {
   text_shadow_->setChecked(mark.Shadow);
   text_colour_value_ = mark.Colour;
   text_colour_->setIcon(ColourSwatch(text_colour_value_));
-  text_fields_->setText(field_overrides_.empty()
-                            ? QStringLiteral("固定字段…")
-                            : QStringLiteral("固定字段 (%1)…").arg(field_overrides_.size()));
+  text_fields_->setText(field_overrides_.empty() ? tr("固定字段…")
+                                                 : tr("固定字段 (%1)…").arg(field_overrides_.size()));
 }
 
 TextMark TFrmOrnalume_Main::TextMarkShown() const {
@@ -187,9 +187,8 @@ void TFrmOrnalume_Main::TextControlsChange() {
 }
 
 void TFrmOrnalume_Main::Button_TextColourClick() {
-  const QColor picked =
-      QColorDialog::getColor(QColor(text_colour_value_.r, text_colour_value_.g, text_colour_value_.b), this,
-                             QStringLiteral("文字颜色"));
+  const QColor picked = QColorDialog::getColor(
+      QColor(text_colour_value_.r, text_colour_value_.g, text_colour_value_.b), this, tr("文字颜色"));
   if (!picked.isValid()) {
     return;
   }
@@ -210,9 +209,8 @@ void TFrmOrnalume_Main::Button_TextFieldsClick() {
 void TFrmOrnalume_Main::SetFieldOverrides(const FieldOverrides& overrides) {
   field_overrides_ = overrides;
   settings_.WriteString("", "FieldOverrides", FieldOverrideLines(field_overrides_));
-  text_fields_->setText(field_overrides_.empty()
-                            ? QStringLiteral("固定字段…")
-                            : QStringLiteral("固定字段 (%1)…").arg(field_overrides_.size()));
+  text_fields_->setText(field_overrides_.empty() ? tr("固定字段…")
+                                                 : tr("固定字段 (%1)…").arg(field_overrides_.size()));
   ShowLookChange();
 }
 

@@ -13,7 +13,7 @@ namespace ornalume {
 
 ConfimOverwriteDlg::ConfimOverwriteDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ConfimOverwriteDlg"));
-  setWindowTitle(QStringLiteral("确认覆盖"));
+  setWindowTitle(tr("确认覆盖"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFont(CjkFont(13));
 
@@ -36,12 +36,12 @@ ConfimOverwriteDlg::ConfimOverwriteDlg(QWidget* parent) : QDialog(parent) {
     const char* name;
     const char* caption;
     OverwriteAnswer answer;
-  } kButtons[] = {{"Button_Yes", "是", OverwriteAnswer::Yes},
-                  {"Button_No", "否", OverwriteAnswer::No},
-                  {"Button_NoToAll", "全否", OverwriteAnswer::NoToAll},
-                  {"Button_YesToAll", "全是", OverwriteAnswer::YesToAll}};
+  } kButtons[] = {{"Button_Yes", QT_TR_NOOP("是"), OverwriteAnswer::Yes},
+                  {"Button_No", QT_TR_NOOP("否"), OverwriteAnswer::No},
+                  {"Button_NoToAll", QT_TR_NOOP("全否"), OverwriteAnswer::NoToAll},
+                  {"Button_YesToAll", QT_TR_NOOP("全是"), OverwriteAnswer::YesToAll}};
   for (const auto& b : kButtons) {
-    auto* button = new QPushButton(QString::fromUtf8(b.caption), this);
+    auto* button = new QPushButton(tr(b.caption), this);
     button->setObjectName(QString::fromLatin1(b.name));
     button->setMinimumWidth(72);
     MakeFlatButton(button);
@@ -59,15 +59,13 @@ ConfimOverwriteDlg::ConfimOverwriteDlg(QWidget* parent) : QDialog(parent) {
 }
 
 OverwriteAnswer ConfimOverwriteDlg::Ask(const std::string& outputName) {
-  return AskWith(
-      QStringLiteral("文件[") + QString::fromStdString(outputName) + QStringLiteral("]已经存在, 是否覆盖?"),
-      "Button_Yes");
+  return AskWith(tr("文件[%1]已经存在, 是否覆盖?").arg(QString::fromStdString(outputName)), "Button_Yes");
 }
 
 OverwriteAnswer ConfimOverwriteDlg::AskOriginal(const std::string& outputName) {
-  return AskWith(QStringLiteral("文件[") + QString::fromStdString(outputName) +
-                     QStringLiteral("]是列表中的原始照片, 覆盖后将无法恢复, 是否覆盖?"),
-                 "Button_No");
+  return AskWith(
+      tr("文件[%1]是列表中的原始照片, 覆盖后将无法恢复, 是否覆盖?").arg(QString::fromStdString(outputName)),
+      "Button_No");
 }
 
 OverwriteAnswer ConfimOverwriteDlg::AskWith(const QString& message, const char* defaultButton) {

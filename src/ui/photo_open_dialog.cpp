@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/photo_open_dialog.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -56,7 +57,8 @@ QStringList PhotoFileFilters() {
 }
 
 std::unique_ptr<QFileDialog> MakePhotoOpenDialog(QWidget* parent, const QString& folder) {
-  auto owned = std::make_unique<QFileDialog>(parent, QStringLiteral("添加新的图形文件"), folder);
+  auto owned = std::make_unique<QFileDialog>(
+      parent, QCoreApplication::translate("PhotoOpenDialog", "添加新的图形文件"), folder);
   QFileDialog& dialog = *owned;
   // Our own dialog, so that the preview can sit beside the file list.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);

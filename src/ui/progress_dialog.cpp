@@ -10,13 +10,14 @@
 #include <QVBoxLayout>
 
 #include "export/run_outcome.h"
+#include "ui/engine_texts.h"
 #include "ui/ui_style.h"
 
 namespace ornalume {
 
 ProcessHintDialog::ProcessHintDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ProcessHintDialog"));
-  setWindowTitle(QStringLiteral("添加边框"));
+  setWindowTitle(tr("添加边框"));
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   // The main window takes no input while a run goes on: no second run, no list changes.
   setWindowModality(Qt::WindowModal);
@@ -25,7 +26,7 @@ ProcessHintDialog::ProcessHintDialog(QWidget* parent) : QDialog(parent) {
   auto* icon = new QLabel(this);
   icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView, nullptr, this).pixmap(32, 32));
   icon->setAlignment(Qt::AlignTop);
-  line_ = new QLabel(QStringLiteral("正在处理文件："), this);
+  line_ = new QLabel(tr("正在处理文件："), this);
   line_->setObjectName(QStringLiteral("Label_Line1"));
   file_ = new QLabel(this);
   file_->setObjectName(QStringLiteral("Label_Line2"));
@@ -57,7 +58,7 @@ ProcessHintDialog::ProcessHintDialog(QWidget* parent) : QDialog(parent) {
   bar_->setRange(0, 0);
   bar_->setTextVisible(false);
 
-  cancel_button_ = new QPushButton(QStringLiteral("取消"), this);
+  cancel_button_ = new QPushButton(tr("取消"), this);
   cancel_button_->setObjectName(QStringLiteral("Button_Cancel"));
   cancel_button_->setMinimumWidth(80);
   cancel_button_->setAutoDefault(false);
@@ -90,7 +91,7 @@ void ProcessHintDialog::SetPosition(int position) {
   if (position > 0) {
     count_->setText(QStringLiteral("%1/%2").arg(position).arg(bar_->maximum()));
     const qint64 worked = worked_ms_ + (working_.isValid() ? working_.elapsed() : 0);
-    time_left_->setText(QString::fromStdString(TimeLeftText(position - 1, bar_->maximum(), worked)));
+    time_left_->setText(ShownText(TimeLeftText(position - 1, bar_->maximum(), worked)));
   }
   emit positionChanged(position);
 }

@@ -33,7 +33,7 @@ TFrmOrnalume_Rename::TFrmOrnalume_Rename(TZTRegistryControl& store, QWidget* par
                           Qt::WindowCloseButtonHint),
       store_(store) {
   setObjectName(QStringLiteral("TFrmOrnalume_Rename"));
-  setWindowTitle(QStringLiteral("重命名边框名称"));
+  setWindowTitle(tr("重命名边框名称"));
   setFont(CjkFont(13));
 
   auto* panel = new QFrame(this);
@@ -49,11 +49,9 @@ TFrmOrnalume_Rename::TFrmOrnalume_Rename(TZTRegistryControl& store, QWidget* par
   new_name_->setGeometry(13, 10, 293, 22);
   SetControlEnabledColoured(new_name_, true);
 
-  button_ok_ =
-      new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("确定"), this);
+  button_ok_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), tr("确定"), this);
   button_ok_->setObjectName(QStringLiteral("Button_OK"));
-  button_cancel_ =
-      new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("取消"), this);
+  button_cancel_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("取消"), this);
   button_cancel_->setObjectName(QStringLiteral("Button_Cancel"));
   for (QPushButton* b : {button_ok_, button_cancel_}) {
     MakeFlatButton(b);
@@ -91,7 +89,7 @@ QString TFrmOrnalume_Rename::Name() const {
 void TFrmOrnalume_Rename::Button_OKClick() {
   const std::string name = TrimBlanks(new_name_->currentText().toStdString());
   if (name.empty()) {
-    QMessageBox::critical(this, QStringLiteral("提 示"), QStringLiteral("边框新名称不能为空!"));
+    QMessageBox::critical(this, tr("提 示"), tr("边框新名称不能为空!"));
     return;
   }
   new_name_->setEditText(QString::fromStdString(name));

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "ui/engine_texts.h"
 #include "ui/ui_style.h"
 
 namespace ornalume {
@@ -35,10 +36,10 @@ RunSummaryDialog::RunSummaryDialog(const RunReport& report, OpenFolderFn openFol
                                                          : QStyle::SP_MessageBoxInformation;
   icon->setPixmap(style()->standardIcon(kind, nullptr, this).pixmap(side, side));
   icon->setAlignment(Qt::AlignTop);
-  message_ = new QLabel(QString::fromStdString(report.message), this);
+  message_ = new QLabel(ShownText(report.message), this);
   message_->setObjectName(QStringLiteral("Label_Message"));
   message_->setTextFormat(Qt::PlainText);
-  counts_ = new QLabel(QString::fromStdString(report.counts), this);
+  counts_ = new QLabel(ShownText(report.counts), this);
   counts_->setObjectName(QStringLiteral("Label_Counts"));
   counts_->setTextFormat(Qt::PlainText);
   auto* texts = new QVBoxLayout;
@@ -56,9 +57,8 @@ RunSummaryDialog::RunSummaryDialog(const RunReport& report, OpenFolderFn openFol
   details_->setHeaderLabels({tr("文件"), tr("处理结果"), tr("原因")});
   details_->setSelectionMode(QAbstractItemView::NoSelection);
   for (const RunReport::Failure& failure : report.failures) {
-    auto* item =
-        new QTreeWidgetItem({QString::fromStdString(failure.path), QString::fromStdString(failure.result),
-                             QString::fromStdString(failure.reason)});
+    auto* item = new QTreeWidgetItem(
+        {QString::fromStdString(failure.path), ShownText(failure.result), ShownText(failure.reason)});
     item->setToolTip(0, item->text(0));
     details_->addTopLevelItem(item);
   }

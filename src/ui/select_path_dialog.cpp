@@ -18,7 +18,7 @@ namespace ornalume {
 
 TFrmSelectPathForm::TFrmSelectPathForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TFrmSelectPathForm"));
-  setWindowTitle(QStringLiteral("选择文件夹"));
+  setWindowTitle(tr("选择文件夹"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFont(CjkFont(13));
 
@@ -37,11 +37,11 @@ TFrmSelectPathForm::TFrmSelectPathForm(QWidget* parent) : QDialog(parent) {
   tree_->setUniformRowHeights(true);
   AttachModel(MakeModel());
 
-  auto* refresh = new QPushButton(QStringLiteral("刷新"), this);
+  auto* refresh = new QPushButton(tr("刷新"), this);
   refresh->setObjectName(QStringLiteral("Button_Refresh"));
-  button_ok_ = new QPushButton(QStringLiteral("确定"), this);
+  button_ok_ = new QPushButton(tr("确定"), this);
   button_ok_->setObjectName(QStringLiteral("Button_OK"));
-  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+  auto* cancel = new QPushButton(tr("取消"), this);
   cancel->setObjectName(QStringLiteral("Button_Cancel"));
   for (QPushButton* b : {refresh, button_ok_, cancel}) {
     b->setMinimumWidth(80);

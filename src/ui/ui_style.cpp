@@ -62,21 +62,24 @@ QFont CjkFont(int pixelSize) {
   return font;
 }
 
-void ApplyApplicationLook(QApplication& app) {
+void ApplyApplicationLook(QApplication& app, InterfaceLanguage language) {
   // Fusion draws from the palette on every platform, so the fills we set are the fills shown.
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
     QApplication::setStyle(fusion);
   }
-  InstallQtChineseTexts(app);
+  InstallQtTexts(app, language);
   app.setFont(CjkFont(13));
   QToolTip::setFont(CjkFont(15));
   app.setStyleSheet(QStringLiteral("QToolTip { max-width: 600px; }"));
 }
 
-bool InstallQtChineseTexts(QApplication& app) {
+bool InstallQtTexts(QApplication& app, InterfaceLanguage language) {
+  const QLocale locale = language == InterfaceLanguage::kEnglish
+                             ? QLocale(QLocale::English, QLocale::UnitedStates)
+                             : QLocale(QLocale::Chinese, QLocale::China);
   auto* translator = new QTranslator(&app);
-  if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+  if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     delete translator;
     return false;
   }

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QString>
 
+#include "ui/interface_language.h"
+
 class QApplication;
 class QGroupBox;
 class QLabel;
@@ -41,14 +43,14 @@ inline QColor FavouriteFrameColour() {
 QString CjkFontFamily();
 QFont CjkFont(int pixelSize);
 
-// Qt's own texts (message box buttons, the file dialog) in Chinese like the rest of the
+// Qt's own texts (message box buttons, the file dialog) in the language of the rest of the
 // interface, from Qt's installed translations. False when they are not installed; those texts
-// then stay English.
-bool InstallQtChineseTexts(QApplication& app);
+// then stay as Qt writes them (English).
+bool InstallQtTexts(QApplication& app, InterfaceLanguage language);
 
-// Application-wide look: the style, the default font, the hint window and Qt's own texts in
-// Chinese.
-void ApplyApplicationLook(QApplication& app);
+// Application-wide look: the style, the default font, the hint window and Qt's own texts in the
+// interface's language.
+void ApplyApplicationLook(QApplication& app, InterfaceLanguage language = InterfaceLanguage::kChinese);
 
 // Beige flat button, blue while focused, pale cyan while pressed.
 void MakeFlatButton(QPushButton* button);

@@ -39,6 +39,8 @@ TEST(PresetFileTest, StoreValuesRoundTripThroughTheText) {
   from.WriteString("", "FileSavePath01", outFolder);
   from.WriteInteger("", "JPEGQuality", 500);  // shown by the dialog as 100
   from.WriteInteger("", "AspectType", 9);     // shown as its default
+  from.WriteBool("", "KeepWideGamut", true);
+  from.WriteInteger("", "MetadataMode", 1);
 
   const Preset captured = CapturePreset(from, kLogos);
   const PresetParse parsed = ParsePresetText(PresetText(captured));
@@ -58,6 +60,8 @@ TEST(PresetFileTest, StoreValuesRoundTripThroughTheText) {
   EXPECT_EQ(to.ReadInteger("", "WebPQuality", 0), 61);
   EXPECT_EQ(to.ReadInteger("", "NWidth", 0), 1234);
   EXPECT_EQ(to.ReadString("", "FileSavePath01", ""), outFolder);
+  EXPECT_TRUE(to.ReadBool("", "KeepWideGamut", false));
+  EXPECT_EQ(to.ReadInteger("", "MetadataMode", 0), 1);
   EXPECT_EQ(CapturePreset(to, kLogos), captured);
 }
 

@@ -175,7 +175,7 @@ TEST_F(SettingsStoreTest, TextWatermarkAndFieldTextsRoundTrip) {
 }
 
 TEST(SettingsTableTest, FindsNamesAndAppliesClamps) {
-  EXPECT_EQ(AllSettings().size(), 39u);
+  EXPECT_EQ(AllSettings().size(), 41u);
   EXPECT_EQ(FindSetting("AutoOrient")->default_number, 1);
   EXPECT_EQ(FindSetting("TruePreview")->type, SettingType::Bool);
   EXPECT_EQ(FindSetting("LogoScale")->default_number, 0);

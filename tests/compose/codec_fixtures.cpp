@@ -123,6 +123,20 @@ Bytes MakePng(const PngFixture& fixture) {
       png_set_tRNS(png, info, nullptr, 0, &key);
     }
   }
+  if (!fixture.exif.empty())
+    png_set_eXIf_1(png, info, static_cast<png_uint_32>(fixture.exif.size()),
+                   const_cast<png_bytep>(fixture.exif.data()));
+  png_text text{};
+  if (!fixture.xmp.empty()) {
+    text.compression = PNG_ITXT_COMPRESSION_NONE;
+    text.key = const_cast<png_charp>("XML:com.adobe.xmp");
+    text.text = const_cast<png_charp>(fixture.xmp.c_str());
+    text.itxt_length = fixture.xmp.size();
+    png_set_text(png, info, &text, 1);
+  }
+  if (!fixture.icc.empty())
+    png_set_iCCP(png, info, "fixture", PNG_COMPRESSION_TYPE_BASE, fixture.icc.data(),
+                 static_cast<png_uint_32>(fixture.icc.size()));
   png_write_info(png, info);
   std::vector<png_bytep> rows;
   for (const Bytes& r : fixture.rows)
@@ -322,21 +336,26 @@ Bytes MakeTiffRows(const TiffRowsFixture& f) {
   EXPECT_NE(tif, nullptr);
   if (tif == nullptr)
     return {};
+  const size_t height = f.separate_planes ? f.rows.size() / static_cast<size_t>(f.samples) : f.rows.size();
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, f.width);
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<int>(f.rows.size()));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<int>(height));
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, f.bits);
   TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, f.samples);
   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, f.photometric);
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, f.separate_planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+  if (!f.icc.empty())
+    TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(f.icc.size()), f.icc.data());
   TIFFSetField(tif, TIFFTAG_COMPRESSION, f.lzw ? COMPRESSION_LZW : COMPRESSION_NONE);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2);
   if (f.extra_sample != 0) {
     const uint16_t kind = static_cast<uint16_t>(f.extra_sample);
     TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &kind);
   }
-  for (size_t y = 0; y < f.rows.size(); ++y) {
-    Bytes row = f.rows[y];
-    EXPECT_EQ(TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0), 1);
+  for (size_t i = 0; i < f.rows.size(); ++i) {
+    Bytes row = f.rows[i];
+    const auto y = static_cast<uint32_t>(i % height);
+    const auto sample = static_cast<uint16_t>(f.separate_planes ? i / height : 0);
+    EXPECT_EQ(TIFFWriteScanline(tif, row.data(), y, sample), 1);
   }
   TIFFClose(tif);
   return sink.data;

@@ -56,6 +56,9 @@ struct PngFixture {
   std::vector<Bytes> rows;
   Bytes palette = {};
   Bytes trns;
+  Bytes icc = {};        // an iCCP chunk's profile
+  Bytes exif = {};       // an eXIf chunk
+  std::string xmp = {};  // an iTXt chunk named XML:com.adobe.xmp
 };
 Bytes MakePng(const PngFixture& fixture);
 
@@ -94,7 +97,11 @@ struct TiffRowsFixture {
   int photometric = 1;   // 1 min-is-black, 2 RGB
   int extra_sample = 0;  // 0 none, 1 associated alpha, 2 unassociated alpha
   bool lzw = false;
+  // With separate planes (PlanarConfiguration 2) rows holds every row of the first sample,
+  // then every row of the next, each one sample per pixel.
+  bool separate_planes = false;
   std::vector<Bytes> rows;
+  Bytes icc = {};  // tag 34675
 };
 Bytes MakeTiffRows(const TiffRowsFixture& fixture);
 

@@ -66,6 +66,42 @@ TEST(TiffDecode, AlphaComesOutUnpremultipliedInBothKinds) {
   }
 }
 
+TEST(TiffDecode, GreyWithAlphaInSeparatePlanes) {
+  // Every row of the grey plane, then every row of the alpha plane; three rows of four pixels.
+  const uint8_t grey[4] = {200, 120, 30, 255};
+  const uint8_t alpha[4] = {255, 128, 64, 0};
+  for (int kind : {1, 2}) {  // associated (grey stored premultiplied), unassociated
+    testing::TiffRowsFixture f;
+    f.width = 4;
+    f.samples = 2;
+    f.photometric = 1;
+    f.extra_sample = kind;
+    f.separate_planes = true;
+    for (int plane = 0; plane < 2; ++plane)
+      for (int y = 0; y < 3; ++y) {
+        Bytes row;
+        for (int x = 0; x < 4; ++x) {
+          const uint8_t g = static_cast<uint8_t>(kind == 1 ? (grey[x] * alpha[x] + 127) / 255 : grey[x]);
+          row.push_back(plane == 0 ? static_cast<uint8_t>(g - (kind == 1 ? 0 : y)) : alpha[x]);
+        }
+        f.rows.push_back(row);
+      }
+    RasterImage out;
+    const CodecResult r = DecodeTiffMemory(testing::MakeTiffRows(f), out);
+    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_EQ(out.Width(), 4);
+    ASSERT_EQ(out.Height(), 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) {
+        // Fully transparent pixels hold no grey once unpremultiplied.
+        const int expected = kind == 1 ? (alpha[x] == 0 ? 0 : grey[x]) : grey[x] - y;
+        const Bgr got = out.Pixel(x, y);
+        EXPECT_NEAR(got.r, expected, 2) << kind << " " << x << "," << y;
+        EXPECT_TRUE(got.r == got.g && got.g == got.b) << kind << " " << x << "," << y;
+      }
+  }
+}
+
 TEST(TiffDecode, TwelveBitGreyIsReadAndScaled) {
   // 0, 2048 and 4095 packed as 12-bit samples from the high bit on, two rows.
   const Bytes row = {0x00, 0x08, 0x00, 0xFF, 0xF0};
@@ -309,12 +345,12 @@ Bytes IconFile(int type, const std::vector<Bytes>& images) {
 Bytes IconDib(int size, int bits, Bgr colour) {
   testing::BmpFixture s{.width = size, .height = size * 2, .bits = bits};
   const size_t row = (static_cast<size_t>(size) * bits + 31) / 32 * 4;
-  if (bits == 8) {
-    s.palette.assign(256 * 4, 0);
+  if (bits == 8 || bits == 4) {
+    s.palette.assign((size_t{1} << bits) * 4, 0);
     s.palette[4] = colour.b;
     s.palette[5] = colour.g;
     s.palette[6] = colour.r;
-    s.pixels.assign(row * size, 1);
+    s.pixels.assign(row * size, bits == 8 ? 1 : 0x11);
   } else {
     for (int y = 0; y < size; ++y) {
       for (int x = 0; x < size; ++x)
@@ -357,6 +393,35 @@ TEST(IconDecode, ChoosesTheLargestThenDeepestImageBmpOrPng) {
   EXPECT_FALSE(DecodeIcoMemory(broken, out).ok());
 }
 
+TEST(IconDecode, OfManyImagesTheRichestOfTheLargestIsShown) {
+  // As icon editors write them: five sizes in 16 and 256 colours and 32 bits, then three of
+  // 256 pixels, 16-colour and 256-colour bitmaps first and a 32-bit PNG last.
+  std::vector<Bytes> images;
+  for (int size : {16, 24, 32, 48, 64})
+    for (int bits : {4, 8, 32})
+      images.push_back(IconDib(size, bits, {10, 10, 10}));
+  for (int size : {20, 40, 96, 128, 180})
+    images.push_back(IconDib(size, 8, {20, 20, 20}));
+  images.push_back(IconDib(256, 4, {1, 2, 3}));
+  images.push_back(IconDib(256, 8, {4, 5, 6}));
+  testing::PngFixture png;
+  png.width = png.height = 256;
+  png.color_type = 6;
+  for (int y = 0; y < 256; ++y) {
+    Bytes row;
+    for (int x = 0; x < 256; ++x)
+      row.insert(row.end(), {90, 80, 70, 255});
+    png.rows.push_back(row);
+  }
+  images.push_back(testing::MakePng(png));
+  ASSERT_EQ(images.size(), 23u);
+  RasterImage out;
+  const CodecResult r = DecodeIcoMemory(IconFile(1, images), out);
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(out.Width(), 256);
+  EXPECT_EQ(out.Pixel(100, 100), (Bgr{70, 80, 90}));
+}
+
 TEST(IconDecode, TinyCursorsAndDirectorySizesBeyondTheFile) {
   // A 1 x 4 cursor, 1-bit and 8-bit, each with its AND mask; the second palette colour drawn.
   auto tiny = [](int bits) {
@@ -385,6 +450,9 @@ TEST(IconDecode, TinyCursorsAndDirectorySizesBeyondTheFile) {
       {"tiny 8-bit", {tiny(8)}, 0, 1, 4, {30, 20, 10}},
       {"size beyond the file", {tiny(8)}, 5000, 1, 4, {30, 20, 10}},
       {"size left 0", {tiny(1)}, 0xFFFFFFFF, 1, 4, {30, 20, 10}},
+      // The directory counts 8 bytes, far fewer than the bitmap it points at.
+      {"1-bit counted short", {tiny(1)}, 8, 1, 4, {30, 20, 10}},
+      {"8-bit counted short", {tiny(8)}, 8, 1, 4, {30, 20, 10}},
       // The deepest of the largest images, although its size overshoots the file.
       {"deepest with size beyond the file", {big8, big32}, 9000, 4, 4, {7, 8, 9}},
   };

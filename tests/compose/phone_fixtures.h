@@ -17,6 +17,24 @@ using Bytes = std::vector<uint8_t>;
 // TIFF-headed EXIF block attached to the image.
 Bytes MakeHeic(const RasterImage& image, int orientation = 1, const Bytes& exif = {}, int quality = 90);
 
+// HEIC with what phones store beside the picture: an embedded ICC profile, or colour code
+// points (nclx) when primaries is not 0; an XMP packet; a second top-level picture.
+struct HeicFixture {
+  RasterImage image;
+  Bytes icc = {};
+  int primaries = 0;
+  int transfer = 0;
+  Bytes xmp = {};
+  bool second_picture = false;
+  int quality = 90;
+};
+Bytes MakeHeic(const HeicFixture& fixture);
+
+// A lossless WebP in the extended format carrying an ICCP chunk with this profile, and EXIF and
+// XMP chunks when given.
+Bytes MakeWebpWithProfile(const RasterImage& image, const Bytes& icc, const Bytes& exif = {},
+                          const Bytes& xmp = {});
+
 // WebP through libwebp: lossless (exact) or lossy; with_alpha stores a fourth channel whose
 // values vary across the picture (255 everywhere otherwise).
 Bytes MakeWebp(const RasterImage& image, bool lossless, bool with_alpha = false);

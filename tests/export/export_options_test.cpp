@@ -294,5 +294,26 @@ TEST_F(ExportOptionsFormTest, ReadOnlyFormWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(store_.SettingsFile()));
 }
 
+TEST_F(ExportOptionsFormTest, ColourAndMetadataChoicesReachTheRunAndTheStore) {
+  {
+    ExportOptionsForm form(store_);
+    EXPECT_FALSE(form.Snapshot().KeepWideGamut);
+    EXPECT_EQ(form.Snapshot().Metadata, MetadataMode::kKeep);
+    form.SetKeepWideGamut(true);
+    form.SetMetadataIndex(2);
+    form.SetMetadataIndex(3);  // no such choice: nothing changes
+    EXPECT_TRUE(form.Snapshot().KeepWideGamut);
+    EXPECT_EQ(form.Snapshot().Metadata, MetadataMode::kNone);
+  }
+  EXPECT_EQ(store_.ReadInteger("", "MetadataMode", -1), 2);
+  EXPECT_TRUE(ExportOptionsForm(store_).Get().KeepWideGamut);
+  // A stored value no choice has shows as the first choice, and a read-only form stores nothing.
+  store_.WriteInteger("", "MetadataMode", 7);
+  ExportOptionsForm readOnly(store_, ExportOptionsForm::Persist::kNo);
+  EXPECT_EQ(readOnly.Get().MetadataIndex, 0);
+  readOnly.SetKeepWideGamut(false);
+  EXPECT_TRUE(store_.ReadBool("", "KeepWideGamut", false));
+}
+
 }  // namespace
 }  // namespace ornalume

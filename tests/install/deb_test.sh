@@ -20,7 +20,8 @@ for path in ./usr/bin/ornalume ./usr/bin/ornalume-cli ./usr/share/veltornalume/S
   ./usr/share/veltornalume/Skin/wood.bmp ./usr/share/veltornalume/Logo/Badge.PNG \
   ./usr/share/applications/$app_id.desktop ./usr/share/metainfo/$app_id.metainfo.xml \
   ./usr/share/icons/hicolor/16x16/apps/$app_id.png ./usr/share/icons/hicolor/256x256/apps/$app_id.png \
-  ./usr/share/man/man1/ornalume.1.gz ./usr/share/man/man1/ornalume-cli.1.gz; do
+  ./usr/share/man/man1/ornalume.1.gz ./usr/share/man/man1/ornalume-cli.1.gz \
+  ./usr/share/veltornalume/translations/ornalume_en.qm; do
   printf '%s\n' "$contents" | grep -qxF "$path" || fail "package lacks $path"
 done
 for module in libornalume_metafile.so libornalume_heif.so libornalume_avif.so libornalume_jxl.so libornalume_trash.so; do

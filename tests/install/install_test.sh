@@ -27,6 +27,9 @@ for f in share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml 
   share/veltornalume/Logo/Badge.PNG; do
   [ -f "$prefix/$f" ] || { echo "FAIL missing $f"; failures=$((failures + 1)); }
 done
+# The windows' English texts, where the installed program looks for them.
+cmp -s "$build/bin/translations/ornalume_en.qm" "$prefix/share/veltornalume/translations/ornalume_en.qm" ||
+  { echo "FAIL translation not installed"; failures=$((failures + 1)); }
 # A module the engine loads at run time travels with the programs.
 for module in libornalume_metafile.so libornalume_heif.so libornalume_avif.so libornalume_jxl.so libornalume_trash.so; do
   [ -f "$prefix/bin/$module" ] || { echo "FAIL module $module not installed"; failures=$((failures + 1)); }
@@ -65,7 +68,8 @@ check "ornalume-cli --version" "ornalume-cli (VeltOrnalume) 1.1" "$("$cli" --ver
 frames=$("$cli" frames)
 check "frames exit" 0 $?
 check "frame count" 7 "$(printf '%s\n' "$frames" | grep -c '"ref"')"
-check "seeded library" "" "$(diff -r -x .gitkeep "$prefix/share/veltornalume" "$library")"
+# The translations stay with the program; only the library is the user's.
+check "seeded library" "" "$(diff -r -x .gitkeep -x translations "$prefix/share/veltornalume" "$library")"
 
 # A favourite is written into the user's library, never into the installed samples.
 "$cli" frames --love 7 >/dev/null

@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "ui/batch_run_controller.h"
 #include "ui/export_options_dialog.h"
+#include "ui/interface_language.h"
 #include "ui/main_window.h"
 #include "ui/overwrite_question.h"
 #include "ui/progress_dialog.h"
@@ -68,7 +69,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  ApplyApplicationLook(app);
+  // In the user's language, as the program starts: LANG=en_US.UTF-8 shows the English windows.
+  const InterfaceLanguage language = PickInterfaceLanguage(LocaleEnvironmentFromProcess());
+  ApplyApplicationLook(app, language);
+  InstallInterfaceTranslations(app, language, TranslationFolders());
   const QString folder = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(folder);
   const std::string work = QDir(folder).filePath(QStringLiteral("work")).toStdString() + "/";

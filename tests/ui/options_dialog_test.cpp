@@ -330,3 +330,25 @@ TEST(OptionsDialog, EachTypeShowsItsSettingsAndStoresThem) {
 
 }  // namespace
 }  // namespace ornalume
+
+namespace ornalume {
+namespace {
+
+TEST(OptionsDialog, ColourAndMetadataChoicesAreStoredAndShownAgain) {
+  DialogFixture f;
+  {
+    auto dialog = f.Open();
+    EXPECT_FALSE(Find<QCheckBox>(dialog.get(), "CheckBox_KeepWideGamut")->isChecked());
+    EXPECT_EQ(Find<QComboBox>(dialog.get(), "ComboBox_Metadata")->currentIndex(), 0);
+    Find<QCheckBox>(dialog.get(), "CheckBox_KeepWideGamut")->setChecked(true);
+    Pick(Find<QComboBox>(dialog.get(), "ComboBox_Metadata"), 1);
+  }
+  EXPECT_TRUE(f.store.ReadBool("", "KeepWideGamut", false));
+  EXPECT_EQ(f.store.ReadInteger("", "MetadataMode", 0), 1);
+  auto again = f.Open();
+  EXPECT_TRUE(Find<QCheckBox>(again.get(), "CheckBox_KeepWideGamut")->isChecked());
+  EXPECT_EQ(Find<QComboBox>(again.get(), "ComboBox_Metadata")->currentText(), "保留, 但去除位置信息");
+}
+
+}  // namespace
+}  // namespace ornalume

@@ -24,6 +24,7 @@
 #include "fake_pipeline.h"
 #include "ui/about_box.h"
 #include "ui/export_options_dialog.h"
+#include "ui/interface_language.h"
 #include "ui/main_window.h"
 #include "ui/photo_open_dialog.h"
 #include "ui/rename_dialog.h"
@@ -72,7 +73,10 @@ class DemoPipeline : public test::FakePipeline {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  ApplyApplicationLook(app);
+  // In the user's language, as the program starts: LANG=en_US.UTF-8 shows the English windows.
+  const InterfaceLanguage language = PickInterfaceLanguage(LocaleEnvironmentFromProcess());
+  ApplyApplicationLook(app, language);
+  InstallInterfaceTranslations(app, language, TranslationFolders());
   const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
 
   TFrmAbout splash;

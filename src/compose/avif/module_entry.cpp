@@ -47,6 +47,7 @@ extern "C" __attribute__((visibility("default"))) int ornalume_encoder_abi(void)
 
 extern "C" __attribute__((visibility("default"))) int ornalume_encode(const OrnalumeEncodePicture* picture,
                                                                       const OrnalumeEncodeSettings* settings,
+                                                                      const OrnalumeEncodeMetadata* metadata,
                                                                       const OrnalumeEncodeOutput* output,
                                                                       char* message, size_t message_size) {
   try {
@@ -62,6 +63,16 @@ extern "C" __attribute__((visibility("default"))) int ornalume_encode(const Orna
     image->transferCharacteristics = AVIF_TRANSFER_CHARACTERISTICS_SRGB;
     image->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_BT601;
     image->yuvRange = AVIF_RANGE_FULL;
+    if (metadata->icc_size > 0) {
+      // The profile says what the pixels are; code points beside it would only contradict it.
+      image->colorPrimaries = AVIF_COLOR_PRIMARIES_UNSPECIFIED;
+      image->transferCharacteristics = AVIF_TRANSFER_CHARACTERISTICS_UNSPECIFIED;
+      avifImageSetProfileICC(image.get(), metadata->icc, metadata->icc_size);
+    }
+    if (metadata->exif_size > 0)
+      avifImageSetMetadataExif(image.get(), metadata->exif, metadata->exif_size);
+    if (metadata->xmp_size > 0)
+      avifImageSetMetadataXMP(image.get(), metadata->xmp, metadata->xmp_size);
     avifRGBImage rgb;
     avifRGBImageSetDefaults(&rgb, image.get());
     rgb.format = AVIF_RGB_FORMAT_BGR;

@@ -14,7 +14,7 @@ extern "C" {
 #endif
 
 // Raised whenever the structures or the functions below change meaning.
-#define ORNALUME_ENCODER_ABI 1
+#define ORNALUME_ENCODER_ABI 2
 
 // The picture: rows of 24-bit blue-green-red pixels, `stride` bytes apart.
 struct OrnalumeEncodePicture {
@@ -31,6 +31,16 @@ struct OrnalumeEncodeSettings {
   int threads;   // cores the encoder may keep busy
 };
 
+// What the file carries besides its pixels; each block absent when its size is 0.
+struct OrnalumeEncodeMetadata {
+  const uint8_t* icc;  // the colour profile the pixels are in; absent: sRGB
+  size_t icc_size;
+  const uint8_t* exif;  // EXIF starting at its TIFF header ("II*\0" or "MM\0*")
+  size_t exif_size;
+  const uint8_t* xmp;  // the XMP packet
+  size_t xmp_size;
+};
+
 // Receives the encoded file in pieces, in order; returns 0 when it cannot keep them.
 struct OrnalumeEncodeOutput {
   void* context;
@@ -41,6 +51,7 @@ struct OrnalumeEncodeOutput {
 // (always terminated).
 typedef int (*OrnalumeEncodeFn)(const struct OrnalumeEncodePicture* picture,
                                 const struct OrnalumeEncodeSettings* settings,
+                                const struct OrnalumeEncodeMetadata* metadata,
                                 const struct OrnalumeEncodeOutput* output, char* message,
                                 size_t message_size);
 typedef int (*OrnalumeEncoderAbiFn)(void);

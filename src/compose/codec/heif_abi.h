@@ -15,7 +15,7 @@ extern "C" {
 #endif
 
 // Raised whenever the structures or the functions below change meaning.
-#define ORNALUME_HEIF_ABI 1
+#define ORNALUME_HEIF_ABI 2
 
 // Where the reader puts the primary image: the engine's picture, 24-bit blue-green-red rows.
 struct OrnalumeHeifCanvas {
@@ -28,6 +28,16 @@ struct OrnalumeHeifCanvas {
   // Receives the file's EXIF block as stored (a 4-byte offset to the TIFF header first) after a
   // successful decode; null when the engine does not want it. Returns 0 when it cannot keep it.
   int (*exif)(void* context, const uint8_t* data, size_t size);
+  // Receives the file's XMP packet after a successful decode; null when not wanted.
+  int (*xmp)(void* context, const uint8_t* data, size_t size);
+  // Receives how the file describes its colours after a successful decode: an ICC profile
+  // (icc, icc_size), or, without one, the H.273 colour primaries and transfer characteristics
+  // (icc null; 2 and 2 when the file says nothing). Null when not wanted.
+  int (*colour)(void* context, const uint8_t* icc, size_t icc_size, int primaries, int transfer);
+  // Receives what the file holds besides the primary image: gain maps, depth pictures and other
+  // pictures (further top-level images, other auxiliary ones; alpha and thumbnails not counted).
+  // Null when not wanted.
+  void (*extras)(void* context, int gain_maps, int depth_maps, int others);
 };
 
 // The primary image as shown, after its rotation and mirror.

@@ -8,6 +8,7 @@
 
 #include "compose/codec/heif_abi.h"
 #include "compose/codec/own_module.h"
+#include "compose/colour_profile.h"
 
 namespace ornalume {
 
@@ -23,10 +24,15 @@ const OwnModule& Module() {
   return module;
 }
 
-// What the reader fills: the picture, and the EXIF block when the caller wants it.
+// What the reader fills: the picture, and what the caller wants to know besides.
 struct Target {
   RasterImage* out;
   std::vector<uint8_t> exif;
+  std::vector<uint8_t> xmp;
+  std::vector<uint8_t> icc;
+  int primaries = 2;
+  int transfer = 2;
+  std::vector<ExtraPicture> extras;
 };
 
 int Allowed(void*, int width, int height) {
@@ -49,6 +55,51 @@ int KeepExif(void* context, const uint8_t* data, size_t size) {
   } catch (const std::bad_alloc&) {
     return 0;
   }
+}
+
+int KeepXmp(void* context, const uint8_t* data, size_t size) {
+  try {
+    static_cast<Target*>(context)->xmp.assign(data, data + size);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+int KeepColour(void* context, const uint8_t* icc, size_t size, int primaries, int transfer) {
+  auto* target = static_cast<Target*>(context);
+  target->primaries = primaries;
+  target->transfer = transfer;
+  try {
+    if (icc != nullptr)
+      target->icc.assign(icc, icc + size);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+void KeepExtras(void* context, int gainMaps, int depthMaps, int others) {
+  auto* target = static_cast<Target*>(context);
+  try {
+    if (gainMaps > 0)
+      target->extras.push_back(ExtraPicture::kGainMap);
+    if (depthMaps > 0)
+      target->extras.push_back(ExtraPicture::kDepthMap);
+    if (others > 0)
+      target->extras.push_back(ExtraPicture::kOther);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+// The XMP packet as a JPEG keeps it: APP1 behind the XMP namespace and a NUL.
+void CollectXmp(const std::vector<uint8_t>& packet, SourceInfo& info) {
+  constexpr char kXmp[] = "http://ns.adobe.com/xap/1.0/";
+  if (packet.empty() || packet.size() + sizeof kXmp > 65533)
+    return;
+  JpegSegment app1{0xE1, std::vector<uint8_t>(kXmp, kXmp + sizeof kXmp)};
+  app1.data.insert(app1.data.end(), packet.begin(), packet.end());
+  info.segments.push_back(std::move(app1));
 }
 
 // HEIF keeps EXIF behind a 4-byte offset to its TIFF header; a JPEG keeps it in APP1 behind
@@ -96,20 +147,40 @@ bool ReadHeifHeader(std::span<const uint8_t> data, ImageHeader& header) {
   return true;
 }
 
-CodecResult DecodeHeifMemory(std::span<const uint8_t> data, RasterImage& out, SourceInfo* info) {
+CodecResult DecodeHeifMemory(std::span<const uint8_t> data, RasterImage& out, SourceInfo* info,
+                             std::vector<uint8_t>* icc) {
   if (info != nullptr)
     *info = SourceInfo{};
   const OwnModule& module = Module();
   if (!module.loaded())
     return CodecResult::Fail(CodecError::kUnsupported, "HEIF: " + module.failure);
-  Target target{&out, {}};
-  const OrnalumeHeifCanvas canvas{&target, &Allowed, &Resize, &Row, info != nullptr ? &KeepExif : nullptr};
+  Target target{&out, {}, {}, {}, 2, 2, {}};
+  const OrnalumeHeifCanvas canvas{&target,
+                                  &Allowed,
+                                  &Resize,
+                                  &Row,
+                                  info != nullptr ? &KeepExif : nullptr,
+                                  info != nullptr ? &KeepXmp : nullptr,
+                                  icc != nullptr ? &KeepColour : nullptr,
+                                  info != nullptr ? &KeepExtras : nullptr};
   char message[1024] = {};
   CodecResult result = ModuleOutcome(module.Entry<OrnalumeDecodeHeifFn>(ORNALUME_HEIF_DECODE_SYMBOL)(
                                          data.data(), data.size(), &canvas, message, sizeof message),
                                      message);
-  if (result.ok() && info != nullptr)
+  if (!result.ok())
+    return result;
+  if (info != nullptr) {
     CollectExif(target.exif, *info);
+    CollectXmp(target.xmp, *info);
+    info->left_out = std::move(target.extras);
+  }
+  if (icc != nullptr) {
+    if (!target.icc.empty()) {
+      *icc = std::move(target.icc);
+    } else if (auto made = ProfileFromCodePoints(target.primaries, target.transfer)) {
+      *icc = std::move(*made);
+    }
+  }
   return result;
 }
 

@@ -51,19 +51,20 @@ bool ChooseIconImage(std::span<const uint8_t> data, IconChoice& choice) {
     return false;
   bool found = false;
   for (int i = 0; i < count; ++i) {
-    r.Skip(8);
-    const uint32_t size = r.U32le();
+    // Size, colours, hot spot or planes and depth, then the byte count (see below).
+    r.Skip(12);
     const uint32_t offset = r.U32le();
     if (r.Failed())
       return false;
     if (offset >= data.size())
       continue;
-    // Writers may count padding beyond the file's end in the size, or leave it 0; the image
-    // reader only needs the bytes that are there, and says so itself when too few are.
-    const size_t rest = data.size() - offset;
+    // The directory's byte count is not to be trusted either way: writers count padding beyond
+    // the file's end, leave it 0, or give less than the image's own header says it holds (tiny
+    // cursors say 8). Each image says itself how many bytes it takes, so the reader is given
+    // everything from its offset on, and says itself when too few are there.
     IconChoice c;
     c.offset = offset;
-    c.size = size == 0 ? rest : std::min<size_t>(size, rest);
+    c.size = data.size() - offset;
     if (!Describe(data.subspan(offset, c.size), c))
       continue;
     const int64_t area = int64_t{c.width} * c.height;

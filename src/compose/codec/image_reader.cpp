@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -60,8 +61,93 @@ ImageFileType DecoderForName(std::string_view path) {
   return ImageFileType::Unknown;
 }
 
+namespace {
+
+// A decoded picture in the colour space of `icc`: reported, and converted to sRGB when asked.
+void SettleColour(std::vector<uint8_t> icc, RasterImage& out, SourceInfo* info, ColourIntent colour) {
+  if (icc.empty() || !IsRgbProfile(icc))
+    return;
+  bool converted = false;
+  if (colour == ColourIntent::kToSrgb) {
+    if (const std::optional<ColourTransform> toSrgb = ColourTransform::ToSrgb(icc)) {
+      toSrgb->Apply(out);
+      converted = true;
+    }
+  }
+  if (info != nullptr) {
+    info->icc_profile = std::move(icc);
+    info->colour_converted = converted;
+  }
+}
+
+CodecResult DecodeOther(ImageFileType type, const std::vector<uint8_t>& bytes, RasterImage& out,
+                        SourceInfo* info, std::vector<uint8_t>& icc) {
+  switch (type) {
+    case ImageFileType::Png:
+      return DecodePngMemory(bytes, out, &icc);
+    case ImageFileType::Bmp:
+      return DecodeBmpMemory(bytes, out);
+    case ImageFileType::Tiff:
+      return DecodeTiffMemory(bytes, out, &icc);
+    case ImageFileType::Pcx:
+      return DecodePcxMemory(bytes, out);
+    case ImageFileType::Tga:
+      return DecodeTgaMemory(bytes, out);
+    case ImageFileType::Pnm:
+      return DecodePnmMemory(bytes, out);
+    case ImageFileType::Ico:
+    case ImageFileType::Cur:
+      return DecodeIcoMemory(bytes, out);
+    case ImageFileType::Wmf:
+      return DecodeWmfMemory(bytes, out);
+    case ImageFileType::Emf:
+      return DecodeEmfMemory(bytes, out);
+    case ImageFileType::Heif:
+      return DecodeHeifMemory(bytes, out, info, &icc);
+    case ImageFileType::Webp:
+      return DecodeWebpMemory(bytes, out, &icc);
+    default:
+      return CodecResult::Fail(CodecError::kUnsupported, "no reader for this type");
+  }
+}
+
+// EXIF and XMP kept by a PNG or WebP file, in the form a JPEG keeps them, so that an output
+// carries them as it would a JPEG source's.
+void CollectMetadata(ImageFileType type, std::span<const uint8_t> bytes, SourceInfo& info) {
+  std::vector<uint8_t> exif;
+  std::vector<uint8_t> xmp;
+  if (type == ImageFileType::Png) {
+    FindPngMetadata(bytes, exif, xmp);
+  } else if (type == ImageFileType::Webp) {
+    const std::span<const uint8_t> e = FindWebpChunk(bytes, "EXIF");
+    const std::span<const uint8_t> x = FindWebpChunk(bytes, "XMP ");
+    exif.assign(e.begin(), e.end());
+    xmp.assign(x.begin(), x.end());
+  } else {
+    return;
+  }
+  constexpr std::string_view kExif("Exif\0\0", 6);
+  constexpr std::string_view kXmp("http://ns.adobe.com/xap/1.0/\0", 29);
+  constexpr size_t kMaxSegment = 65533;
+  // Some writers keep the JPEG's "Exif\0\0" before the TIFF header.
+  if (exif.size() >= kExif.size() && std::equal(kExif.begin(), kExif.end(), exif.begin()))
+    exif.erase(exif.begin(), exif.begin() + static_cast<std::ptrdiff_t>(kExif.size()));
+  if (exif.size() >= 8 && exif.size() + kExif.size() <= kMaxSegment) {
+    JpegSegment app1{0xE1, std::vector<uint8_t>(kExif.begin(), kExif.end())};
+    app1.data.insert(app1.data.end(), exif.begin(), exif.end());
+    info.segments.push_back(std::move(app1));
+  }
+  if (!xmp.empty() && xmp.size() + kXmp.size() <= kMaxSegment) {
+    JpegSegment app1{0xE1, std::vector<uint8_t>(kXmp.begin(), kXmp.end())};
+    app1.data.insert(app1.data.end(), xmp.begin(), xmp.end());
+    info.segments.push_back(std::move(app1));
+  }
+}
+
+}  // namespace
+
 CodecResult DecodeImage(const std::string& path, RasterImage& out, int jpeg_scale_denominator,
-                        SourceInfo* info) {
+                        SourceInfo* info, ColourIntent colour) {
   if (info != nullptr)
     *info = SourceInfo{};
   const ImageFileType type = DecoderForName(path);
@@ -72,39 +158,20 @@ CodecResult DecodeImage(const std::string& path, RasterImage& out, int jpeg_scal
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
       return CodecResult::Fail(CodecError::kOpenFailed, path + ": cannot open the file");
-    return WithPath(path, DecodeJpegFile(file.get(), jpeg_scale_denominator, out, info));
+    return WithPath(path, DecodeJpegFile(file.get(), jpeg_scale_denominator, out, info, colour));
   }
   std::vector<uint8_t> bytes;
   CodecResult read = ReadWholeFile(path, bytes);
   if (!read.ok())
     return read;
-  switch (type) {
-    case ImageFileType::Png:
-      return WithPath(path, DecodePngMemory(bytes, out));
-    case ImageFileType::Bmp:
-      return WithPath(path, DecodeBmpMemory(bytes, out));
-    case ImageFileType::Tiff:
-      return WithPath(path, DecodeTiffMemory(bytes, out));
-    case ImageFileType::Pcx:
-      return WithPath(path, DecodePcxMemory(bytes, out));
-    case ImageFileType::Tga:
-      return WithPath(path, DecodeTgaMemory(bytes, out));
-    case ImageFileType::Pnm:
-      return WithPath(path, DecodePnmMemory(bytes, out));
-    case ImageFileType::Ico:
-    case ImageFileType::Cur:
-      return WithPath(path, DecodeIcoMemory(bytes, out));
-    case ImageFileType::Wmf:
-      return WithPath(path, DecodeWmfMemory(bytes, out));
-    case ImageFileType::Emf:
-      return WithPath(path, DecodeEmfMemory(bytes, out));
-    case ImageFileType::Heif:
-      return WithPath(path, DecodeHeifMemory(bytes, out, info));
-    case ImageFileType::Webp:
-      return WithPath(path, DecodeWebpMemory(bytes, out));
-    default:
-      return CodecResult::Fail(CodecError::kUnsupported, path + ": no reader for this type");
+  std::vector<uint8_t> icc;
+  CodecResult result = WithPath(path, DecodeOther(type, bytes, out, info, icc));
+  if (result.ok()) {
+    SettleColour(std::move(icc), out, info, colour);
+    if (info != nullptr)
+      CollectMetadata(type, bytes, *info);
   }
+  return result;
 }
 
 }  // namespace ornalume

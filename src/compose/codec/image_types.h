@@ -77,12 +77,27 @@ struct JpegSegment {
   friend bool operator==(const JpegSegment&, const JpegSegment&) = default;
 };
 
+// A picture a photo file holds besides its main one, which the program does not decorate.
+enum class ExtraPicture {
+  kGainMap,   // an HDR gain map (Ultra HDR JPEG, HEIF auxiliary picture)
+  kDepthMap,  // a HEIF depth picture
+  kOther,     // a further picture: an MPF second picture, another HEIF top-level picture
+};
+
 // What a decoded photo tells its output besides the pixels. Filled afresh by every decode, so
-// nothing of one photo reaches the next.
+// nothing of one photo reaches the next. Sources other than JPEG give their metadata in the
+// same form (EXIF and XMP as APP1, IPTC as APP13 segments), so one policy serves them all.
 struct SourceInfo {
   bool jpeg_progressive = false;
   std::optional<Density> density;
   std::vector<JpegSegment> segments;
+  // The RGB colour profile the file gives its pixels: embedded, or made from its colour code
+  // points; empty when it gives none (sRGB is assumed then).
+  std::vector<uint8_t> icc_profile;
+  // The pixels were converted from icc_profile to sRGB as they were decoded.
+  bool colour_converted = false;
+  // Pictures the file holds besides the decoded one, each kind once.
+  std::vector<ExtraPicture> left_out;
 };
 
 // Bytes of a whole encoded file in memory. Growing it does not clear the new room, so a buffer

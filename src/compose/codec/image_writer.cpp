@@ -84,12 +84,12 @@ CodecResult WritePng(const std::string& path, const RasterImage& image, const Ou
       path, [&](std::FILE* f) { return EncodePngFile(f, image); }, placement);
 }
 
-JpegWriteParams JpegParamsFromSource(const SourceInfo& source, int quality) {
+JpegWriteParams JpegParamsFromSource(const SourceInfo& source, int quality, MetadataMode metadata) {
   JpegWriteParams params;
   params.quality = quality;
   params.progressive = source.jpeg_progressive;
   params.density = source.density.value_or(kDefaultDensity);
-  params.segments = source.segments;
+  params.segments = BuildOutputMetadata(source, metadata).jpeg_segments;
   return params;
 }
 

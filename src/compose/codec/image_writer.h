@@ -9,6 +9,7 @@
 
 #include "compose/codec/image_types.h"
 #include "compose/codec/jpeg_codec.h"
+#include "compose/codec/output_metadata.h"
 #include "compose/raster.h"
 #include "platform/output_file.h"
 
@@ -43,7 +44,9 @@ CodecResult WriteEncodedFile(const std::string& path, std::span<const uint8_t> b
                              const OutputPlacement& placement = {});
 
 // The JPEG parameters an output takes from its own source: progressive only after a
-// progressive JPEG, the source's density or 300 × 300, the source's saved segments.
-JpegWriteParams JpegParamsFromSource(const SourceInfo& source, int quality);
+// progressive JPEG, the source's density or 300 × 300, the source's metadata as the mode
+// lets it through (see BuildOutputMetadata).
+JpegWriteParams JpegParamsFromSource(const SourceInfo& source, int quality,
+                                     MetadataMode metadata = MetadataMode::kKeep);
 
 }  // namespace ornalume

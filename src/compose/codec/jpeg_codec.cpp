@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "compose/codec/exif_orientation.h"
+#include "compose/colour_profile.h"
 
 namespace ornalume {
 
@@ -134,6 +135,8 @@ struct DecodeJob {
   JpegErrorHandler err;
   jpeg_progress_mgr progress;
   cmsHTRANSFORM cmyk_transform;
+  ColourIntent colour;
+  std::optional<ColourTransform> rgb_transform;  // the photo's own RGB profile to sRGB
   bool created;
   std::FILE* file;
   const uint8_t* data;
@@ -149,6 +152,7 @@ void DestroyDecodeJob(DecodeJob* job) {
   if (job->cmyk_transform != nullptr)
     cmsDeleteTransform(job->cmyk_transform);
   job->cmyk_transform = nullptr;
+  job->rgb_transform.reset();
   if (job->created)
     jpeg_destroy_decompress(&job->cinfo);
   job->created = false;
@@ -259,6 +263,70 @@ void UseFileSource(j_decompress_ptr cinfo, std::FILE* file) {
   cinfo->src = &src->pub;
 }
 
+// An RGB photo's embedded profile: reported in info, and with kToSrgb a transform to sRGB is
+// kept for the rows when the profile is not sRGB already. Kept out of the fenced function
+// because it allocates.
+void PrepareRgbProfile(DecodeJob* job) {
+  try {
+    std::vector<uint8_t> icc = EmbeddedIccProfile(job->cinfo);
+    if (icc.empty() || !IsRgbProfile(icc))
+      return;
+    if (job->colour == ColourIntent::kToSrgb)
+      job->rgb_transform = ColourTransform::ToSrgb(icc);
+    if (job->info != nullptr) {
+      job->info->colour_converted = job->rgb_transform.has_value();
+      job->info->icc_profile = std::move(icc);
+    }
+  } catch (const std::bad_alloc&) {
+    job->rgb_transform.reset();
+  }
+}
+
+bool StartsWith(const jpeg_saved_marker_ptr m, const char* tag, size_t size) {
+  return m->data_length >= size && std::equal(tag, tag + size, m->data);
+}
+
+// What the file holds besides its main picture, as far as its markers tell: an MPF index of
+// further pictures (an Ultra HDR photo's gain map is the second one, named in its XMP).
+void NoteIndexedPictures(DecodeJob* job) {
+  bool indexed = false;
+  bool gainMap = false;
+  for (jpeg_saved_marker_ptr m = job->cinfo.marker_list; m != nullptr; m = m->next) {
+    if (m->marker == JPEG_APP0 + 2 && StartsWith(m, "MPF\0", 4))
+      indexed = true;
+    constexpr char kXmp[] = "http://ns.adobe.com/xap/1.0/";
+    if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kXmp, sizeof kXmp)) {
+      const std::string_view packet(reinterpret_cast<const char*>(m->data), m->data_length);
+      gainMap = gainMap || packet.find("hdrgm:") != std::string_view::npos;
+    }
+  }
+  if (!indexed && !gainMap)
+    return;
+  try {
+    job->info->left_out.push_back(gainMap ? ExtraPicture::kGainMap : ExtraPicture::kOther);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+// A second JPEG right after the main picture's end (how gain maps and MPF pictures are
+// stored): noted when the file's markers did not already tell of it.
+void NoteAppendedPicture(DecodeJob* job) {
+  if (!job->info->left_out.empty())
+    return;
+  jpeg_source_mgr* src = job->cinfo.src;
+  uint8_t head[3];
+  size_t have = std::min<size_t>(src->bytes_in_buffer, sizeof head);
+  std::copy(src->next_input_byte, src->next_input_byte + have, head);
+  if (have < sizeof head && job->file != nullptr)
+    have += std::fread(head + have, 1, sizeof head - have, job->file);
+  if (have == sizeof head && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
+    try {
+      job->info->left_out.push_back(ExtraPicture::kOther);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+}
+
 // The fence: returns 0 on success, 1 after a libjpeg error, 2 after a refusal of ours.
 int RunDecode(DecodeJob* job) {
   jpeg_decompress_struct* cinfo = &job->cinfo;
@@ -293,6 +361,7 @@ int RunDecode(DecodeJob* job) {
       job->failure = CodecError::kTooLarge;
       return 2;
     }
+    NoteIndexedPictures(job);
   }
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
@@ -300,6 +369,8 @@ int RunDecode(DecodeJob* job) {
   cinfo->scale_denom = static_cast<unsigned>(job->scale);
   cinfo->dct_method = JDCT_ISLOW;
   jpeg_start_decompress(cinfo);
+  if (!cmyk && cinfo->num_components == 3)
+    PrepareRgbProfile(job);
   const int width = static_cast<int>(cinfo->output_width);
   const int height = static_cast<int>(cinfo->output_height);
   if (job->sink != nullptr ? !job->sink->Begin(width, height) : !job->out->Resize(width, height)) {
@@ -327,7 +398,9 @@ int RunDecode(DecodeJob* job) {
         sink->RowsDone(static_cast<int>(cinfo->output_scanline));
     }
   } else {
-    // Straight into the picture's rows: no intermediate copy.
+    // Straight into the picture's rows: no intermediate copy. A photo in its own colour space is
+    // converted there, row by row, before anyone is told of the rows.
+    const ColourTransform* convert = job->rgb_transform ? &*job->rgb_transform : nullptr;
     JSAMPROW rows[8];
     while (cinfo->output_scanline < cinfo->output_height) {
       const JDIMENSION y = cinfo->output_scanline;
@@ -335,11 +408,16 @@ int RunDecode(DecodeJob* job) {
       for (JDIMENSION i = 0; i < n; ++i)
         rows[i] = rowOf(y + i);
       jpeg_read_scanlines(cinfo, rows, n);
+      if (convert != nullptr)
+        for (JDIMENSION i = 0; i < cinfo->output_scanline - y; ++i)
+          convert->Apply(rows[i], static_cast<int>(cinfo->output_width));
       if (sink != nullptr)
         sink->RowsDone(static_cast<int>(cinfo->output_scanline));
     }
   }
   jpeg_finish_decompress(cinfo);
+  if (job->info != nullptr)
+    NoteAppendedPicture(job);
   return 0;
 }
 
@@ -504,22 +582,26 @@ int RunEncode(EncodeJob* job) {
 
 }  // namespace
 
-CodecResult DecodeJpegFile(std::FILE* file, int scale_denominator, RasterImage& out, SourceInfo* info) {
+CodecResult DecodeJpegFile(std::FILE* file, int scale_denominator, RasterImage& out, SourceInfo* info,
+                           ColourIntent colour) {
   DecodeJob job{};
   job.file = file;
+  job.colour = colour;
   return Decode(job, scale_denominator, &out, info);
 }
 
-CodecResult DecodeJpegRows(std::FILE* file, JpegRowSink& sink, SourceInfo* info) {
+CodecResult DecodeJpegRows(std::FILE* file, JpegRowSink& sink, SourceInfo* info, ColourIntent colour) {
   DecodeJob job{};
   job.file = file;
+  job.colour = colour;
   job.sink = &sink;
   return Decode(job, 1, nullptr, info);
 }
 
 CodecResult DecodeJpegMemory(std::span<const uint8_t> data, int scale_denominator, RasterImage& out,
-                             SourceInfo* info) {
+                             SourceInfo* info, ColourIntent colour) {
   DecodeJob job{};
+  job.colour = colour;
   job.data = data.data();
   job.size = static_cast<unsigned long>(data.size());
   return Decode(job, scale_denominator, &out, info);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compose/codec/image_types.h"
+#include "compose/colour_profile.h"
 #include "compose/raster.h"
 
 namespace ornalume {
@@ -17,10 +18,13 @@ namespace ornalume {
 // library's DCT scaling). Baseline, progressive, greyscale, RGB, CMYK and YCCK are read; CMYK and
 // YCCK through their embedded CMYK profile when they carry one. When
 // info is given it receives the progressive flag, the JFIF density and the saved marker list
-// (COM and APP0–APP15 in file order, without an APP0 at the very start).
-CodecResult DecodeJpegFile(std::FILE* file, int scale_denominator, RasterImage& out, SourceInfo* info);
+// (COM and APP0–APP15 in file order, without an APP0 at the very start), the embedded RGB
+// profile and the further pictures the file holds. An RGB photo with an embedded profile that
+// is not sRGB is converted to sRGB row by row as it is decoded, unless colour says otherwise.
+CodecResult DecodeJpegFile(std::FILE* file, int scale_denominator, RasterImage& out, SourceInfo* info,
+                           ColourIntent colour = ColourIntent::kToSrgb);
 CodecResult DecodeJpegMemory(std::span<const uint8_t> data, int scale_denominator, RasterImage& out,
-                             SourceInfo* info);
+                             SourceInfo* info, ColourIntent colour = ColourIntent::kToSrgb);
 
 // Takes a JPEG's rows as they are decoded, top to bottom, instead of a whole picture.
 class JpegRowSink {
@@ -36,7 +40,8 @@ class JpegRowSink {
 };
 
 // A full-size decode into a sink; info as for DecodeJpegFile.
-CodecResult DecodeJpegRows(std::FILE* file, JpegRowSink& sink, SourceInfo* info);
+CodecResult DecodeJpegRows(std::FILE* file, JpegRowSink& sink, SourceInfo* info,
+                           ColourIntent colour = ColourIntent::kToSrgb);
 
 struct JpegWriteParams {
   int quality = 95;  // 1–100

@@ -40,17 +40,20 @@ int Append(void* context, const uint8_t* data, size_t size) {
 }
 
 CodecResult Encode(const OwnModule& module, const char* type, const RasterImage& image,
-                   const OrnalumeEncodeSettings& settings, EncodedBytes& out) {
+                   const OrnalumeEncodeSettings& settings, const OutputMetadata& metadata,
+                   EncodedBytes& out) {
   out.clear();
   if (!module.loaded())
     return CodecResult::Fail(CodecError::kWriteFailed, std::string(type) + ": " + module.failure);
   if (image.Width() < 1 || image.Height() < 1)
     return CodecResult::Fail(CodecError::kWriteFailed, std::string(type) + ": the picture is empty");
   const OrnalumeEncodePicture picture{image.Width(), image.Height(), image.Row(0), image.Stride()};
+  const OrnalumeEncodeMetadata blocks{metadata.icc.data(),  metadata.icc.size(), metadata.exif.data(),
+                                      metadata.exif.size(), metadata.xmp.data(), metadata.xmp.size()};
   const OrnalumeEncodeOutput output{&out, &Append};
   char message[1024] = {};
   CodecResult result = ModuleOutcome(module.Entry<OrnalumeEncodeFn>(ORNALUME_ENCODE_SYMBOL)(
-                                         &picture, &settings, &output, message, sizeof message),
+                                         &picture, &settings, &blocks, &output, message, sizeof message),
                                      message);
   if (!result.ok())
     out.clear();
@@ -62,13 +65,13 @@ CodecResult Encode(const OwnModule& module, const char* type, const RasterImage&
 CodecResult EncodeAvifMemory(const RasterImage& image, const AvifWriteParams& params, EncodedBytes& out) {
   const OrnalumeEncodeSettings settings{std::clamp(params.quality, 1, 100), 0,
                                         std::clamp(params.speed, 0, 10), std::max(params.threads, 1)};
-  return Encode(AvifModule(), "AVIF", image, settings, out);
+  return Encode(AvifModule(), "AVIF", image, settings, params.metadata, out);
 }
 
 CodecResult EncodeJxlMemory(const RasterImage& image, const JxlWriteParams& params, EncodedBytes& out) {
   const OrnalumeEncodeSettings settings{std::clamp(params.quality, 1, 100), params.lossless ? 1 : 0,
                                         std::clamp(params.effort, 1, 9), std::max(params.threads, 1)};
-  return Encode(JxlModule(), "JPEG XL", image, settings, out);
+  return Encode(JxlModule(), "JPEG XL", image, settings, params.metadata, out);
 }
 
 std::vector<std::filesystem::path> AvifModuleLocations() {

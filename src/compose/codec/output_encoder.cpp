@@ -37,28 +37,50 @@ Density DensityOf(const SourceInfo& source) {
   return source.density.value_or(kDefaultDensity);
 }
 
+// The source's metadata as the mode lets it through, in the plain blocks every type but JPEG
+// writes in its own places.
+OutputMetadata BlocksOf(const SourceInfo& source, MetadataMode mode) {
+  OutputMetadata m = BuildOutputMetadata(source, mode);
+  m.jpeg_segments.clear();
+  return m;
+}
+
+PngWriteParams PngParams(const EncodeSettings& settings, const SourceInfo& source) {
+  return {settings.pngLevel, DensityOf(source), settings.threads, BlocksOf(source, settings.metadata)};
+}
+
+TiffWriteParams TiffParams(const EncodeSettings& settings, const SourceInfo& source) {
+  return {DensityOf(source), settings.threads, BlocksOf(source, settings.metadata)};
+}
+
 }  // namespace
 
 CodecResult EncodeOutput(const RasterImage& picture, OutputFormat format, const EncodeSettings& settings,
                          const SourceInfo& source, EncodedBytes& out, const RowsEncodedFn& rowsEncoded) {
   switch (format) {
     case OutputFormat::kJpeg:
-      return EncodeJpegMemory(picture, JpegParamsFromSource(source, settings.quality), out, rowsEncoded);
+      return EncodeJpegMemory(picture, JpegParamsFromSource(source, settings.quality, settings.metadata), out,
+                              rowsEncoded);
     case OutputFormat::kBmp:
       return EncodeBmpMemory(picture, DensityOf(source), out);
     case OutputFormat::kPng:
-      return EncodePngMemory(picture, {settings.pngLevel, DensityOf(source), settings.threads}, out);
+      return EncodePngMemory(picture, PngParams(settings, source), out);
     case OutputFormat::kTiff:
-      return EncodeTiffMemory(picture, {DensityOf(source), settings.threads}, out);
+      return EncodeTiffMemory(picture, TiffParams(settings, source), out);
     case OutputFormat::kWebp:
-      return EncodeWebpMemory(picture, {settings.quality, settings.lossless, settings.threads}, out);
+      return EncodeWebpMemory(
+          picture,
+          {settings.quality, settings.lossless, settings.threads, BlocksOf(source, settings.metadata)}, out);
     case OutputFormat::kAvif:
-      return EncodeAvifMemory(picture, {settings.quality, settings.avifSpeed, settings.threads}, out);
+      return EncodeAvifMemory(
+          picture,
+          {settings.quality, settings.avifSpeed, settings.threads, BlocksOf(source, settings.metadata)}, out);
     case OutputFormat::kJxl: {
       JxlWriteParams params;
       params.quality = settings.quality;
       params.lossless = settings.lossless;
       params.threads = settings.threads;
+      params.metadata = BlocksOf(source, settings.metadata);
       return EncodeJxlMemory(picture, params, out);
     }
   }
@@ -69,12 +91,11 @@ std::unique_ptr<RowEncoder> MakeRowEncoder(OutputFormat format, const EncodeSett
                                            const SourceInfo& source) {
   switch (format) {
     case OutputFormat::kJpeg:
-      return std::make_unique<JpegRows>(JpegParamsFromSource(source, settings.quality));
+      return std::make_unique<JpegRows>(JpegParamsFromSource(source, settings.quality, settings.metadata));
     case OutputFormat::kPng:
-      return std::make_unique<PngRowEncoder>(
-          PngWriteParams{settings.pngLevel, DensityOf(source), settings.threads});
+      return std::make_unique<PngRowEncoder>(PngParams(settings, source));
     case OutputFormat::kTiff:
-      return std::make_unique<TiffRowEncoder>(TiffWriteParams{DensityOf(source), settings.threads});
+      return std::make_unique<TiffRowEncoder>(TiffParams(settings, source));
     default:
       return nullptr;
   }

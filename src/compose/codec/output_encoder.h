@@ -14,7 +14,8 @@
 namespace ornalume {
 
 // The picture as a file of the given type, into memory (out is replaced). What an output takes
-// from its source: the JPEG segments (JPEG), the density (JPEG, BMP, PNG, TIFF; 300 dpi without
+// from its source: its metadata and colour profile as settings.metadata lets them through (every
+// type but BMP; see BuildOutputMetadata), the density (JPEG, BMP, PNG, TIFF; 300 dpi without
 // one). rowsEncoded, when given, is told how many rows from the top the encoder will never read
 // again (JPEG only).
 CodecResult EncodeOutput(const RasterImage& picture, OutputFormat format, const EncodeSettings& settings,

@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "compose/codec/output_metadata.h"
+
 namespace ornalume {
 
 // The file types an output can be written as.
@@ -44,11 +46,12 @@ int DefaultQuality(OutputFormat format);
 
 // How one output is encoded; each type reads the fields that concern it.
 struct EncodeSettings {
-  int quality = 95;                   // kLowestQuality … kHighestQuality, for the lossy types
-  bool lossless = false;              // WebP and JPEG XL: the exact pixels instead of a quality
-  int pngLevel = kDefaultPngLevel;    // zlib level 0 … 9
-  int avifSpeed = kDefaultAvifSpeed;  // 0 (slowest, smallest) … 10
-  int threads = 2;                    // how many cores an encoder may keep busy
+  int quality = 95;                             // kLowestQuality … kHighestQuality, for the lossy types
+  bool lossless = false;                        // WebP and JPEG XL: the exact pixels instead of a quality
+  int pngLevel = kDefaultPngLevel;              // zlib level 0 … 9
+  int avifSpeed = kDefaultAvifSpeed;            // 0 (slowest, smallest) … 10
+  int threads = 2;                              // how many cores an encoder may keep busy
+  MetadataMode metadata = MetadataMode::kKeep;  // what of the photo's metadata the output keeps
 };
 
 // Whether an output of this type at these settings is written at a quality, so that a size limit

@@ -29,6 +29,8 @@ struct PngJob {
   int channels;  // after the transforms: 3 (BGR) or 4 (BGRA)
   int passes;
   uint64_t raw_bytes;
+  png_bytep icc;  // the iCCP chunk's profile, owned by libpng until the job is destroyed
+  png_uint_32 icc_size;
   bool writing;
   std::FILE* file;
 };
@@ -78,6 +80,12 @@ int RunReadHeader(PngJob* job) {
   job->width = png_get_image_width(job->png, job->info);
   job->height = png_get_image_height(job->png, job->info);
   job->color_type = png_get_color_type(job->png, job->info);
+  png_charp icc_name = nullptr;
+  int icc_compression = 0;
+  if (png_get_iCCP(job->png, job->info, &icc_name, &icc_compression, &job->icc, &job->icc_size) == 0) {
+    job->icc = nullptr;
+    job->icc_size = 0;
+  }
   if (!PixelCountAllowed(job->width, job->height))
     return 2;
   // Filter bytes and samples of every row, as stored before any transform.
@@ -174,10 +182,12 @@ void RunWrite(PngJob* job, const RasterImage* image, int* rc) {
 
 }  // namespace
 
-CodecResult DecodePngMemory(std::span<const uint8_t> data, RasterImage& out) {
+CodecResult DecodePngMemory(std::span<const uint8_t> data, RasterImage& out, std::vector<uint8_t>* icc) {
   PngJob job{};
   std::vector<uint8_t> bgra;
   CodecResult result = ReadPng(data, out, bgra, job);
+  if (result.ok() && icc != nullptr && job.icc != nullptr)
+    icc->assign(job.icc, job.icc + job.icc_size);
   DestroyPngJob(&job);
   return result;
 }
@@ -251,6 +261,46 @@ CodecResult EncodePngFile(std::FILE* file, const RasterImage& image) {
   if (rc != 0)
     return CodecResult::Fail(CodecError::kWriteFailed, std::string("PNG: ") + job.message);
   return CodecResult::Ok();
+}
+
+CodecResult DecodePngMemory(std::span<const uint8_t> data, RasterImage& out) {
+  return DecodePngMemory(data, out, nullptr);
+}
+
+void FindPngMetadata(std::span<const uint8_t> data, std::vector<uint8_t>& exif, std::vector<uint8_t>& xmp) {
+  exif.clear();
+  xmp.clear();
+  auto be32 = [&data](size_t at) {
+    return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 |
+           data[at + 3];
+  };
+  for (size_t at = 8; at + 12 <= data.size();) {
+    const size_t size = be32(at);
+    if (size > data.size() - at - 12)
+      return;
+    const std::span<const uint8_t> body = data.subspan(at + 8, size);
+    const std::string_view type(reinterpret_cast<const char*>(data.data() + at + 4), 4);
+    if (type == "IDAT" || type == "IEND")
+      return;
+    if (type == "eXIf" && exif.empty()) {
+      exif.assign(body.begin(), body.end());
+    } else if (type == "iTXt" && xmp.empty()) {
+      // keyword \0, compression flag, method, language \0, translated keyword \0, text
+      constexpr std::string_view kKeyword("XML:com.adobe.xmp\0", 18);
+      if (body.size() > kKeyword.size() + 2 && std::equal(kKeyword.begin(), kKeyword.end(), body.begin()) &&
+          body[kKeyword.size()] == 0) {
+        size_t pos = kKeyword.size() + 2;
+        for (int field = 0; field < 2 && pos < body.size(); ++field) {
+          while (pos < body.size() && body[pos] != 0)
+            ++pos;
+          ++pos;
+        }
+        if (pos < body.size())
+          xmp.assign(body.begin() + static_cast<std::ptrdiff_t>(pos), body.end());
+      }
+    }
+    at += 12 + size;
+  }
 }
 
 }  // namespace ornalume

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "compose/codec/image_types.h"
 #include "compose/raster.h"
@@ -12,7 +13,9 @@
 namespace ornalume {
 
 // Decodes any PNG (every colour type and depth, interlaced or not) into 24-bit BGR. Palettes
-// and greys expand to colour, 16-bit samples are scaled to 8 bits, alpha is dropped.
+// and greys expand to colour, 16-bit samples are scaled to 8 bits, alpha is dropped. icc, when
+// given, receives the embedded colour profile (iCCP), empty without one.
+CodecResult DecodePngMemory(std::span<const uint8_t> data, RasterImage& out, std::vector<uint8_t>* icc);
 CodecResult DecodePngMemory(std::span<const uint8_t> data, RasterImage& out);
 
 struct PngPictureResult {
@@ -26,6 +29,10 @@ struct PngPictureResult {
 // is false and the mask's content is left as it was.
 PngPictureResult LoadPngPicture(const std::string& path, RasterImage& picture, AlphaMask& mask);
 PngPictureResult LoadPngPictureMemory(std::span<const uint8_t> data, RasterImage& picture, AlphaMask& mask);
+
+// The EXIF block (eXIf chunk) and the XMP packet (an uncompressed iTXt chunk named
+// "XML:com.adobe.xmp") stored before the picture data; each empty when there is none.
+void FindPngMetadata(std::span<const uint8_t> data, std::vector<uint8_t>& exif, std::vector<uint8_t>& xmp);
 
 // The opacity of a photo: from an alpha channel or a transparency chunk alike (what the PNG shows
 // as transparent). has_alpha is false, with the mask untouched, when its samples carry none.

@@ -130,6 +130,9 @@ struct Container {
   png_infop info = nullptr;
   EncodedBytes* out = nullptr;
   std::string message;
+  // The XMP packet as libpng reads text: up to its terminating zero. Made before libpng can
+  // jump, so that nothing is built where a jump would skip its destruction.
+  std::string xmp;
 };
 
 void OnPngError(png_structp png, png_const_charp text) {
@@ -155,7 +158,8 @@ void AppendBytes(png_structp png, png_bytep data, size_t size) {
 
 void NoFlush(png_structp) {}
 
-bool WriteHeader(Container& c, int width, int height, const std::optional<Density>& density) {
+bool WriteHeader(Container& c, int width, int height, const std::optional<Density>& density,
+                 const OutputMetadata& metadata) {
   if (setjmp(png_jmpbuf(c.png)))
     return false;
   png_set_write_fn(c.png, &c, AppendBytes, NoFlush);
@@ -166,6 +170,27 @@ bool WriteHeader(Container& c, int width, int height, const std::optional<Densit
   if (density) {
     const auto perMetre = [](int dpi) { return static_cast<png_uint_32>(std::lround(dpi / 0.0254)); };
     png_set_pHYs(c.png, c.info, perMetre(density->x), perMetre(density->y), PNG_RESOLUTION_METER);
+  }
+  if (!metadata.icc.empty()) {
+    // libpng would refuse a profile it finds doubtful; it has already been read by lcms2.
+    png_set_benign_errors(c.png, 1);
+    png_set_iCCP(c.png, c.info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, metadata.icc.data(),
+                 static_cast<png_uint_32>(metadata.icc.size()));
+  } else {
+    png_set_sRGB(c.png, c.info, PNG_sRGB_INTENT_PERCEPTUAL);
+  }
+  if (!metadata.exif.empty())
+    png_set_eXIf_1(c.png, c.info, static_cast<png_uint_32>(metadata.exif.size()),
+                   const_cast<png_bytep>(metadata.exif.data()));
+  if (!c.xmp.empty()) {
+    png_text text{};
+    text.compression = PNG_ITXT_COMPRESSION_NONE;
+    text.key = const_cast<png_charp>("XML:com.adobe.xmp");
+    text.text = c.xmp.data();
+    text.itxt_length = c.xmp.size();
+    text.lang = const_cast<png_charp>("");
+    text.lang_key = const_cast<png_charp>("");
+    png_set_text(c.png, c.info, &text, 1);
   }
   png_write_info(c.png, c.info);
   return true;
@@ -284,7 +309,8 @@ CodecResult PngRowEncoder::Start(int width, int height, EncodedBytes& out) {
     job->band.reserve(job->rowsPerBand * (job->rowBytes + 1));
     // Room for the whole file at about the raw size; only the pages written are ever touched.
     out.reserve(job->rowBytes * static_cast<size_t>(height) + static_cast<size_t>(height) + 65536);
-    if (!WriteHeader(c, width, height, params_.density))
+    c.xmp.assign(params_.metadata.xmp.begin(), params_.metadata.xmp.end());
+    if (!WriteHeader(c, width, height, params_.density, params_.metadata))
       return Fail(CodecError::kWriteFailed, c.message);
     job_ = std::move(job);
   } catch (const std::bad_alloc&) {

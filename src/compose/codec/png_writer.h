@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "compose/codec/image_types.h"
+#include "compose/codec/output_metadata.h"
 #include "compose/codec/row_encoder.h"
 #include "compose/raster.h"
 
@@ -14,6 +15,9 @@ struct PngWriteParams {
   int level = 6;                   // zlib level 0 … 9
   std::optional<Density> density;  // written as the pHYs chunk when given
   int threads = 2;
+  // The profile as an iCCP chunk (none: an sRGB chunk), EXIF as eXIf, XMP as an iTXt chunk
+  // "XML:com.adobe.xmp"; PNG has no place for IPTC.
+  OutputMetadata metadata;
 };
 
 // A 24-bit colour PNG fed rows (see RowEncoder). Each row takes the filter that makes its bytes

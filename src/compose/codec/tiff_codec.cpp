@@ -133,9 +133,64 @@ CodecResult DecodePackedGrey(TIFF* tif, const MemoryStream& stream, uint32_t w, 
   return CodecResult::Ok();
 }
 
+// Grey with an alpha sample, each in its own plane (PlanarConfiguration 2), which libtiff's RGBA
+// interface misreads: 8-bit samples in strips.
+bool IsSeparateGreyAlpha(TIFF* tif) {
+  uint16_t bits = 0, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+    return false;
+  return (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && samples == 2 &&
+         bits == 8 && planar == PLANARCONFIG_SEPARATE && format == SAMPLEFORMAT_UINT && !TIFFIsTiled(tif);
+}
+
+CodecResult DecodeSeparateGreyAlpha(TIFF* tif, const MemoryStream& stream, uint32_t w, uint32_t h,
+                                    RasterImage& out) {
+  uint16_t photometric = 0;
+  uint16_t extraCount = 0;
+  const uint16_t* extra = nullptr;
+  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  // Associated alpha has the grey multiplied in; a photo drops its alpha, so that is undone.
+  const bool associated = extraCount >= 1 && extra != nullptr && extra[0] == EXTRASAMPLE_ASSOCALPHA;
+  const tmsize_t line_size = TIFFScanlineSize(tif);
+  if (line_size <= 0 || static_cast<uint64_t>(line_size) < w)
+    return Fail(stream, CodecError::kCorrupt, "bad line size");
+  std::unique_ptr<uint8_t[]> alpha(new (std::nothrow) uint8_t[static_cast<size_t>(line_size)]);
+  std::unique_ptr<uint8_t[]> grey(new (std::nothrow) uint8_t[static_cast<size_t>(line_size)]);
+  if (!alpha || !grey || !out.Resize(static_cast<int>(w), static_cast<int>(h)))
+    return CodecResult::Fail(CodecError::kTooLarge, "TIFF: the picture is too large to hold");
+  for (uint32_t y = 0; y < h; ++y) {
+    if (TIFFReadScanline(tif, grey.get(), y, 0) < 0 || TIFFReadScanline(tif, alpha.get(), y, 1) < 0)
+      return Fail(stream, CodecError::kCorrupt, "cannot read the pixels");
+    uint8_t* d = out.Row(static_cast<int>(y));
+    for (uint32_t x = 0; x < w; ++x, d += 3) {
+      uint8_t level = associated ? Unpremultiply(grey[x], alpha[x]) : grey[x];
+      if (photometric == PHOTOMETRIC_MINISWHITE)
+        level = static_cast<uint8_t>(255 - level);
+      d[0] = d[1] = d[2] = level;
+    }
+  }
+  return CodecResult::Ok();
+}
+
 }  // namespace
 
-CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out) {
+namespace {
+
+void CopyProfile(TIFF* tif, std::vector<uint8_t>* icc) {
+  uint32_t size = 0;
+  const uint8_t* profile = nullptr;
+  if (icc != nullptr && TIFFGetField(tif, TIFFTAG_ICCPROFILE, &size, &profile) && profile != nullptr)
+    icc->assign(profile, profile + size);
+}
+
+}  // namespace
+
+CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out, std::vector<uint8_t>* icc) {
   MemoryStream stream{data.data(), static_cast<toff_t>(data.size()), 0, {}};
   std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
   if (!options)
@@ -157,6 +212,13 @@ CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out) {
     return Fail(stream, CodecError::kCorrupt, "bad size");
   if (!PixelCountAllowed(w, h))
     return CodecResult::Fail(CodecError::kTooLarge, "TIFF: the picture is too large to hold");
+  try {
+    CopyProfile(tif.get(), icc);
+  } catch (const std::bad_alloc&) {
+    return CodecResult::Fail(CodecError::kTooLarge, "TIFF: out of memory");
+  }
+  if (IsSeparateGreyAlpha(tif.get()))
+    return DecodeSeparateGreyAlpha(tif.get(), stream, w, h, out);
   char why[1024] = {};
   if (!TIFFRGBAImageOK(tif.get(), why)) {
     if (IsPackedGrey(tif.get()))
@@ -201,6 +263,10 @@ CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out) {
     }
   }
   return CodecResult::Ok();
+}
+
+CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out) {
+  return DecodeTiffMemory(data, out, nullptr);
 }
 
 }  // namespace ornalume

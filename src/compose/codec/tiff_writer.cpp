@@ -200,6 +200,13 @@ CodecResult TiffRowEncoder::Start(int width, int height, EncodedBytes& out) {
             TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<double>(params_.density->x)) &&
             TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<double>(params_.density->y));
     }
+    const OutputMetadata& m = params_.metadata;
+    if (set && !m.icc.empty())
+      set = TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(m.icc.size()), m.icc.data());
+    if (set && !m.xmp.empty())
+      set = TIFFSetField(tif, TIFFTAG_XMLPACKET, static_cast<uint32_t>(m.xmp.size()), m.xmp.data());
+    if (set && !m.iptc.empty())
+      set = TIFFSetField(tif, TIFFTAG_RICHTIFFIPTC, static_cast<uint32_t>(m.iptc.size()), m.iptc.data());
     if (!set)
       return Fail(CodecError::kWriteFailed,
                   job->file.message.empty() ? "cannot set the tags" : job->file.message);
@@ -272,10 +279,14 @@ CodecResult TiffRowEncoder::Finish() {
     if (job.file.message.empty())
       job.file.message = "cannot write the directory";
   }
-  const CodecResult result =
-      job.failed ? Fail(CodecError::kWriteFailed, job.file.message) : CodecResult::Ok();
+  CodecResult result = job.failed ? Fail(CodecError::kWriteFailed, job.file.message) : CodecResult::Ok();
   EncodedBytes* out = job.file.out;
-  job_.reset();
+  job_.reset();  // closes the file
+  if (result.ok() && !params_.metadata.exif.empty()) {
+    std::string why;
+    if (!AddExifToTiff(*out, params_.metadata.exif, why))
+      result = Fail(CodecError::kWriteFailed, why);
+  }
   if (!result.ok())
     out->clear();
   return result;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "compose/codec/image_types.h"
+#include "compose/codec/output_metadata.h"
 #include "compose/codec/row_encoder.h"
 #include "compose/raster.h"
 
@@ -13,6 +14,9 @@ namespace ornalume {
 struct TiffWriteParams {
   std::optional<Density> density;  // the resolution tags, in dots per inch, when given
   int threads = 2;
+  // The profile, XMP and IPTC as the first directory's tags; EXIF as its EXIF and GPS
+  // directories, written by exiv2 once the picture is complete.
+  OutputMetadata metadata;
 };
 
 // A 24-bit RGB TIFF fed rows (see RowEncoder): Deflate strips with the horizontal predictor, each

@@ -3,6 +3,7 @@
 
 #include <webp/decode.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -29,7 +30,28 @@ bool ReadWebpHeader(std::span<const uint8_t> data, ImageHeader& header) {
   return true;
 }
 
-CodecResult DecodeWebpMemory(std::span<const uint8_t> data, RasterImage& out) {
+std::span<const uint8_t> FindWebpChunk(std::span<const uint8_t> data, const char (&name)[5]) {
+  auto le32 = [&data](size_t at) {
+    return uint32_t{data[at]} | uint32_t{data[at + 1]} << 8 | uint32_t{data[at + 2]} << 16 |
+           uint32_t{data[at + 3]} << 24;
+  };
+  if (data.size() < 12 || !std::equal(data.begin(), data.begin() + 4, "RIFF") ||
+      !std::equal(data.begin() + 8, data.begin() + 12, "WEBP"))
+    return {};
+  // The RIFF size may claim less than the file holds (trailing bytes) or more (a cut file).
+  const size_t end = std::min<size_t>(data.size(), size_t{le32(4)} + 8);
+  for (size_t at = 12; at + 8 <= end;) {
+    const size_t size = le32(at + 4);
+    if (size > end - at - 8)
+      return {};
+    if (std::equal(name, name + 4, data.begin() + static_cast<std::ptrdiff_t>(at)))
+      return data.subspan(at + 8, size);
+    at += 8 + size + (size & 1);
+  }
+  return {};
+}
+
+CodecResult DecodeWebpMemory(std::span<const uint8_t> data, RasterImage& out, std::vector<uint8_t>* icc) {
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config))
     return Fail(CodecError::kUnsupported, "decoder version mismatch");
@@ -56,7 +78,15 @@ CodecResult DecodeWebpMemory(std::span<const uint8_t> data, RasterImage& out) {
   if (decoded != VP8_STATUS_OK)
     return Fail(decoded == VP8_STATUS_OUT_OF_MEMORY ? CodecError::kTooLarge : CodecError::kCorrupt,
                 "damaged picture data");
+  if (icc != nullptr) {
+    const std::span<const uint8_t> profile = FindWebpChunk(data, "ICCP");
+    icc->assign(profile.begin(), profile.end());
+  }
   return CodecResult::Ok();
+}
+
+CodecResult DecodeWebpMemory(std::span<const uint8_t> data, RasterImage& out) {
+  return DecodeWebpMemory(data, out, nullptr);
 }
 
 }  // namespace ornalume

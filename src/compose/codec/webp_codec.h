@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "compose/codec/image_types.h"
 #include "compose/raster.h"
@@ -10,8 +11,14 @@
 namespace ornalume {
 
 // A still WebP picture (lossy or lossless) into 24-bit BGR, alpha dropped like every photo's.
-// Animations are refused as unsupported.
+// Animations are refused as unsupported. icc, when given, receives the embedded colour profile
+// (ICCP chunk), empty without one.
+CodecResult DecodeWebpMemory(std::span<const uint8_t> data, RasterImage& out, std::vector<uint8_t>* icc);
 CodecResult DecodeWebpMemory(std::span<const uint8_t> data, RasterImage& out);
+
+// The payload of the file's first chunk of this four-letter name ("ICCP", "EXIF", "XMP "), empty
+// when there is none or the file's chunks do not add up to it.
+std::span<const uint8_t> FindWebpChunk(std::span<const uint8_t> data, const char (&name)[5]);
 
 // The opacity of a WebP picture that has an alpha channel, into mask; has_alpha false (mask
 // untouched) for one without.

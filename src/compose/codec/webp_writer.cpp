@@ -2,11 +2,14 @@
 #include "compose/codec/webp_writer.h"
 
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ornalume {
 
@@ -50,6 +53,46 @@ std::string Reason(WebPEncodingError error) {
     default:
       return "the encoder failed (" + std::to_string(static_cast<int>(error)) + ")";
   }
+}
+
+struct MuxFree {
+  void operator()(WebPMux* m) const { WebPMuxDelete(m); }
+};
+
+// The encoded picture with the metadata's chunks, through libwebpmux, which writes the VP8X
+// header that announces them.
+CodecResult AddChunks(const OutputMetadata& metadata, EncodedBytes& out) {
+  const WebPData picture{out.data(), out.size()};
+  std::unique_ptr<WebPMux, MuxFree> mux(WebPMuxCreate(&picture, 0));
+  if (!mux)
+    return Fail("cannot add the metadata");
+  const std::pair<const char*, const std::vector<uint8_t>*> chunks[] = {
+      {"ICCP", &metadata.icc}, {"EXIF", &metadata.exif}, {"XMP ", &metadata.xmp}};
+  for (const auto& [name, bytes] : chunks) {
+    const WebPData chunk{bytes->data(), bytes->size()};
+    if (!bytes->empty() && WebPMuxSetChunk(mux.get(), name, &chunk, 0) != WEBP_MUX_OK)
+      return Fail("cannot add the metadata");
+  }
+  WebPData assembled;
+  WebPDataInit(&assembled);
+  const WebPMuxError made = WebPMuxAssemble(mux.get(), &assembled);
+  mux.reset();
+  if (made != WEBP_MUX_OK) {
+    WebPDataClear(&assembled);
+    return Fail(made == WEBP_MUX_MEMORY_ERROR ? "out of memory" : "cannot add the metadata");
+  }
+  bool copied = true;
+  try {
+    out.assign(assembled.bytes, assembled.bytes + assembled.size);
+  } catch (const std::bad_alloc&) {
+    copied = false;
+  }
+  WebPDataClear(&assembled);
+  if (!copied) {
+    out.clear();
+    return Fail("out of memory");
+  }
+  return CodecResult::Ok();
 }
 
 }  // namespace
@@ -96,7 +139,14 @@ CodecResult EncodeWebpMemory(const RasterImage& image, const WebpWriteParams& pa
     out.clear();
     return Fail(why);
   }
-  return CodecResult::Ok();
+  const OutputMetadata& m = params.metadata;
+  if (m.icc.empty() && m.exif.empty() && m.xmp.empty())
+    return CodecResult::Ok();
+  owned.reset();  // the picture's own memory goes before the file is copied once more
+  const CodecResult added = AddChunks(m, out);
+  if (!added.ok())
+    out.clear();
+  return added;
 }
 
 }  // namespace ornalume

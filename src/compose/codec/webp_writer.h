@@ -2,6 +2,7 @@
 #pragma once
 
 #include "compose/codec/image_types.h"
+#include "compose/codec/output_metadata.h"
 #include "compose/raster.h"
 
 namespace ornalume {
@@ -10,6 +11,9 @@ struct WebpWriteParams {
   int quality = 90;       // 1 … 100 for lossy pictures
   bool lossless = false;  // the exact pixels
   int threads = 2;        // more than one: libwebp's own second thread
+  // The profile, EXIF and XMP as ICCP, EXIF and "XMP " chunks of an extended (VP8X) file; WebP
+  // has no place for IPTC. Without any, the file is the plain one cwebp makes (sRGB untagged).
+  OutputMetadata metadata;
 };
 
 // The largest side a WebP picture can have.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compose/codec/heif_abi.h"
@@ -82,6 +83,84 @@ void HandOverExif(heif_image_handle* handle, const OrnalumeHeifCanvas& canvas) {
   (void)canvas.exif(canvas.context, block.data(), block.size());
 }
 
+// The XMP packet: a metadata block of MIME type "application/rdf+xml".
+void HandOverXmp(heif_image_handle* handle, const OrnalumeHeifCanvas& canvas) {
+  const int count = heif_image_handle_get_number_of_metadata_blocks(handle, "mime");
+  if (count <= 0 || count > 64)
+    return;
+  std::vector<heif_item_id> ids(static_cast<size_t>(count));
+  const int listed = heif_image_handle_get_list_of_metadata_block_IDs(handle, "mime", ids.data(), count);
+  for (int i = 0; i < listed; ++i) {
+    const char* type = heif_image_handle_get_metadata_content_type(handle, ids[static_cast<size_t>(i)]);
+    if (type == nullptr || std::string_view(type) != "application/rdf+xml")
+      continue;
+    const size_t size = heif_image_handle_get_metadata_size(handle, ids[static_cast<size_t>(i)]);
+    if (size == 0 || size > 1 << 20)
+      return;
+    std::vector<uint8_t> block(size);
+    if (heif_image_handle_get_metadata(handle, ids[static_cast<size_t>(i)], block.data()).code ==
+        heif_error_Ok)
+      (void)canvas.xmp(canvas.context, block.data(), block.size());
+    return;
+  }
+}
+
+// An ICC profile when the file has one, else the colour code points.
+void HandOverColour(heif_image_handle* handle, const OrnalumeHeifCanvas& canvas) {
+  const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+  if (size > 0 && size <= size_t{64} << 20) {
+    std::vector<uint8_t> icc(size);
+    if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok) {
+      (void)canvas.colour(canvas.context, icc.data(), icc.size(), 2, 2);
+      return;
+    }
+  }
+  heif_color_profile_nclx* nclx = nullptr;
+  if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok && nclx != nullptr) {
+    (void)canvas.colour(canvas.context, nullptr, 0, static_cast<int>(nclx->color_primaries),
+                        static_cast<int>(nclx->transfer_characteristics));
+  }
+  heif_nclx_color_profile_free(nclx);
+}
+
+bool IsGainMapType(std::string_view type) {
+  return type.find("gainmap") != std::string_view::npos || type.find("hdrgm") != std::string_view::npos;
+}
+
+// Pictures the file holds besides the primary one. Alpha planes and thumbnails belong to a
+// picture and are not counted.
+void HandOverExtras(heif_context* context, heif_image_handle* handle, const OrnalumeHeifCanvas& canvas) {
+  int gainMaps = 0;
+  int others = std::max(0, heif_context_get_number_of_top_level_images(context) - 1);
+  const int depth = std::max(0, heif_image_handle_get_number_of_depth_images(handle));
+  const int filter = LIBHEIF_AUX_IMAGE_FILTER_OMIT_ALPHA | LIBHEIF_AUX_IMAGE_FILTER_OMIT_DEPTH;
+  const int count = heif_image_handle_get_number_of_auxiliary_images(handle, filter);
+  if (count > 0 && count <= 64) {
+    std::vector<heif_item_id> ids(static_cast<size_t>(count));
+    const int listed = heif_image_handle_get_list_of_auxiliary_image_IDs(handle, filter, ids.data(), count);
+    for (int i = 0; i < listed; ++i) {
+      heif_image_handle* aux = nullptr;
+      if (heif_image_handle_get_auxiliary_image_handle(handle, ids[static_cast<size_t>(i)], &aux).code !=
+              heif_error_Ok ||
+          aux == nullptr) {
+        ++others;
+        continue;
+      }
+      Handle held(aux);
+      const char* type = nullptr;
+      if (heif_image_handle_get_auxiliary_type(aux, &type).code == heif_error_Ok && type != nullptr &&
+          IsGainMapType(type)) {
+        ++gainMaps;
+      } else {
+        ++others;
+      }
+      heif_image_handle_free_auxiliary_types(aux, &type);
+    }
+  }
+  if (gainMaps + depth + others > 0)
+    canvas.extras(canvas.context, gainMaps, depth, others);
+}
+
 uint8_t Unpremultiply(uint8_t c, uint8_t a) {
   if (a == 0)
     return 0;
@@ -140,6 +219,12 @@ Outcome Decode(const uint8_t* data, size_t size, const OrnalumeHeifCanvas& canva
   }
   if (canvas.exif != nullptr)
     HandOverExif(handle.get(), canvas);
+  if (canvas.xmp != nullptr)
+    HandOverXmp(handle.get(), canvas);
+  if (canvas.colour != nullptr)
+    HandOverColour(handle.get(), canvas);
+  if (canvas.extras != nullptr)
+    HandOverExtras(context.get(), handle.get(), canvas);
   return {};
 }
 

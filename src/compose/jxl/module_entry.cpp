@@ -45,6 +45,7 @@ extern "C" __attribute__((visibility("default"))) int ornalume_encoder_abi(void)
 
 extern "C" __attribute__((visibility("default"))) int ornalume_encode(const OrnalumeEncodePicture* picture,
                                                                       const OrnalumeEncodeSettings* settings,
+                                                                      const OrnalumeEncodeMetadata* metadata,
                                                                       const OrnalumeEncodeOutput* output,
                                                                       char* message, size_t message_size) {
   try {
@@ -69,6 +70,9 @@ extern "C" __attribute__((visibility("default"))) int ornalume_encode(const Orna
       return Fail(CodecError::kTooLarge, "out of memory", message, message_size);
     if (JxlEncoderSetParallelRunner(encoder.get(), JxlThreadParallelRunner, runner.get()) != JXL_ENC_SUCCESS)
       return Fail(CodecError::kWriteFailed, "cannot start the threads", message, message_size);
+    const bool boxes = metadata->exif_size > 0 || metadata->xmp_size > 0;
+    if (boxes && JxlEncoderUseBoxes(encoder.get()) != JXL_ENC_SUCCESS)
+      return Fail(CodecError::kWriteFailed, "cannot keep the metadata", message, message_size);
     const bool lossless = settings->lossless != 0;
     JxlBasicInfo info;
     JxlEncoderInitBasicInfo(&info);
@@ -82,8 +86,19 @@ extern "C" __attribute__((visibility("default"))) int ornalume_encode(const Orna
       return Fail(CodecError::kWriteFailed, "the picture's size is refused", message, message_size);
     JxlColorEncoding colour;
     JxlColorEncodingSetToSRGB(&colour, JXL_FALSE);
-    if (JxlEncoderSetColorEncoding(encoder.get(), &colour) != JXL_ENC_SUCCESS)
+    if ((metadata->icc_size > 0 ? JxlEncoderSetICCProfile(encoder.get(), metadata->icc, metadata->icc_size)
+                                : JxlEncoderSetColorEncoding(encoder.get(), &colour)) != JXL_ENC_SUCCESS)
       return Fail(CodecError::kWriteFailed, "cannot set the colour space", message, message_size);
+    if (metadata->exif_size > 0) {
+      // The box starts with where the TIFF header lies in it: right after these four bytes.
+      std::vector<uint8_t> exif(4, 0);
+      exif.insert(exif.end(), metadata->exif, metadata->exif + metadata->exif_size);
+      if (JxlEncoderAddBox(encoder.get(), "Exif", exif.data(), exif.size(), JXL_FALSE) != JXL_ENC_SUCCESS)
+        return Fail(CodecError::kWriteFailed, "cannot add the EXIF box", message, message_size);
+    }
+    if (metadata->xmp_size > 0 && JxlEncoderAddBox(encoder.get(), "xml ", metadata->xmp, metadata->xmp_size,
+                                                   JXL_FALSE) != JXL_ENC_SUCCESS)
+      return Fail(CodecError::kWriteFailed, "cannot add the XMP box", message, message_size);
     JxlEncoderFrameSettings* frame = JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
     if (frame == nullptr ||
         JxlEncoderFrameSettingsSetOption(frame, JXL_ENC_FRAME_SETTING_EFFORT, settings->speed) !=

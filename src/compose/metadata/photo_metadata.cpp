@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "compose/metadata/bmff_metadata.h"
+#include "compose/metadata/exiv2_setup.h"
 #include "platform/gbk_text.h"
 
 // exiv2 0.27 hands out std::auto_ptr, deprecated in C++20; nothing else here is.
@@ -20,12 +21,12 @@
 
 namespace ornalume {
 
-namespace {
-
 // exiv2 keeps three process-wide settings, made once for every reader in the program: the XMP
 // toolkit, which is not safe to start from two threads and needs a lock around its namespace
 // registry; BMFF (HEIC) reading, off unless asked for; and its log, which would otherwise write
 // a line to stderr for every odd maker note of a batch.
+namespace {
+
 std::mutex& XmpToolkitLock() {
   static std::mutex lock;
   return lock;
@@ -38,6 +39,8 @@ void LockXmpToolkit(void* /*data*/, bool lock) {
     XmpToolkitLock().unlock();
 }
 
+}  // namespace
+
 void PrepareExiv2() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -48,6 +51,8 @@ void PrepareExiv2() {
 #endif
   });
 }
+
+namespace {
 
 bool IsValidUtf8(std::string_view s) {
   size_t i = 0;

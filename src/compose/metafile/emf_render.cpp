@@ -5,6 +5,8 @@
 #include <emf2svg.h>
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -46,6 +48,105 @@ std::string TakeMessage(GError* error) {
   return text;
 }
 
+uint32_t Le32(const std::vector<char>& b, size_t at) {
+  return uint32_t{static_cast<uint8_t>(b[at])} | uint32_t{static_cast<uint8_t>(b[at + 1])} << 8 |
+         uint32_t{static_cast<uint8_t>(b[at + 2])} << 16 | uint32_t{static_cast<uint8_t>(b[at + 3])} << 24;
+}
+
+// libemf2svg reads the header's description (UTF-16, nDescription characters at offDescription)
+// without checking that it lies within the header record, or even the file: a description that
+// does not is taken out of the converter's copy, which then has none.
+void DropStrayDescription(std::vector<char>& emf) {
+  constexpr size_t kSize = 4, kCount = 60, kOffset = 64;
+  if (emf.size() < kOffset + 4 || Le32(emf, 0) != 1)
+    return;
+  const uint64_t record = std::min<uint64_t>(Le32(emf, kSize), emf.size());
+  const uint64_t count = Le32(emf, kCount);
+  const uint64_t offset = Le32(emf, kOffset);
+  if (count != 0 && offset >= kOffset + 4 && offset + 2 * count <= record)
+    return;
+  std::fill(emf.begin() + kCount, emf.begin() + kOffset + 4, '\0');
+}
+
+// Whether a record's point counts fit in it, for the records whose counts libemf2svg trusts.
+bool PointsFit(const std::vector<char>& emf, size_t at, uint32_t type, uint32_t size) {
+  constexpr uint64_t kBoundsEnd = 24;  // type, size, bounding rectangle
+  uint64_t pointBytes = 0;
+  bool polyPoly = false;
+  switch (type) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:  // poly-Bézier, polygon, polyline and their "to" forms
+      pointBytes = 8;
+      break;
+    case 85:
+    case 86:
+    case 87:
+    case 88:
+    case 89:  // the same with 16-bit points
+      pointBytes = 4;
+      break;
+    case 7:
+    case 8:  // poly-polyline, poly-polygon
+      pointBytes = 8;
+      polyPoly = true;
+      break;
+    case 90:
+    case 91:
+      pointBytes = 4;
+      polyPoly = true;
+      break;
+    case 56:  // poly-draw: points, then one kind byte each
+      pointBytes = 9;
+      break;
+    case 92:
+      pointBytes = 5;
+      break;
+    default:
+      return true;
+  }
+  if (!polyPoly) {
+    if (size < kBoundsEnd + 4)
+      return false;
+    return kBoundsEnd + 4 + pointBytes * Le32(emf, at + kBoundsEnd) <= size;
+  }
+  if (size < kBoundsEnd + 8)
+    return false;
+  const uint64_t polygons = Le32(emf, at + kBoundsEnd);
+  const uint64_t points = Le32(emf, at + kBoundsEnd + 4);
+  if (kBoundsEnd + 8 + 4 * polygons + pointBytes * points > size)
+    return false;
+  uint64_t counted = 0;
+  for (uint64_t i = 0; i < polygons; ++i)
+    counted += Le32(emf, at + kBoundsEnd + 8 + 4 * i);
+  return counted <= points;
+}
+
+// libemf2svg trusts every record's size and point counts. The converter's copy ends, with an
+// end-of-file record, at the first record that does not hold together, so that what comes
+// before it is still drawn and nothing after it is read.
+void EndAtDamagedRecord(std::vector<char>& emf) {
+  constexpr uint32_t kEof = 14;
+  size_t at = 0;
+  while (at + 8 <= emf.size()) {
+    const uint32_t type = Le32(emf, at);
+    const uint32_t size = Le32(emf, at + 4);
+    if (size < 8 || size % 4 != 0 || size > emf.size() - at || !PointsFit(emf, at, type, size))
+      break;
+    at += size;
+    if (type == kEof) {
+      emf.resize(at);
+      return;
+    }
+  }
+  emf.resize(at);
+  // No palette: entries 0, their offset 16, and the record's size again at its end.
+  const uint8_t eof[20] = {kEof, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 20, 0, 0, 0};
+  emf.insert(emf.end(), std::begin(eof), std::end(eof));
+}
+
 }  // namespace
 
 Outcome RenderEmf(std::span<const uint8_t> data, const OrnalumeMetafileCanvas& canvas) {
@@ -61,6 +162,8 @@ Outcome RenderEmf(std::span<const uint8_t> data, const OrnalumeMetafileCanvas& c
 
   // The converter takes a non-const buffer; it gets its own copy.
   std::vector<char> copy(data.begin(), data.end());
+  DropStrayDescription(copy);
+  EndAtDamagedRecord(copy);
   generatorOptions options{};
   options.nameSpace = nullptr;  // plain <svg> elements
   options.verbose = false;
