@@ -11,7 +11,10 @@
 # peak RSS the largest), one process over all photos, and the preview (render --preview) against
 # djpeg -scale 1/8. Then the roads that must cost what the plain one costs, as ratios to it in
 # the same hyperfine run: a photo stored turned (EXIF Orientation 6) against the same photo
-# stored upright, a photo given a quarter turn, and a frame drawn at random against a fixed one.
+# stored upright, a photo given a quarter turn, and a frame drawn at random against a fixed one;
+# and the overlay frames against the bordered one: a tiled overlay of the same pieces (its picture
+# with alpha, blended over the canvas) and a stretched overlay (a 600 x 400 picture with soft
+# edges, stretched to the canvas and blended over all of it), each in a library of its own.
 #
 # usage: bench/pipeline_bench.sh PHOTO_DIR [BIN_DIR] [RUNS]
 #   PHOTO_DIR holds the JPEG photos (for instance the 24mp folder of make-photos.sh's output)
@@ -29,7 +32,7 @@ mapfile -t photos < <(ls "$photos_dir"/*.jpg)
 # The library: one bordered frame of 40-pixel pieces and one logo with alpha.
 mkdir -p "$work/lib/Skin" "$work/lib/Logo"
 python3 - "$work/lib" <<'PY'
-import struct, sys, zlib
+import os, struct, sys, zlib
 lib = sys.argv[1]
 w = h = 120
 with open(f"{lib}/Skin/frame.ppm", "wb") as f:
@@ -48,6 +51,22 @@ def chunk(kind, data):
 png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", lw, lh, 8, 6, 0, 0, 0))
 png += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
 open(f"{lib}/Logo/Mark.PNG", "wb").write(png)
+
+def rgba_png(w, h, pixel):
+    raw = b"".join(b"\0" + bytes(v for x in range(w) for v in pixel(x, y)) for y in range(h))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+pieces = "".join(f"{p}=40 40\n" for p in ("upleft", "upmid", "upright", "ctleft", "ctright", "btleft", "btmid", "btright"))
+for kind, name, picture in (
+        ("transparent", "tiled", rgba_png(120, 120, lambda x, y: ((x * 2) & 255, (y * 2) & 255, 128, ((x + y) * 3) & 255))),
+        ("transparent_fit", "fit", rgba_png(600, 400, lambda x, y: (
+            (x * 2) & 255, (y * 2) & 255, 128, max(0, 255 - 4 * min(x, y, 599 - x, 399 - y)))))):
+    os.makedirs(f"{lib}-{name}/Skin", exist_ok=True)
+    os.makedirs(f"{lib}-{name}/Logo", exist_ok=True)
+    open(f"{lib}-{name}/Skin/{name}.png", "wb").write(picture)
+    with open(f"{lib}-{name}/Skin/Bench.INI", "w") as f:
+        f.write(f"[Info]\ntype={kind}\n[Skin]\nfile={name}.png\n{pieces}[Make]\npic_drawpt=40 40\nextraspace=80 80\n")
+    open(f"{lib}-{name}/Logo/Mark.PNG", "wb").write(png)
 PY
 "$cli" convert "$work/lib/Skin/frame.ppm" "$work/lib/Skin/frame.bmp" >/dev/null
 "$cli" settings set Logo --dword 1 >/dev/null
@@ -138,3 +157,7 @@ versus "W1 turned (Orientation 6)" "" turned "${w1_args[@]}"
 versus "W4 turned (Orientation 6)" "" turned
 versus "W1 random frame (--frame -1)" "--frame -1" upright "${w1_args[@]}"
 versus "W4 random frame (--frame -1)" "--frame -1" upright
+versus "W1 overlay vs bordered (--library of a tiled overlay)" "--library $work/lib-tiled" upright "${w1_args[@]}"
+versus "W4 overlay vs bordered (--library of a tiled overlay)" "--library $work/lib-tiled" upright
+versus "W1 stretched overlay vs bordered" "--library $work/lib-fit" upright "${w1_args[@]}"
+versus "W4 stretched overlay vs bordered" "--library $work/lib-fit" upright

@@ -53,6 +53,11 @@ void BlendRow(uint8_t* d, const uint8_t* s, const uint8_t* a, int width) {
 
 void BlendWithMask(RasterImage& dest, Rect destRect, const RasterImage& src, Rect srcRect,
                    const AlphaMask& mask) {
+  BlendWithMaskRows(dest, destRect, src, srcRect, mask, 0, dest.Height());
+}
+
+void BlendWithMaskRows(RasterImage& dest, Rect destRect, const RasterImage& src, Rect srcRect,
+                       const AlphaMask& mask, int rowBegin, int rowEnd) {
   srcRect.left = std::max(srcRect.left, 0);
   srcRect.top = std::max(srcRect.top, 0);
   srcRect.right = std::min(srcRect.right, src.Width());
@@ -70,7 +75,11 @@ void BlendWithMask(RasterImage& dest, Rect destRect, const RasterImage& src, Rec
       std::min<int64_t>(int64_t{srcRect.bottom} - srcRect.top, int64_t{destRect.bottom} - destRect.top);
   if (width <= 0 || height <= 0)
     return;
-  for (int r = 0; r < height; ++r) {
+  // The area is settled above from the whole rectangles; only then is it cut to the rows, so a
+  // band never moves the source against the destination.
+  const int first = static_cast<int>(std::clamp<int64_t>(int64_t{rowBegin} - destRect.top, 0, height));
+  const int last = static_cast<int>(std::clamp<int64_t>(int64_t{rowEnd} - destRect.top, 0, height));
+  for (int r = first; r < last; ++r) {
     uint8_t* d = dest.Row(destRect.top + r) + 3 * static_cast<std::ptrdiff_t>(destRect.left);
     const uint8_t* s = src.Row(srcRect.top + r) + 3 * static_cast<std::ptrdiff_t>(srcRect.left);
     const uint8_t* a = mask.Row(srcRect.top + r) + srcRect.left;

@@ -12,5 +12,9 @@ namespace ornalume {
 // cutting the destination on the left does not shift the source. Nothing outside dest is written.
 void BlendWithMask(RasterImage& dest, Rect destRect, const RasterImage& src, Rect srcRect,
                    const AlphaMask& mask);
+// The part of that blend that falls on destination rows [rowBegin, rowEnd). Blending a rectangle
+// band by band, in any order of bands, writes the bytes of blending it at once.
+void BlendWithMaskRows(RasterImage& dest, Rect destRect, const RasterImage& src, Rect srcRect,
+                       const AlphaMask& mask, int rowBegin, int rowEnd);
 
 }  // namespace ornalume

@@ -279,28 +279,58 @@ bool ComposeAroundPlacedPhoto(WorkImages& work, RenderContext& context, const Li
                               FrameRef frame, PhotoSize photo) {
   context.Band.Settle();
   context.Backdrop.reset();
+  context.Overlay.reset();
   if (frame <= 0)
     return true;
   const FrameSkin* skin = library.catalogue != nullptr ? library.catalogue->Find(frame) : nullptr;
   if (skin != nullptr && skin->SkinType == kSkinCanvas)
     return ComposeCanvasAroundPlacedPhoto(work, context, library, *skin, photo);
-  if (skin == nullptr || skin->Direction != 0 || skin->SkinType != kSkinBordered)
+  if (skin == nullptr || skin->Direction != 0 ||
+      (skin->SkinType != kSkinBordered && skin->SkinType != kSkinTransparent &&
+       skin->SkinType != kSkinTransparentFit))
     return false;
   const std::optional<Rect> hole = PlacedPhotoRect(library, frame, photo);
   if (!hole || !LoadFramePicture(work, *skin, library.skinFolder))
     return false;
   RasterImage& canvas = context.CompositionCanvas;
+  if (skin->SkinType == kSkinBordered) {
+    FillAround(canvas, *hole);
+    ForEachBorderPiece(*skin, work.Bitmap_Frame.Width(), work.Bitmap_Frame.Height(), canvas.Width(),
+                       canvas.Height(),
+                       [&](const PieceCopy& piece) { CopyOutside(canvas, work.Bitmap_Frame, piece, *hole); });
+    return true;
+  }
+  // An overlay goes over the photo, so it waits for the photo's rows; only the frame picture is
+  // made ready here (stretched once for the whole canvas), and the white around the photo.
+  std::optional<OverlayRows> overlay;
+  if (!work.FrameHasAlpha) {
+    overlay = OverlayRows{{}, true};
+  } else if (skin->SkinType == kSkinTransparent) {
+    overlay = TransparentOverlayRows(work.Bitmap_Frame, *skin, canvas.Width(), canvas.Height());
+  } else {
+    // A stretch that fails leaves the frame picture unusable: the whole road (RenderPlacedPhoto)
+    // loads it again and makes the picture without the frame, as it always has.
+    overlay = TransparentFitOverlayRows(work.Bitmap_Frame, work.Mask_Frame, canvas.Width(), canvas.Height(),
+                                        context.Resample, &context.Scratch);
+    if (!overlay)
+      return false;
+  }
   FillAround(canvas, *hole);
-  ForEachBorderPiece(*skin, work.Bitmap_Frame.Width(), work.Bitmap_Frame.Height(), canvas.Width(),
-                     canvas.Height(),
-                     [&](const PieceCopy& piece) { CopyOutside(canvas, work.Bitmap_Frame, piece, *hole); });
+  context.Overlay = std::move(overlay);
   return true;
 }
 
-void FinishPlacedRows(RenderContext& context, int begin, int end) {
+void FinishPlacedRows(WorkImages& work, RenderContext& context, int begin, int end) {
   context.Band.WaitFor(begin, end);
   if (context.Backdrop)
     context.Backdrop->RoundCorners(context.CompositionCanvas, begin, end);
+  if (context.Overlay) {
+    BlendOverlayRows(context.CompositionCanvas, *context.Overlay, work.Bitmap_Frame, work.Mask_Frame, begin,
+                     end);
+    // A stretched frame picture is as large as the canvas: what is blended goes back as the
+    // canvas rows do, so the two are not held whole side by side.
+    ReleaseBlendedRows(*context.Overlay, work.Bitmap_Frame, work.Mask_Frame, end);
+  }
 }
 
 int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,

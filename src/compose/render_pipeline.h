@@ -86,16 +86,19 @@ std::optional<Rect> PlacedPhotoRect(const LibraryView& library, FrameRef frame, 
 int RenderPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
                       PhotoSize photo, LogoRef logo, LogoPosition position, bool onPhoto);
 // For a frame whose drawing does not depend on the photo (none, a bordered one, or a canvas on a
-// colour), draws on the sized canvas everything RenderPlacedPhoto draws but the photo's place and
-// the logo, before the photo is there; the logo then follows with PrepareLogo and PlaceLogo. False
-// for other frames, or when the frame picture cannot be loaded (RenderPlacedPhoto then does the
-// whole). Canvas rows the photo has reached must then pass FinishPlacedRows before they are final.
+// colour) or that goes over it (an overlay), draws on the sized canvas everything RenderPlacedPhoto
+// draws but the photo's place, an overlay and the logo, before the photo is there; the logo then
+// follows with PrepareLogo and PlaceLogo. False for other frames, or when the frame picture cannot
+// be loaded or stretched (RenderPlacedPhoto then does the whole). Canvas rows the photo has reached
+// must then pass FinishPlacedRows before they are final.
 [[nodiscard]] bool ComposeAroundPlacedPhoto(WorkImages& work, RenderContext& context,
                                             const LibraryView& library, FrameRef frame, PhotoSize photo);
 // After ComposeAroundPlacedPhoto: makes canvas rows [begin, end) final once the photo's rows in
-// them are there (a canvas frame rounds the photo's corners over its background). Each row once,
-// before the logo is placed on it.
-void FinishPlacedRows(RenderContext& context, int begin, int end);
+// them are there (a canvas frame rounds the photo's corners over its background, an overlay frame
+// is laid over them from work's frame picture; a stretched one gives its blended rows back, so the
+// frame picture is loaded again before any other use). Each row once, in order, before the logo is
+// placed on it.
+void FinishPlacedRows(WorkImages& work, RenderContext& context, int begin, int end);
 
 // The logo, then the context's text watermark over it, as every road finishes a picture; the
 // logo's code.

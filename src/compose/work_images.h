@@ -8,6 +8,7 @@
 #include "compose/canvas_backdrop.h"
 #include "compose/canvas_caption.h"
 #include "compose/colour_profile.h"
+#include "compose/compose_overlay.h"
 #include "compose/raster.h"
 #include "compose/resample_work_image.h"
 #include "compose/text/text_mark.h"
@@ -67,6 +68,9 @@ struct RenderContext {
   // A canvas frame painted before its photo arrived: the photo's corners are rounded over it as
   // the photo's rows come in (see FinishPlacedRows).
   std::optional<CanvasBackdrop> Backdrop;
+  // An overlay frame to lay over the photo's rows as they come in, from the composer's frame
+  // picture and mask (see FinishPlacedRows).
+  std::optional<OverlayRows> Overlay;
   // The photo's own data and the text renderer for canvas frames' caption bands.
   CaptionSource Caption;
   // A caption band being drawn while the photo decodes. Last, so that it settles before the rest

@@ -332,7 +332,7 @@ bool PhotoPipeline::StartAhead(FrameRef frame, LogoRef logo, LogoPosition positi
 void PhotoPipeline::EncodeReadyRows(int end) {
   RasterImage& canvas = context_.CompositionCanvas;
   if (end > ahead_.finishedTo) {
-    FinishPlacedRows(context_, ahead_.finishedTo, end);
+    FinishPlacedRows(work_, context_, ahead_.finishedTo, end);
     ahead_.finishedTo = end;
   }
   if (ahead_.logo)
@@ -378,7 +378,7 @@ void PhotoPipeline::FinishAhead(bool photoComplete) {
     return;
   }
   // Every row is finished before the logo goes on, as a composition made in one piece would be.
-  FinishPlacedRows(context_, ahead_.finishedTo, context_.CompositionCanvas.Height());
+  FinishPlacedRows(work_, context_, ahead_.finishedTo, context_.CompositionCanvas.Height());
   ahead_.finishedTo = context_.CompositionCanvas.Height();
   // A caption band that could not be drawn leaves a picture that must not be saved as done.
   if (context_.Band.Failed())

@@ -73,10 +73,12 @@ class PhotoPipeline {
   };
   std::optional<StreamPlan> PlanStreamedLoad(const std::string& path, int rotation, FrameRef frame) const;
   enum class StreamOutcome { kDone, kLoadFailed, kShrinkFailed };
-  // With SetEncodeAhead, an output encoded ahead (see there) and a photo shrunk into its place on
-  // a canvas whose frame does not depend on it (none, or bordered), the frame is drawn first and the
-  // resampler's worker hands each canvas row to the encoder as soon as it is final (the logo's rows once the
-  // photo is complete and the logo is on): Compose and Encode then only give the results.
+  // With SetEncodeAhead, an output encoded ahead (see there) and a photo shrunk or decoded into its
+  // place on a canvas whose frame does not depend on it (none, bordered, a canvas on a colour) or
+  // goes over it (an overlay), the frame is drawn first (an overlay's picture made ready) and each
+  // canvas row goes to the encoder as soon as it is final, an overlay laid over it just before (the
+  // logo's rows once the photo is complete and the logo is on): Compose and Encode then only give
+  // the results.
   [[nodiscard]] StreamOutcome StreamedLoad(const StreamPlan& plan, FrameRef frame, LogoRef logo,
                                            LogoPosition position, bool onPhoto);
 
@@ -103,6 +105,8 @@ class PhotoPipeline {
   const RasterImage& Photo() const { return work_.Bitmap_Image; }
   const RasterImage& Canvas() const { return context_.CompositionCanvas; }
   const EncodedBytes& Encoded() const { return encoded_; }
+  // Whether the last photo was composed and encoded during its load (see StreamedLoad).
+  bool EncodedDuringLoad() const { return ahead_.on; }
   // What the last load learnt of the photo besides its pixels (its pictures left out, for one).
   const SourceInfo& Source() const { return source_; }
 
