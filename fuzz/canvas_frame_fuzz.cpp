@@ -34,18 +34,19 @@ bool InRange(double v, double low, double high) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const CanvasSpec spec = ReadCanvasSpec(IniProfile(std::string(reinterpret_cast<const char*>(data), size)));
-  for (const double m : spec.margins)
+  const CanvasDesign design =
+      ReadCanvasDesign(IniProfile(std::string(reinterpret_cast<const char*>(data), size)));
+  for (const double m : design.margins)
     Check(InRange(m, 0, 100));
-  Check(InRange(spec.captionHeight, 0, 100) && InRange(spec.cornerRadius, 0, 50) &&
-        InRange(spec.shadowSize, 0, 25) && InRange(spec.shadowOpacity, 0, 100) &&
-        InRange(spec.blurDim, 0, 100));
-  if (spec.shape.kind != CanvasShape::Kind::kFree)
-    Check(spec.shape.width > 0 && spec.shape.height > 0);
+  Check(InRange(design.captionHeight, 0, 100) && InRange(design.cornerRadius, 0, 50) &&
+        InRange(design.shadowSize, 0, 25) && InRange(design.shadowOpacity, 0, 100) &&
+        InRange(design.blurDim, 0, 100));
+  if (design.shape.kind != CanvasShape::Kind::kFree)
+    Check(design.shape.width > 0 && design.shape.height > 0);
   // A few photo shapes: tiny, odd, tall, wide.
   const CanvasSize photos[] = {{1, 1}, {37, 23}, {23, 61}, {120, 40}};
   const CanvasSize photo = photos[size % 4];
-  const std::optional<CanvasLayout> layout = LayOutCanvas(spec, photo);
+  const std::optional<CanvasLayout> layout = LayOutCanvas(design, photo);
   if (!layout)
     return 0;
   const int w = layout->canvasWidth;
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       alpha.Row(y)[x] = static_cast<uint8_t>((x + y) * 40);
     }
   }
-  const CanvasBackdrop backdrop(spec, *layout, placed, {0, 0, placed.Width(), placed.Height()},
+  const CanvasBackdrop backdrop(design, *layout, placed, {0, 0, placed.Width(), placed.Height()},
                                 size % 3 == 0 ? &alpha : nullptr);
   backdrop.PaintAround(canvas);
   backdrop.DrawPhoto(canvas, placed, size % 2 == 0 ? &alpha : nullptr);

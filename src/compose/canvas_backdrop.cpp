@@ -39,40 +39,40 @@ void BoxPass(float* line, int n, int step, int r, std::vector<float>& scratch) {
 
 }  // namespace
 
-bool CanvasBackdrop::NeedsPhoto(const CanvasSpec& spec) {
-  return spec.background != CanvasBackground::kColour;
+bool CanvasBackdrop::NeedsPhoto(const CanvasDesign& design) {
+  return design.background != CanvasBackground::kColour;
 }
 
-CanvasBackdrop::CanvasBackdrop(const CanvasSpec& spec, const CanvasLayout& layout) : layout_(layout) {
-  Prepare(spec);
+CanvasBackdrop::CanvasBackdrop(const CanvasDesign& design, const CanvasLayout& layout) : layout_(layout) {
+  Prepare(design);
 }
 
-CanvasBackdrop::CanvasBackdrop(const CanvasSpec& spec, const CanvasLayout& layout, const RasterImage& source,
-                               Rect place, const AlphaMask* alpha)
+CanvasBackdrop::CanvasBackdrop(const CanvasDesign& design, const CanvasLayout& layout,
+                               const RasterImage& source, Rect place, const AlphaMask* alpha)
     : layout_(layout) {
-  Prepare(spec);
-  if (spec.background == CanvasBackground::kAverage) {
+  Prepare(design);
+  if (design.background == CanvasBackground::kAverage) {
     MakeAverage(source, place, alpha);
-  } else if (spec.background == CanvasBackground::kBlur) {
-    MakeBlur(spec, source, place, alpha);
+  } else if (design.background == CanvasBackground::kBlur) {
+    MakeBlur(design, source, place, alpha);
   }
 }
 
-void CanvasBackdrop::Prepare(const CanvasSpec& spec) {
+void CanvasBackdrop::Prepare(const CanvasDesign& design) {
   const Rect& photo = layout_.photo;
   const int s = layout_.shortSide;
-  colour_ = spec.background == CanvasBackground::kColour ? ToBgr(spec.colour) : kWhite;
-  radius_ = std::clamp(PercentOf(spec.cornerRadius, s), 0, std::min(photo.Width(), photo.Height()) / 2);
-  const int size = PercentOf(spec.shadowSize, s);
-  const int opacity = static_cast<int>(std::lround(spec.shadowOpacity * 255.0 / 100.0));
+  colour_ = design.background == CanvasBackground::kColour ? ToBgr(design.colour) : kWhite;
+  radius_ = std::clamp(PercentOf(design.cornerRadius, s), 0, std::min(photo.Width(), photo.Height()) / 2);
+  const int size = PercentOf(design.shadowSize, s);
+  const int opacity = static_cast<int>(std::lround(design.shadowOpacity * 255.0 / 100.0));
   if (size <= 0 || opacity <= 0)
     return;
   shadow_ = true;
-  const int dx = PercentOf(spec.shadowOffsetX, s);
-  const int dy = PercentOf(spec.shadowOffsetY, s);
+  const int dx = PercentOf(design.shadowOffsetX, s);
+  const int dy = PercentOf(design.shadowOffsetY, s);
   shadowRect_ = {photo.left + dx, photo.top + dy, photo.right + dx, photo.bottom + dy};
   shadowReach_ = size;
-  shadowColour_ = ToBgr(spec.shadowColour);
+  shadowColour_ = ToBgr(design.shadowColour);
   const double sigma = size / 3.0;
   shadowTableMiddle_ = 16 * size;
   shadowAlpha_.resize(static_cast<size_t>(2 * shadowTableMiddle_ + 1));
@@ -108,7 +108,7 @@ void CanvasBackdrop::MakeAverage(const RasterImage& source, Rect place, const Al
   colour_ = {mean(sum[0]), mean(sum[1]), mean(sum[2])};
 }
 
-void CanvasBackdrop::MakeBlur(const CanvasSpec& spec, const RasterImage& source, Rect place,
+void CanvasBackdrop::MakeBlur(const CanvasDesign& design, const RasterImage& source, Rect place,
                               const AlphaMask* alpha) {
   const int cw = layout_.canvasWidth;
   const int ch = layout_.canvasHeight;
@@ -168,7 +168,7 @@ void CanvasBackdrop::MakeBlur(const CanvasSpec& spec, const RasterImage& source,
     }
   }
   // Three box passes come close to a Gaussian.
-  const int radius = static_cast<int>(std::lround(spec.blurRadius / 100.0 * std::min(cw, ch) / scale_));
+  const int radius = static_cast<int>(std::lround(design.blurRadius / 100.0 * std::min(cw, ch) / scale_));
   std::vector<float> scratch;
   for (size_t k = 0; k < 3; ++k) {
     float* plane = &planes[k * cells];
@@ -179,7 +179,7 @@ void CanvasBackdrop::MakeBlur(const CanvasSpec& spec, const RasterImage& source,
         BoxPass(plane + i, smallHeight_, smallWidth_, radius, scratch);
     }
   }
-  const double keep = 1.0 - spec.blurDim / 100.0;
+  const double keep = 1.0 - design.blurDim / 100.0;
   small_.resize(cells * 3);
   for (size_t at = 0; at < cells; ++at) {
     for (size_t k = 0; k < 3; ++k)

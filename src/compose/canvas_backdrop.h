@@ -27,14 +27,14 @@ namespace ornalume {
 class CanvasBackdrop {
  public:
   // Whether the background is made from the photo's pixels (average or blur).
-  static bool NeedsPhoto(const CanvasSpec& spec);
+  static bool NeedsPhoto(const CanvasDesign& design);
 
   // For a colour background; a background that needs the photo is painted white.
-  CanvasBackdrop(const CanvasSpec& spec, const CanvasLayout& layout);
+  CanvasBackdrop(const CanvasDesign& design, const CanvasLayout& layout);
   // From the photo as placed: its pixels in `place` of `source` (the photo's own picture, or the
   // canvas it was decoded into), with its opacity plane (the size of the place) when it has one.
-  CanvasBackdrop(const CanvasSpec& spec, const CanvasLayout& layout, const RasterImage& source, Rect place,
-                 const AlphaMask* alpha);
+  CanvasBackdrop(const CanvasDesign& design, const CanvasLayout& layout, const RasterImage& source,
+                 Rect place, const AlphaMask* alpha);
 
   const CanvasLayout& Layout() const { return layout_; }
   // A photo with transparency casts no shadow: the photo's rectangle would show through its
@@ -55,8 +55,8 @@ class CanvasBackdrop {
   void DrawPhoto(RasterImage& canvas, const RasterImage& photo, const AlphaMask* alpha) const;
 
  private:
-  void Prepare(const CanvasSpec& spec);
-  void MakeBlur(const CanvasSpec& spec, const RasterImage& source, Rect place, const AlphaMask* alpha);
+  void Prepare(const CanvasDesign& design);
+  void MakeBlur(const CanvasDesign& design, const RasterImage& source, Rect place, const AlphaMask* alpha);
   void MakeAverage(const RasterImage& source, Rect place, const AlphaMask* alpha);
   // Background and shadow of canvas row y, columns [x0, x1), into out (3 bytes a pixel).
   void PaintRow(uint8_t* out, int y, int x0, int x1) const;

@@ -195,23 +195,23 @@ std::optional<std::string> FindMakerBadge(const std::string& makersFolder, std::
   return std::nullopt;
 }
 
-void DrawCaptionBand(RasterImage& canvas, const CanvasSpec& spec, const CanvasLayout& layout,
+void DrawCaptionBand(RasterImage& canvas, const CanvasDesign& design, const CanvasLayout& layout,
                      const PhotoMetadata& metadata, const FieldOverrides& overrides, TextRenderer& text,
                      const std::string& makersFolder, const ColourTransform* badgeColour, int threads) {
   const int s = layout.shortSide;
-  const int inset = PercentOf(spec.captionInset, s);
+  const int inset = PercentOf(design.captionInset, s);
   const Rect band{layout.band.left + inset, layout.band.top, layout.band.right - inset, layout.band.bottom};
   if (band.Width() <= 0 || band.Height() <= 0)
     return;
-  const DrawnGroup left = DrawGroup(spec.groups[0], metadata, overrides, text, s);
-  const DrawnGroup right = DrawGroup(spec.groups[1], metadata, overrides, text, s);
+  const DrawnGroup left = DrawGroup(design.groups[0], metadata, overrides, text, s);
+  const DrawnGroup right = DrawGroup(design.groups[1], metadata, overrides, text, s);
 
   Badge badge;
-  const int badgeHeight = std::min(PercentOf(spec.badgeHeight, s), band.Height());
+  const int badgeHeight = std::min(PercentOf(design.badgeHeight, s), band.Height());
   const bool hasBadge =
-      spec.badge != BadgePlace::kNone &&
+      design.badge != BadgePlace::kNone &&
       LoadBadge(badge, makersFolder, MakeOf(metadata, overrides), badgeHeight, badgeColour, threads);
-  const int gap = PercentOf(spec.badgeGap, s);
+  const int gap = PercentOf(design.badgeGap, s);
   const int dividerWidth = std::max(1, PercentOf(0.15, s));
   int leftStart = band.left;
   const int rightStart = band.right - right.width;
@@ -225,17 +225,17 @@ void DrawCaptionBand(RasterImage& canvas, const CanvasSpec& spec, const CanvasLa
       const int top = band.top + (band.Height() - height) / 2;
       divider = Rect{x, top, x + dividerWidth, top + height};
     };
-    if (spec.badge == BadgePlace::kLeft) {
+    if (design.badge == BadgePlace::kLeft) {
       bx = band.left;
       leftStart = bx + bw + gap;
-      if (spec.divider && !left.Empty()) {
+      if (design.divider && !left.Empty()) {
         dividerAt(leftStart, left.height);
         leftStart += dividerWidth + gap;
       }
-    } else if (spec.badge == BadgePlace::kRight) {
+    } else if (design.badge == BadgePlace::kRight) {
       if (right.Empty()) {
         bx = band.right - bw;
-      } else if (spec.divider) {
+      } else if (design.divider) {
         dividerAt(rightStart - gap - dividerWidth, right.height);
         bx = divider->left - gap - bw;
       } else {
@@ -249,7 +249,7 @@ void DrawCaptionBand(RasterImage& canvas, const CanvasSpec& spec, const CanvasLa
       canvas.Draw(badge.picture, bx, by);
     }
     if (divider) {
-      canvas.Fill(*divider, {spec.dividerColour.b, spec.dividerColour.g, spec.dividerColour.r});
+      canvas.Fill(*divider, {design.dividerColour.b, design.dividerColour.g, design.dividerColour.r});
     }
   }
   PlaceGroup(canvas, left, band, leftStart, false);

@@ -82,9 +82,9 @@ std::optional<std::string> FindMakerBadge(const std::string& makersFolder, std::
 // start at the band's left edge (after a badge placed left), the right group's lines end at its
 // right edge, each group centred on the band's middle line, a line whose template comes out empty
 // left out. Every size is a percentage of the photo's short side. The band lies beside the photo,
-// never on it, so it may be drawn before the photo is there. The spec's colours are drawn as they
+// never on it, so it may be drawn before the photo is there. The design's colours are drawn as they
 // are; a badge is taken through badgeColour (when given) as it loads, like a logo.
-void DrawCaptionBand(RasterImage& canvas, const CanvasSpec& spec, const CanvasLayout& layout,
+void DrawCaptionBand(RasterImage& canvas, const CanvasDesign& design, const CanvasLayout& layout,
                      const PhotoMetadata& metadata, const FieldOverrides& overrides, TextRenderer& text,
                      const std::string& makersFolder, const ColourTransform* badgeColour, int threads);
 

@@ -17,14 +17,14 @@ struct Least {
   int band = 0;
 };
 
-Least LeastCanvas(const CanvasSpec& spec, CanvasSize photo) {
+Least LeastCanvas(const CanvasDesign& design, CanvasSize photo) {
   const int s = std::min(photo.width, photo.height);
   Least least;
-  least.left = PercentOf(spec.margins[0], s);
-  least.top = PercentOf(spec.margins[1], s);
-  const int right = PercentOf(spec.margins[2], s);
-  const int bottom = PercentOf(spec.margins[3], s);
-  least.band = spec.HasBand() ? PercentOf(spec.captionHeight, s) : 0;
+  least.left = PercentOf(design.margins[0], s);
+  least.top = PercentOf(design.margins[1], s);
+  const int right = PercentOf(design.margins[2], s);
+  const int bottom = PercentOf(design.margins[3], s);
+  least.band = design.HasBand() ? PercentOf(design.captionHeight, s) : 0;
   least.width = int64_t{least.left} + photo.width + right;
   least.height = int64_t{least.top} + photo.height + least.band + bottom;
   return least;
@@ -56,20 +56,20 @@ void Shaped(const CanvasShape& shape, int64_t width, int64_t height, int64_t& ou
 }
 
 // What must fit a box: the least canvas for a pixel shape (which is the box), else the canvas.
-void Needed(const CanvasSpec& spec, CanvasSize photo, int64_t& width, int64_t& height) {
-  const Least least = LeastCanvas(spec, photo);
-  if (spec.shape.kind == CanvasShape::Kind::kPixels) {
+void Needed(const CanvasDesign& design, CanvasSize photo, int64_t& width, int64_t& height) {
+  const Least least = LeastCanvas(design, photo);
+  if (design.shape.kind == CanvasShape::Kind::kPixels) {
     width = least.width;
     height = least.height;
     return;
   }
-  Shaped(spec.shape, least.width, least.height, width, height);
+  Shaped(design.shape, least.width, least.height, width, height);
 }
 
-bool Fits(const CanvasSpec& spec, CanvasSize photo, CanvasSize box) {
+bool Fits(const CanvasDesign& design, CanvasSize photo, CanvasSize box) {
   int64_t width = 0;
   int64_t height = 0;
-  Needed(spec, photo, width, height);
+  Needed(design, photo, width, height);
   return width <= box.width && height <= box.height;
 }
 
@@ -79,24 +79,24 @@ int PercentOf(double percent, int shortSide) {
   return static_cast<int>(std::lround(percent * shortSide / 100.0));
 }
 
-std::optional<CanvasSize> FitPhotoToBox(const CanvasSpec& spec, CanvasSize photo, CanvasSize box) {
+std::optional<CanvasSize> FitPhotoToBox(const CanvasDesign& design, CanvasSize photo, CanvasSize box) {
   if (photo.width < 1 || photo.height < 1 || box.width < 1 || box.height < 1)
     return std::nullopt;
-  if (Fits(spec, photo, box))
+  if (Fits(design, photo, box))
     return photo;
   // The canvas grows in proportion to the photo but for the rounding of its margins: the
   // estimate comes from the unrounded sizes, the rounding is then settled pixel by pixel.
   const double s = std::min(photo.width, photo.height);
-  const double extraWidth = (spec.margins[0] + spec.margins[2]) / 100.0 * s;
-  const double band = spec.HasBand() ? spec.captionHeight : 0.0;
-  const double extraHeight = (spec.margins[1] + spec.margins[3] + band) / 100.0 * s;
+  const double extraWidth = (design.margins[0] + design.margins[2]) / 100.0 * s;
+  const double band = design.HasBand() ? design.captionHeight : 0.0;
+  const double extraHeight = (design.margins[1] + design.margins[3] + band) / 100.0 * s;
   double needWidth = photo.width + extraWidth;
   double needHeight = photo.height + extraHeight;
-  if (spec.shape.kind == CanvasShape::Kind::kRatio) {
-    if (needWidth * spec.shape.height >= needHeight * spec.shape.width) {
-      needHeight = std::max(needHeight, needWidth * spec.shape.height / spec.shape.width);
+  if (design.shape.kind == CanvasShape::Kind::kRatio) {
+    if (needWidth * design.shape.height >= needHeight * design.shape.width) {
+      needHeight = std::max(needHeight, needWidth * design.shape.height / design.shape.width);
     } else {
-      needWidth = std::max(needWidth, needHeight * spec.shape.width / spec.shape.height);
+      needWidth = std::max(needWidth, needHeight * design.shape.width / design.shape.height);
     }
   }
   const double k = std::min({box.width / needWidth, box.height / needHeight, 1.0});
@@ -110,30 +110,30 @@ std::optional<CanvasSize> FitPhotoToBox(const CanvasSpec& spec, CanvasSize photo
   };
   // Rounded margins may leave room for a few pixels more than the estimate, or fewer.
   int side = std::clamp(static_cast<int>(std::floor(k * longSide)), 1, longSide);
-  while (side < longSide && Fits(spec, sized(side + 1), box))
+  while (side < longSide && Fits(design, sized(side + 1), box))
     ++side;
   for (; side >= 1; --side) {
-    if (Fits(spec, sized(side), box))
+    if (Fits(design, sized(side), box))
       return sized(side);
   }
   return std::nullopt;
 }
 
-std::optional<CanvasLayout> LayOutCanvas(const CanvasSpec& spec, CanvasSize photo) {
+std::optional<CanvasLayout> LayOutCanvas(const CanvasDesign& design, CanvasSize photo) {
   if (photo.width < 1 || photo.height < 1)
     return std::nullopt;
   CanvasSize placed = photo;
-  if (spec.shape.kind == CanvasShape::Kind::kPixels) {
-    const CanvasSize box{static_cast<int>(spec.shape.width), static_cast<int>(spec.shape.height)};
-    const std::optional<CanvasSize> fitted = FitPhotoToBox(spec, photo, box);
+  if (design.shape.kind == CanvasShape::Kind::kPixels) {
+    const CanvasSize box{static_cast<int>(design.shape.width), static_cast<int>(design.shape.height)};
+    const std::optional<CanvasSize> fitted = FitPhotoToBox(design, photo, box);
     if (!fitted)
       return std::nullopt;
     placed = *fitted;
   }
-  const Least least = LeastCanvas(spec, placed);
+  const Least least = LeastCanvas(design, placed);
   int64_t width = 0;
   int64_t height = 0;
-  Shaped(spec.shape, least.width, least.height, width, height);
+  Shaped(design.shape, least.width, least.height, width, height);
   if (!PixelCountAllowed(width, height))
     return std::nullopt;
   CanvasLayout layout;
@@ -142,7 +142,7 @@ std::optional<CanvasLayout> LayOutCanvas(const CanvasSpec& spec, CanvasSize phot
   layout.shortSide = std::min(placed.width, placed.height);
   const int left = least.left + static_cast<int>((width - least.width) / 2);
   const int blockTop = least.top + static_cast<int>((height - least.height) / 2);
-  const bool above = spec.HasBand() && spec.captionPlace == CaptionPlace::kAbove;
+  const bool above = design.HasBand() && design.captionPlace == CaptionPlace::kAbove;
   const int top = blockTop + (above ? least.band : 0);
   layout.photo = {left, top, left + placed.width, top + placed.height};
   if (least.band > 0) {

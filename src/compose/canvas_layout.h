@@ -38,13 +38,13 @@ int PercentOf(double percent, int shortSide);
 
 // The layout for a photo of the given size, or nullopt when the canvas would exceed the largest
 // picture we hold. A photo too large for a pixel shape is placed at FitPhotoToBox's size.
-std::optional<CanvasLayout> LayOutCanvas(const CanvasSpec& spec, CanvasSize photo);
+std::optional<CanvasLayout> LayOutCanvas(const CanvasDesign& design, CanvasSize photo);
 
 // The largest photo of the given photo's proportions, no larger than it, whose canvas (for a pixel
 // shape: whose least canvas) fits the box. Its long side starts from the proportional estimate,
 // then grows one pixel at a time while the photo still fits with its rounded margins, or shrinks
 // until it does; the short side follows as round(long * short / long of the photo), halves to the
 // even neighbour. nullopt when not even a photo of one pixel fits.
-std::optional<CanvasSize> FitPhotoToBox(const CanvasSpec& spec, CanvasSize photo, CanvasSize box);
+std::optional<CanvasSize> FitPhotoToBox(const CanvasDesign& design, CanvasSize photo, CanvasSize box);
 
 }  // namespace ornalume

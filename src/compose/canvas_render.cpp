@@ -21,12 +21,12 @@ const FrameSkin& SkinOf(const LibraryView& library, FrameRef frame) {
 
 // The definition's colours are sRGB numbers; a photo kept in its own space gets them in that
 // space, converted once per photo. The photo's own pixels (blur, average) are never converted.
-CanvasSpec SpecInPhotoSpace(const CanvasSpec& spec, const ColourTransform& colour) {
+CanvasDesign DesignInPhotoSpace(const CanvasDesign& design, const ColourTransform& colour) {
   const auto convert = [&colour](RgbColour& c) {
     const Bgr bgr = colour.Convert({c.b, c.g, c.r});
     c = {bgr.r, bgr.g, bgr.b};
   };
-  CanvasSpec converted = spec;
+  CanvasDesign converted = design;
   convert(converted.colour);
   convert(converted.shadowColour);
   convert(converted.dividerColour);
@@ -38,7 +38,7 @@ CanvasSpec SpecInPhotoSpace(const CanvasSpec& spec, const ColourTransform& colou
 
 // The band's texts and badge; drawn before or after the photo alike, as the band never
 // overlaps it.
-void DrawBand(RenderContext& context, const LibraryView& library, const CanvasSpec& spec,
+void DrawBand(RenderContext& context, const LibraryView& library, const CanvasDesign& design,
               const CanvasLayout& layout, const ColourTransform* colour) {
   if (layout.band.Height() <= 0)
     return;
@@ -50,16 +50,16 @@ void DrawBand(RenderContext& context, const LibraryView& library, const CanvasSp
     metadata.height = origin.height;
   }
   const std::string makers = ResolvePathIgnoreCase(library.logoFolder, "makers") + kFolderSeparator;
-  DrawCaptionBand(context.CompositionCanvas, spec, layout, metadata, context.Fields, context.Caption.Text(),
+  DrawCaptionBand(context.CompositionCanvas, design, layout, metadata, context.Fields, context.Caption.Text(),
                   makers, colour, context.Resample.Threads);
 }
 
-// The spec to draw with: the frame's own, or its copy in the photo's space held in `converted`.
-const CanvasSpec& SpecFor(const WorkImages& work, const FrameSkin& skin,
-                          std::optional<CanvasSpec>& converted) {
+// The design to draw with: the frame's own, or its copy in the photo's space held in `converted`.
+const CanvasDesign& DesignFor(const WorkImages& work, const FrameSkin& skin,
+                              std::optional<CanvasDesign>& converted) {
   if (!work.LibraryColour)
     return skin.Canvas;
-  converted = SpecInPhotoSpace(skin.Canvas, *work.LibraryColour);
+  converted = DesignInPhotoSpace(skin.Canvas, *work.LibraryColour);
   return *converted;
 }
 
@@ -101,8 +101,8 @@ const AlphaMask* CanvasPhotoOpacity(WorkImages& work, RenderContext& context) {
 int RenderCanvasPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
                       LogoRef logo, LogoPosition position, bool onPhoto) {
   const FrameSkin& skin = SkinOf(library, frame);
-  std::optional<CanvasSpec> converted;
-  const CanvasSpec& spec = SpecFor(work, skin, converted);
+  std::optional<CanvasDesign> converted;
+  const CanvasDesign& design = DesignFor(work, skin, converted);
   context.Backdrop.reset();
   const RasterImage& photo = work.Bitmap_Image;
   const std::optional<CanvasLayout> layout = CanvasLayoutFor(skin, {photo.Width(), photo.Height()});
@@ -131,14 +131,14 @@ int RenderCanvasPhoto(WorkImages& work, RenderContext& context, const LibraryVie
     }
   }
   CanvasBackdrop backdrop =
-      CanvasBackdrop::NeedsPhoto(spec)
-          ? CanvasBackdrop(spec, *layout, *placed, {0, 0, place.Width(), place.Height()}, alpha)
-          : CanvasBackdrop(spec, *layout);
+      CanvasBackdrop::NeedsPhoto(design)
+          ? CanvasBackdrop(design, *layout, *placed, {0, 0, place.Width(), place.Height()}, alpha)
+          : CanvasBackdrop(design, *layout);
   if (alpha != nullptr)
     backdrop.LeaveOutShadow();
   backdrop.PaintAround(canvas);
   backdrop.DrawPhoto(canvas, *placed, alpha);
-  DrawBand(context, library, spec, *layout, ColourOf(work));
+  DrawBand(context, library, design, *layout, ColourOf(work));
   return DrawLogoAndText(work, context, library, frame, logo, position, onPhoto,
                          {place.Width(), place.Height()});
 }
@@ -152,12 +152,12 @@ bool ComposeCanvasAroundPlacedPhoto(const WorkImages& work, RenderContext& conte
   RasterImage& canvas = context.CompositionCanvas;
   if (!layout || layout->canvasWidth != canvas.Width() || layout->canvasHeight != canvas.Height())
     return false;
-  std::optional<CanvasSpec> converted;
-  const CanvasSpec& spec = SpecFor(work, skin, converted);
-  context.Backdrop.emplace(spec, *layout);
+  std::optional<CanvasDesign> converted;
+  const CanvasDesign& design = DesignFor(work, skin, converted);
+  context.Backdrop.emplace(design, *layout);
   context.Backdrop->PaintAround(canvas);
   if (layout->band.Height() > 0) {
-    // Drawn beside the decode: the frame's own spec lives in the catalogue, a converted one and
+    // Drawn beside the decode: the frame's own design lives in the catalogue, a converted one and
     // the transform go along with the band, the rest lives in the context.
     context.Band.Start(
         [&context, library, &own = skin.Canvas, converted = std::move(converted), colour = work.LibraryColour,
@@ -173,8 +173,8 @@ int RenderCanvasPlacedPhoto(WorkImages& work, RenderContext& context, const Libr
                             FrameRef frame, PhotoSize photo, LogoRef logo, LogoPosition position,
                             bool onPhoto) {
   const FrameSkin& skin = SkinOf(library, frame);
-  std::optional<CanvasSpec> converted;
-  const CanvasSpec& spec = SpecFor(work, skin, converted);
+  std::optional<CanvasDesign> converted;
+  const CanvasDesign& design = DesignFor(work, skin, converted);
   context.Backdrop.reset();
   RasterImage& canvas = context.CompositionCanvas;
   const std::optional<CanvasLayout> layout = CanvasLayoutFor(skin, photo);
@@ -182,12 +182,12 @@ int RenderCanvasPlacedPhoto(WorkImages& work, RenderContext& context, const Libr
     canvas.FillAll(kWhite);
     return kRenderFrameFailed;
   }
-  const CanvasBackdrop backdrop = CanvasBackdrop::NeedsPhoto(spec)
-                                      ? CanvasBackdrop(spec, *layout, canvas, layout->photo, nullptr)
-                                      : CanvasBackdrop(spec, *layout);
+  const CanvasBackdrop backdrop = CanvasBackdrop::NeedsPhoto(design)
+                                      ? CanvasBackdrop(design, *layout, canvas, layout->photo, nullptr)
+                                      : CanvasBackdrop(design, *layout);
   backdrop.PaintAround(canvas);
   backdrop.RoundCorners(canvas, 0, canvas.Height());
-  DrawBand(context, library, spec, *layout, ColourOf(work));
+  DrawBand(context, library, design, *layout, ColourOf(work));
   return DrawLogoAndText(work, context, library, frame, logo, position, onPhoto, photo);
 }
 

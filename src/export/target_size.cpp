@@ -79,15 +79,15 @@ Size ComputeTargetSize(Size photo, const ResizeRules& rules, std::optional<IntPa
   return {ToSide(tw), ToSide(th)};
 }
 
-Size ComputeCanvasTargetSize(Size photo, const ResizeRules& rules, const CanvasSpec& spec) {
+Size ComputeCanvasTargetSize(Size photo, const ResizeRules& rules, const CanvasDesign& design) {
   const Size target = ComputeTargetSize(photo, rules, std::nullopt);
   CanvasSize box{target.width, target.height};
-  if (spec.shape.kind == CanvasShape::Kind::kPixels) {
-    box = {static_cast<int>(spec.shape.width), static_cast<int>(spec.shape.height)};
+  if (design.shape.kind == CanvasShape::Kind::kPixels) {
+    box = {static_cast<int>(design.shape.width), static_cast<int>(design.shape.height)};
   } else if (!rules.KeepSize) {
     return target;
   }
-  const std::optional<CanvasSize> fitted = FitPhotoToBox(spec, {target.width, target.height}, box);
+  const std::optional<CanvasSize> fitted = FitPhotoToBox(design, {target.width, target.height}, box);
   return fitted ? Size{fitted->width, fitted->height} : target;
 }
 

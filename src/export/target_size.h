@@ -39,6 +39,6 @@ Size ComputeTargetSize(Size photo, const ResizeRules& rules, std::optional<IntPa
 // target size on one side and stays within it on the other; a target too small for any photo
 // with its margins keeps T. A pixel shape decides the output's size itself: the photo is made the
 // largest that fits the shape with its margins, KeepSize or not, and never grows.
-Size ComputeCanvasTargetSize(Size photo, const ResizeRules& rules, const CanvasSpec& spec);
+Size ComputeCanvasTargetSize(Size photo, const ResizeRules& rules, const CanvasDesign& design);
 
 }  // namespace ornalume

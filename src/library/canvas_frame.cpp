@@ -144,34 +144,34 @@ CanvasShape ReadShape(const Section& canvas) {
   return {CanvasShape::Kind::kPixels, w, h};
 }
 
-void ReadBackground(const Section& canvas, CanvasSpec& spec) {
+void ReadBackground(const Section& canvas, CanvasDesign& design) {
   const auto raw = canvas.Raw("background");
   if (raw) {
     if (EqualsIgnoreAsciiCase(*raw, "average")) {
-      spec.background = CanvasBackground::kAverage;
+      design.background = CanvasBackground::kAverage;
     } else if (EqualsIgnoreAsciiCase(*raw, "blur")) {
-      spec.background = CanvasBackground::kBlur;
+      design.background = CanvasBackground::kBlur;
     } else {
-      spec.colour = canvas.Colour("background", spec.colour);
+      design.colour = canvas.Colour("background", design.colour);
     }
   }
-  spec.blurRadius = canvas.Number("blur_radius", spec.blurRadius, 0, 50);
-  spec.blurDim = canvas.Number("blur_dim", spec.blurDim, 0, 100);
+  design.blurRadius = canvas.Number("blur_radius", design.blurRadius, 0, 50);
+  design.blurDim = canvas.Number("blur_dim", design.blurDim, 0, 100);
 }
 
-void ReadShadow(const Section& canvas, CanvasSpec& spec) {
-  spec.shadowSize = canvas.Number("shadow", 0, 0, 25);
+void ReadShadow(const Section& canvas, CanvasDesign& design) {
+  design.shadowSize = canvas.Number("shadow", 0, 0, 25);
   if (const auto raw = canvas.Raw("shadow_offset")) {
     const std::vector<std::string_view> words = Words(*raw);
     double x = 0;
     double y = 0;
     if (words.size() == 2 && ParseDecimal(words[0], x) && ParseDecimal(words[1], y)) {
-      spec.shadowOffsetX = std::clamp(x, -25.0, 25.0);
-      spec.shadowOffsetY = std::clamp(y, -25.0, 25.0);
+      design.shadowOffsetX = std::clamp(x, -25.0, 25.0);
+      design.shadowOffsetY = std::clamp(y, -25.0, 25.0);
     }
   }
-  spec.shadowColour = canvas.Colour("shadow_colour", spec.shadowColour);
-  spec.shadowOpacity = canvas.Number("shadow_opacity", spec.shadowOpacity, 0, 100);
+  design.shadowColour = canvas.Colour("shadow_colour", design.shadowColour);
+  design.shadowOpacity = canvas.Number("shadow_opacity", design.shadowOpacity, 0, 100);
 }
 
 CaptionGroup ReadGroup(const IniProfile& ini, std::string_view name) {
@@ -256,35 +256,35 @@ bool ParseColour(std::string_view text, RgbColour& colour) {
   return true;
 }
 
-CanvasSpec ReadCanvasSpec(const IniProfile& ini) {
-  CanvasSpec spec;
+CanvasDesign ReadCanvasDesign(const IniProfile& ini) {
+  CanvasDesign design;
   const Section canvas(ini, "Canvas");
-  spec.margins = ReadMargins(canvas);
-  spec.shape = ReadShape(canvas);
-  ReadBackground(canvas, spec);
-  spec.cornerRadius = canvas.Number("corner_radius", 0, 0, 50);
-  ReadShadow(canvas, spec);
+  design.margins = ReadMargins(canvas);
+  design.shape = ReadShape(canvas);
+  ReadBackground(canvas, design);
+  design.cornerRadius = canvas.Number("corner_radius", 0, 0, 50);
+  ReadShadow(canvas, design);
 
   const Section caption(ini, "Caption");
-  spec.captionPlace = caption.Choice(
+  design.captionPlace = caption.Choice(
       "place", CaptionPlace::kBelow,
       {{"below", CaptionPlace::kBelow}, {"above", CaptionPlace::kAbove}, {"none", CaptionPlace::kNone}});
-  spec.captionHeight = caption.Number("height", 0, 0, 100);
-  spec.captionInset = caption.Number("inset", 0, 0, 50);
-  spec.groups[0] = ReadGroup(ini, "Left");
-  spec.groups[1] = ReadGroup(ini, "Right");
-  spec.badge = caption.Choice("badge", BadgePlace::kNone,
-                              {{"none", BadgePlace::kNone},
-                               {"left", BadgePlace::kLeft},
-                               {"centre", BadgePlace::kCentre},
-                               {"center", BadgePlace::kCentre},
-                               {"right", BadgePlace::kRight}});
+  design.captionHeight = caption.Number("height", 0, 0, 100);
+  design.captionInset = caption.Number("inset", 0, 0, 50);
+  design.groups[0] = ReadGroup(ini, "Left");
+  design.groups[1] = ReadGroup(ini, "Right");
+  design.badge = caption.Choice("badge", BadgePlace::kNone,
+                                {{"none", BadgePlace::kNone},
+                                 {"left", BadgePlace::kLeft},
+                                 {"centre", BadgePlace::kCentre},
+                                 {"center", BadgePlace::kCentre},
+                                 {"right", BadgePlace::kRight}});
   // The badge and its gap default to shares of the band, so a band alone looks balanced.
-  spec.badgeHeight = caption.Number("badge_height", spec.captionHeight * 0.4, 0, 100);
-  spec.badgeGap = caption.Number("badge_gap", spec.captionHeight * 0.25, 0, 100);
-  spec.divider = caption.Flag("divider", false);
-  spec.dividerColour = caption.Colour("divider_colour", spec.dividerColour);
-  return spec;
+  design.badgeHeight = caption.Number("badge_height", design.captionHeight * 0.4, 0, 100);
+  design.badgeGap = caption.Number("badge_gap", design.captionHeight * 0.25, 0, 100);
+  design.divider = caption.Flag("divider", false);
+  design.dividerColour = caption.Colour("divider_colour", design.dividerColour);
+  return design;
 }
 
 }  // namespace ornalume

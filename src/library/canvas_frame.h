@@ -50,7 +50,7 @@ struct CaptionGroup {
 
 // What a canvas frame (kind 3) draws around the photo. Every length is a percentage of the
 // photo's short side as placed, so a batch of mixed sizes looks alike.
-struct CanvasSpec {
+struct CanvasDesign {
   // Left, top, right, bottom.
   std::array<double, 4> margins{};
   CanvasShape shape;
@@ -73,7 +73,7 @@ struct CanvasSpec {
   double badgeGap = 0;   // between the badge and the text beside it
   bool divider = false;  // a thin line between the badge and the right group
   RgbColour dividerColour{204, 204, 204};
-  friend bool operator==(const CanvasSpec&, const CanvasSpec&) = default;
+  friend bool operator==(const CanvasDesign&, const CanvasDesign&) = default;
 
   bool HasBand() const { return captionPlace != CaptionPlace::kNone && captionHeight > 0; }
 };
@@ -81,7 +81,7 @@ struct CanvasSpec {
 // The sections a canvas definition adds to the INI dialect of frame definitions: "Canvas",
 // "Caption", "Left" and "Right". A malformed value gives the key's default; a number outside
 // its range is held to the range's nearer end. Never fails.
-CanvasSpec ReadCanvasSpec(const IniProfile& ini);
+CanvasDesign ReadCanvasDesign(const IniProfile& ini);
 
 // A decimal number as definitions write them: optional sign, digits, an optional fraction, an
 // optional "%" sign; blanks around it are allowed. Nothing else (no exponent, no hex, no

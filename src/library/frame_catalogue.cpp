@@ -59,7 +59,7 @@ bool ReadFrameDefinition(const std::string& skin_folder, const std::string& name
   skin.PicDrawPt = ReadPair(ini, "Make", "pic_drawpt");
   skin.ExtraSpace = ReadPair(ini, "Make", "extraspace");
   if (skin.SkinType == kSkinCanvas)
-    skin.Canvas = ReadCanvasSpec(ini);
+    skin.Canvas = ReadCanvasDesign(ini);
 
   IniProfile side = IniProfile::Load(SideFilePath(skin_folder, name));
   std::string disp = side.ReadString(kSideSection, "DispName", "");

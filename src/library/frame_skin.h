@@ -39,7 +39,7 @@ struct FrameSkin {
   IntPair ExtraSpace;
   std::string DispName;
   bool Love = false;
-  CanvasSpec Canvas;  // what a kind 3 frame draws; unused by the other kinds
+  CanvasDesign Canvas;  // what a kind 3 frame draws; unused by the other kinds
 };
 
 }  // namespace ornalume

@@ -25,31 +25,31 @@ int Luma(Bgr c) {
 }
 
 struct Canvas {
-  CanvasSpec spec;
+  CanvasDesign design;
   CanvasLayout layout;
   RasterImage canvas;
 };
 
 // A 100 x 60 photo on a 1:1 canvas.
-Canvas Make(CanvasSpec spec, CanvasSize photo = {100, 60}) {
-  Canvas c{spec, *LayOutCanvas(spec, photo), {}};
+Canvas Make(CanvasDesign design, CanvasSize photo = {100, 60}) {
+  Canvas c{design, *LayOutCanvas(design, photo), {}};
   EXPECT_TRUE(c.canvas.Resize(c.layout.canvasWidth, c.layout.canvasHeight));
   c.canvas.FillAll(kSentinel);
   return c;
 }
 
-CanvasSpec Base() {
-  CanvasSpec spec;
-  spec.margins = {12, 12, 12, 12};  // 7 pixels of the short side 60
-  spec.shape = {CanvasShape::Kind::kRatio, 1, 1};
-  spec.colour = {200, 100, 50};
-  return spec;
+CanvasDesign Base() {
+  CanvasDesign design;
+  design.margins = {12, 12, 12, 12};  // 7 pixels of the short side 60
+  design.shape = {CanvasShape::Kind::kRatio, 1, 1};
+  design.colour = {200, 100, 50};
+  return design;
 }
 
 TEST(CanvasBackdrop, ColourBackgroundAroundThePhotoOnly) {
   Canvas c = Make(Base());
-  const CanvasBackdrop backdrop(c.spec, c.layout);
-  EXPECT_FALSE(CanvasBackdrop::NeedsPhoto(c.spec));
+  const CanvasBackdrop backdrop(c.design, c.layout);
+  EXPECT_FALSE(CanvasBackdrop::NeedsPhoto(c.design));
   backdrop.PaintAround(c.canvas);
   const Rect& p = c.layout.photo;
   EXPECT_EQ(c.canvas.Pixel(0, 0), (Bgr{50, 100, 200}));
@@ -60,43 +60,43 @@ TEST(CanvasBackdrop, ColourBackgroundAroundThePhotoOnly) {
 }
 
 TEST(CanvasBackdrop, AverageOfThePhotoWeightedByItsOpacity) {
-  CanvasSpec spec = Base();
-  spec.background = CanvasBackground::kAverage;
-  Canvas c = Make(spec, {4, 2});
+  CanvasDesign design = Base();
+  design.background = CanvasBackground::kAverage;
+  Canvas c = Make(design, {4, 2});
   RasterImage photo = Solid(4, 2, {0, 0, 0});
   photo.Fill({0, 0, 4, 1}, {255, 255, 255});
-  EXPECT_EQ(CanvasBackdrop(spec, c.layout, photo, {0, 0, 4, 2}, nullptr).Colour(), (Bgr{128, 128, 128}));
+  EXPECT_EQ(CanvasBackdrop(design, c.layout, photo, {0, 0, 4, 2}, nullptr).Colour(), (Bgr{128, 128, 128}));
   // Hidden pixels do not count: only the white row shows.
   AlphaMask alpha;
   ASSERT_TRUE(alpha.Resize(4, 2));
   alpha.FillAll(255);
   std::fill(alpha.Row(1), alpha.Row(1) + 4, 0);
-  EXPECT_EQ(CanvasBackdrop(spec, c.layout, photo, {0, 0, 4, 2}, &alpha).Colour(), (Bgr{255, 255, 255}));
+  EXPECT_EQ(CanvasBackdrop(design, c.layout, photo, {0, 0, 4, 2}, &alpha).Colour(), (Bgr{255, 255, 255}));
   // Nothing shows at all: white.
   alpha.FillAll(0);
-  EXPECT_EQ(CanvasBackdrop(spec, c.layout, photo, {0, 0, 4, 2}, &alpha).Colour(), kWhite);
+  EXPECT_EQ(CanvasBackdrop(design, c.layout, photo, {0, 0, 4, 2}, &alpha).Colour(), kWhite);
 }
 
 TEST(CanvasBackdrop, BlurredPhotoFillsBehind) {
-  CanvasSpec spec = Base();
-  spec.background = CanvasBackground::kBlur;
+  CanvasDesign design = Base();
+  design.background = CanvasBackground::kBlur;
   // An even photo blurs to itself; dimmed it darkens in proportion.
   {
-    Canvas c = Make(spec, {300, 200});
+    Canvas c = Make(design, {300, 200});
     const RasterImage photo = Solid(300, 200, {40, 80, 120});
-    CanvasBackdrop(spec, c.layout, photo, {0, 0, 300, 200}, nullptr).PaintAround(c.canvas);
+    CanvasBackdrop(design, c.layout, photo, {0, 0, 300, 200}, nullptr).PaintAround(c.canvas);
     EXPECT_EQ(c.canvas.Pixel(0, 0), (Bgr{40, 80, 120}));
     EXPECT_EQ(c.canvas.Pixel(c.canvas.Width() / 2, c.canvas.Height() - 1), (Bgr{40, 80, 120}));
-    spec.blurDim = 50;
-    CanvasBackdrop(spec, c.layout, photo, {0, 0, 300, 200}, nullptr).PaintAround(c.canvas);
+    design.blurDim = 50;
+    CanvasBackdrop(design, c.layout, photo, {0, 0, 300, 200}, nullptr).PaintAround(c.canvas);
     EXPECT_EQ(c.canvas.Pixel(0, 0), (Bgr{20, 40, 60}));
-    spec.blurDim = 0;
+    design.blurDim = 0;
   }
   // Dark on the left, light on the right: the background follows, softly.
-  Canvas c = Make(spec, {300, 200});
+  Canvas c = Make(design, {300, 200});
   RasterImage photo = Solid(300, 200, {0, 0, 0});
   photo.Fill({150, 0, 300, 200}, {255, 255, 255});
-  CanvasBackdrop(spec, c.layout, photo, {0, 0, 300, 200}, nullptr).PaintAround(c.canvas);
+  CanvasBackdrop(design, c.layout, photo, {0, 0, 300, 200}, nullptr).PaintAround(c.canvas);
   const int y = c.canvas.Height() - 2;
   const int w = c.canvas.Width();
   const int left = Luma(c.canvas.Pixel(2, y));
@@ -109,10 +109,10 @@ TEST(CanvasBackdrop, BlurredPhotoFillsBehind) {
 }
 
 TEST(CanvasBackdrop, RoundedCornersShowTheBackground) {
-  CanvasSpec spec = Base();
-  spec.cornerRadius = 20;  // 12 pixels of the short side 60
-  Canvas c = Make(spec);
-  const CanvasBackdrop backdrop(spec, c.layout);
+  CanvasDesign design = Base();
+  design.cornerRadius = 20;  // 12 pixels of the short side 60
+  Canvas c = Make(design);
+  const CanvasBackdrop backdrop(design, c.layout);
   backdrop.PaintAround(c.canvas);
   backdrop.DrawPhoto(c.canvas, Solid(100, 60, kPhoto), nullptr);
   const Rect& p = c.layout.photo;
@@ -133,9 +133,9 @@ TEST(CanvasBackdrop, RoundedCornersShowTheBackground) {
 }
 
 TEST(CanvasBackdrop, TransparentPhotoShowsTheBackground) {
-  CanvasSpec spec = Base();
-  Canvas c = Make(spec);
-  const CanvasBackdrop backdrop(spec, c.layout);
+  CanvasDesign design = Base();
+  Canvas c = Make(design);
+  const CanvasBackdrop backdrop(design, c.layout);
   backdrop.PaintAround(c.canvas);
   AlphaMask alpha;
   ASSERT_TRUE(alpha.Resize(100, 60));
@@ -150,12 +150,12 @@ TEST(CanvasBackdrop, TransparentPhotoShowsTheBackground) {
 }
 
 TEST(CanvasBackdrop, ShadowFallsBelowThePhotoAndFadesOut) {
-  CanvasSpec spec = Base();
-  spec.shadowSize = 10;  // 6 pixels
-  spec.shadowOffsetY = 5;
-  spec.shadowOpacity = 80;
-  Canvas c = Make(spec);
-  const CanvasBackdrop backdrop(spec, c.layout);
+  CanvasDesign design = Base();
+  design.shadowSize = 10;  // 6 pixels
+  design.shadowOffsetY = 5;
+  design.shadowOpacity = 80;
+  Canvas c = Make(design);
+  const CanvasBackdrop backdrop(design, c.layout);
   backdrop.PaintAround(c.canvas);
   const Rect& p = c.layout.photo;
   const int mid = (p.left + p.right) / 2;
@@ -168,34 +168,34 @@ TEST(CanvasBackdrop, ShadowFallsBelowThePhotoAndFadesOut) {
 
 // Painted in pieces and rows as a streamed photo has it, or whole: the same bytes.
 TEST(CanvasBackdrop, PiecesGiveTheBytesOfTheWhole) {
-  CanvasSpec spec = Base();
-  spec.background = CanvasBackground::kBlur;
-  spec.cornerRadius = 15;
-  spec.shadowSize = 8;
-  spec.shadowOffsetX = -2;
-  spec.shadowOffsetY = 3;
+  CanvasDesign design = Base();
+  design.background = CanvasBackground::kBlur;
+  design.cornerRadius = 15;
+  design.shadowSize = 8;
+  design.shadowOffsetX = -2;
+  design.shadowOffsetY = 3;
   const RasterImage photo = PatternImage(100, 60);
-  Canvas whole = Make(spec);
-  const CanvasBackdrop a(spec, whole.layout, photo, {0, 0, 100, 60}, nullptr);
+  Canvas whole = Make(design);
+  const CanvasBackdrop a(design, whole.layout, photo, {0, 0, 100, 60}, nullptr);
   a.PaintAround(whole.canvas);
   a.DrawPhoto(whole.canvas, photo, nullptr);
 
-  Canvas pieces = Make(spec);
+  Canvas pieces = Make(design);
   const Rect& p = pieces.layout.photo;
   pieces.canvas.Draw(photo, p.left, p.top);
-  const CanvasBackdrop b(spec, pieces.layout, pieces.canvas, p, nullptr);
+  const CanvasBackdrop b(design, pieces.layout, pieces.canvas, p, nullptr);
   b.PaintAround(pieces.canvas);
   for (int y = 0; y < pieces.canvas.Height(); y += 7)
     b.RoundCorners(pieces.canvas, y, y + 7);
   EXPECT_EQ(testing::MaxDifference(whole.canvas, pieces.canvas), 0);
 
   // Paint split into areas is Paint of the whole.
-  Canvas split = Make(spec);
+  Canvas split = Make(design);
   for (int y = 0; y < split.canvas.Height(); y += 11) {
     for (int x = 0; x < split.canvas.Width(); x += 13)
       b.Paint(split.canvas, {x, y, x + 13, y + 11});
   }
-  Canvas all = Make(spec);
+  Canvas all = Make(design);
   b.Paint(all.canvas, {0, 0, all.canvas.Width(), all.canvas.Height()});
   EXPECT_EQ(testing::MaxDifference(split.canvas, all.canvas), 0);
 }

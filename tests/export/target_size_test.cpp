@@ -93,20 +93,20 @@ TEST(RoundHalfEven, RoundsHalvesToTheEvenNeighbour) {
 }
 
 TEST(CanvasTargetSize, KeepSizeFitsPhotoAndCanvasIntoTheTarget) {
-  CanvasSpec ratio;
+  CanvasDesign ratio;
   ratio.margins = {5, 5, 5, 5};
   ratio.shape = {CanvasShape::Kind::kRatio, 4, 5};
-  CanvasSpec free;
+  CanvasDesign free;
   free.margins = {5, 5, 5, 5};
-  CanvasSpec broad;
+  CanvasDesign broad;
   broad.margins = {100, 100, 100, 100};
-  CanvasSpec pixels = free;
+  CanvasDesign pixels = free;
   pixels.shape = {CanvasShape::Kind::kPixels, 1080, 1350};
   const struct {
     const char* what;
     Size photo;
     ResizeRules rules;
-    const CanvasSpec& spec;
+    const CanvasDesign& design;
     Size expected;
   } cases[] = {
       // The 4:5 canvas of a 3000 x 2000 photo is 3200 x 4000: as high as the photo was.
@@ -122,7 +122,7 @@ TEST(CanvasTargetSize, KeepSizeFitsPhotoAndCanvasIntoTheTarget) {
       {"tiny target", {6000, 4000}, Rules(true, true, 2, 2, X, false), broad, {2, 2}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ComputeCanvasTargetSize(c.photo, c.rules, c.spec), c.expected) << c.what;
+    EXPECT_EQ(ComputeCanvasTargetSize(c.photo, c.rules, c.design), c.expected) << c.what;
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 namespace ornalume {
 namespace {
 
-CanvasSpec Read(const std::string& text) {
-  return ReadCanvasSpec(IniProfile(text));
+CanvasDesign Read(const std::string& text) {
+  return ReadCanvasDesign(IniProfile(text));
 }
 
 TEST(CanvasFrameValues, DecimalsAndColours) {
@@ -51,43 +51,43 @@ TEST(CanvasFrameValues, DecimalsAndColours) {
 }
 
 TEST(CanvasFrameValues, ReadsEveryKey) {
-  const CanvasSpec spec = Read(
+  const CanvasDesign design = Read(
       "[Canvas]\nmargins=1 2.5 3 4\nshape=4:5\nbackground=#102030\ncorner_radius=2\nshadow=3\n"
       "shadow_offset=0.5 -1\nshadow_colour=#010203\nshadow_opacity=60\nblur_radius=7\nblur_dim=20\n"
       "[Caption]\nplace=ABOVE\nheight=12\ninset=2\nbadge=center\nbadge_height=5\nbadge_gap=1\ndivider=1\n"
       "divider_colour=#AABBCC\n"
       "[Left]\nfont=DejaVu Serif\nline1={Model}\nsize1=3\nbold1=0\ncolour1=#FF0000\nline2={Lens}\n"
       "[Right]\nline1={ISO}\n");
-  EXPECT_EQ(spec.margins, (std::array<double, 4>{1, 2.5, 3, 4}));
-  EXPECT_EQ(spec.shape, (CanvasShape{CanvasShape::Kind::kRatio, 4, 5}));
-  EXPECT_EQ(spec.background, CanvasBackground::kColour);
-  EXPECT_EQ(spec.colour, (RgbColour{16, 32, 48}));
-  EXPECT_EQ(spec.cornerRadius, 2);
-  EXPECT_EQ(spec.shadowSize, 3);
-  EXPECT_EQ(spec.shadowOffsetX, 0.5);
-  EXPECT_EQ(spec.shadowOffsetY, -1);
-  EXPECT_EQ(spec.shadowColour, (RgbColour{1, 2, 3}));
-  EXPECT_EQ(spec.shadowOpacity, 60);
-  EXPECT_EQ(spec.blurRadius, 7);
-  EXPECT_EQ(spec.blurDim, 20);
-  EXPECT_EQ(spec.captionPlace, CaptionPlace::kAbove);
-  EXPECT_EQ(spec.captionHeight, 12);
-  EXPECT_EQ(spec.captionInset, 2);
-  EXPECT_EQ(spec.badge, BadgePlace::kCentre);
-  EXPECT_EQ(spec.badgeHeight, 5);
-  EXPECT_EQ(spec.badgeGap, 1);
-  EXPECT_TRUE(spec.divider);
-  EXPECT_EQ(spec.dividerColour, (RgbColour{170, 187, 204}));
-  const CaptionGroup& left = spec.groups[0];
+  EXPECT_EQ(design.margins, (std::array<double, 4>{1, 2.5, 3, 4}));
+  EXPECT_EQ(design.shape, (CanvasShape{CanvasShape::Kind::kRatio, 4, 5}));
+  EXPECT_EQ(design.background, CanvasBackground::kColour);
+  EXPECT_EQ(design.colour, (RgbColour{16, 32, 48}));
+  EXPECT_EQ(design.cornerRadius, 2);
+  EXPECT_EQ(design.shadowSize, 3);
+  EXPECT_EQ(design.shadowOffsetX, 0.5);
+  EXPECT_EQ(design.shadowOffsetY, -1);
+  EXPECT_EQ(design.shadowColour, (RgbColour{1, 2, 3}));
+  EXPECT_EQ(design.shadowOpacity, 60);
+  EXPECT_EQ(design.blurRadius, 7);
+  EXPECT_EQ(design.blurDim, 20);
+  EXPECT_EQ(design.captionPlace, CaptionPlace::kAbove);
+  EXPECT_EQ(design.captionHeight, 12);
+  EXPECT_EQ(design.captionInset, 2);
+  EXPECT_EQ(design.badge, BadgePlace::kCentre);
+  EXPECT_EQ(design.badgeHeight, 5);
+  EXPECT_EQ(design.badgeGap, 1);
+  EXPECT_TRUE(design.divider);
+  EXPECT_EQ(design.dividerColour, (RgbColour{170, 187, 204}));
+  const CaptionGroup& left = design.groups[0];
   EXPECT_EQ(left.font, "DejaVu Serif");
   EXPECT_EQ(left.lines[0].text, "{Model}");
   EXPECT_EQ(left.lines[0].size, 3);
   EXPECT_FALSE(left.lines[0].bold);
   EXPECT_EQ(left.lines[0].colour, (RgbColour{255, 0, 0}));
   EXPECT_EQ(left.lines[1].text, "{Lens}");
-  EXPECT_EQ(spec.groups[1].lines[0].text, "{ISO}");
-  EXPECT_EQ(spec.groups[1].font, "sans-serif");
-  EXPECT_TRUE(spec.HasBand());
+  EXPECT_EQ(design.groups[1].lines[0].text, "{ISO}");
+  EXPECT_EQ(design.groups[1].font, "sans-serif");
+  EXPECT_TRUE(design.HasBand());
 
   EXPECT_EQ(Read("[Canvas]\nbackground=Average\n").background, CanvasBackground::kAverage);
   EXPECT_EQ(Read("[Canvas]\nbackground=blur\n").background, CanvasBackground::kBlur);
@@ -99,30 +99,30 @@ TEST(CanvasFrameValues, ReadsEveryKey) {
 }
 
 TEST(CanvasFrameValues, BadValuesGiveDefaultsAndNumbersStayInRange) {
-  const CanvasSpec defaults;
-  const CanvasSpec spec = Read(
+  const CanvasDesign defaults;
+  const CanvasDesign design = Read(
       "[Canvas]\nmargins=1 2 3\nshape=4:0\nbackground=purple\ncorner_radius=abc\nshadow=-5\n"
       "shadow_offset=1\nshadow_colour=#12\nshadow_opacity=250\nblur_radius=1e9\nblur_dim=-3\n"
       "[Caption]\nplace=sideways\nheight=500\nbadge=middle\n"
       "[Left]\nsize1=-2\nsize2=99999\nbold1=yes\ncolour2=red\n");
-  EXPECT_EQ(spec.margins, defaults.margins);
-  EXPECT_EQ(spec.shape, defaults.shape);
-  EXPECT_EQ(spec.background, CanvasBackground::kColour);
-  EXPECT_EQ(spec.colour, defaults.colour);
-  EXPECT_EQ(spec.cornerRadius, 0);
-  EXPECT_EQ(spec.shadowSize, 0);
-  EXPECT_EQ(spec.shadowOffsetX, 0);
-  EXPECT_EQ(spec.shadowColour, defaults.shadowColour);
-  EXPECT_EQ(spec.shadowOpacity, 100);
-  EXPECT_EQ(spec.blurRadius, defaults.blurRadius);
-  EXPECT_EQ(spec.blurDim, 0);
-  EXPECT_EQ(spec.captionPlace, CaptionPlace::kBelow);
-  EXPECT_EQ(spec.captionHeight, 100);
-  EXPECT_EQ(spec.badge, BadgePlace::kNone);
-  EXPECT_EQ(spec.groups[0].lines[0].size, 0);
-  EXPECT_EQ(spec.groups[0].lines[1].size, 50);
-  EXPECT_TRUE(spec.groups[0].lines[0].bold);
-  EXPECT_EQ(spec.groups[0].lines[1].colour, (RgbColour{120, 120, 120}));
+  EXPECT_EQ(design.margins, defaults.margins);
+  EXPECT_EQ(design.shape, defaults.shape);
+  EXPECT_EQ(design.background, CanvasBackground::kColour);
+  EXPECT_EQ(design.colour, defaults.colour);
+  EXPECT_EQ(design.cornerRadius, 0);
+  EXPECT_EQ(design.shadowSize, 0);
+  EXPECT_EQ(design.shadowOffsetX, 0);
+  EXPECT_EQ(design.shadowColour, defaults.shadowColour);
+  EXPECT_EQ(design.shadowOpacity, 100);
+  EXPECT_EQ(design.blurRadius, defaults.blurRadius);
+  EXPECT_EQ(design.blurDim, 0);
+  EXPECT_EQ(design.captionPlace, CaptionPlace::kBelow);
+  EXPECT_EQ(design.captionHeight, 100);
+  EXPECT_EQ(design.badge, BadgePlace::kNone);
+  EXPECT_EQ(design.groups[0].lines[0].size, 0);
+  EXPECT_EQ(design.groups[0].lines[1].size, 50);
+  EXPECT_TRUE(design.groups[0].lines[0].bold);
+  EXPECT_EQ(design.groups[0].lines[1].colour, (RgbColour{120, 120, 120}));
 
   for (const char* shape :
        {"0x100", "100x0", "20000x10", "1.5x100", "4:5:6", "4x5:6", "x", ":", "16384x16385", "4%:5", "abc"}) {
