@@ -66,13 +66,12 @@ int main(int argc, char** argv) {
 
   const auto total = Clock::now();
   auto at = Clock::now();
-  const auto plan = classic ? std::nullopt : pipeline.PlanStreamedLoad(photo, 0, frame);
-  if (plan) {
-    if (pipeline.StreamedLoad(*plan, frame, logo, 7, false) != PhotoPipeline::StreamOutcome::kDone)
+  if (!classic && pipeline.PlanStreamedLoad(photo, 0, frame, logo, 7, false)) {
+    if (pipeline.StreamedLoad() != PhotoPipeline::StreamOutcome::kDone)
       return 1;
     std::printf("%-8s %8.1f ms  (%s)\n", "load", Ms(at),
-                plan->road == PhotoPipeline::StreamPlan::Road::kShrink ? "decoded into the resampler"
-                                                                       : "decoded into the canvas");
+                pipeline.Plan().feed.feed == PhotoFeed::kStreamedShrink ? "decoded into the resampler"
+                                                                        : "decoded into the canvas");
   } else {
     if (!pipeline.Load(photo).ok())
       return 1;
@@ -82,12 +81,13 @@ int main(int argc, char** argv) {
       return 1;
     std::printf("%-8s %8.1f ms\n", "turn", Ms(at));
     at = Clock::now();
-    if (!pipeline.Shrink(frame))
+    pipeline.PlanComposition(frame, logo, 7, false);
+    if (!pipeline.Shrink())
       return 1;
     std::printf("%-8s %8.1f ms\n", "shrink", Ms(at));
   }
   at = Clock::now();
-  const int code = pipeline.Compose(frame, logo, 7, false);
+  const int code = pipeline.Compose();
   std::printf("%-8s %8.1f ms  (code %d)\n", "compose", Ms(at), code);
   at = Clock::now();
   if (!pipeline.Encode().ok())

@@ -15,10 +15,6 @@ namespace ornalume {
 
 namespace {
 
-const FrameSkin& SkinOf(const LibraryView& library, FrameRef frame) {
-  return *library.catalogue->Find(frame);
-}
-
 // The definition's colours are sRGB numbers; a photo kept in its own space gets them in that
 // space, converted once per photo. The photo's own pixels (blur, average) are never converted.
 CanvasDesign DesignInPhotoSpace(const CanvasDesign& design, const ColourTransform& colour) {
@@ -36,10 +32,10 @@ CanvasDesign DesignInPhotoSpace(const CanvasDesign& design, const ColourTransfor
   return converted;
 }
 
-// The band's texts and badge; drawn before or after the photo alike, as the band never
-// overlaps it.
-void DrawBand(RenderContext& context, const LibraryView& library, const CanvasDesign& design,
-              const CanvasLayout& layout, const ColourTransform* colour) {
+}  // namespace
+
+void DrawCanvasBand(RenderContext& context, const LibraryView& library, const CanvasDesign& design,
+                    const CanvasLayout& layout, const ColourTransform* colour) {
   if (layout.band.Height() <= 0)
     return;
   const PhotoOrigin& origin = context.Origin;
@@ -54,23 +50,12 @@ void DrawBand(RenderContext& context, const LibraryView& library, const CanvasDe
                   makers, colour, context.Resample.Threads);
 }
 
-// The design to draw with: the frame's own, or its copy in the photo's space held in `converted`.
-const CanvasDesign& DesignFor(const WorkImages& work, const FrameSkin& skin,
-                              std::optional<CanvasDesign>& converted) {
+const CanvasDesign& CanvasDesignFor(const WorkImages& work, const FrameSkin& skin,
+                                    std::optional<CanvasDesign>& converted) {
   if (!work.LibraryColour)
     return skin.Canvas;
   converted = DesignInPhotoSpace(skin.Canvas, *work.LibraryColour);
   return *converted;
-}
-
-const ColourTransform* ColourOf(const WorkImages& work) {
-  return work.LibraryColour ? &*work.LibraryColour : nullptr;
-}
-
-}  // namespace
-
-std::optional<CanvasLayout> CanvasLayoutFor(const FrameSkin& skin, PhotoSize photo) {
-  return LayOutCanvas(skin.Canvas, {photo.width, photo.height});
 }
 
 const AlphaMask* CanvasPhotoOpacity(WorkImages& work, RenderContext& context) {
@@ -96,99 +81,6 @@ const AlphaMask* CanvasPhotoOpacity(WorkImages& work, RenderContext& context) {
     }
   }
   return work.ImageHasAlpha ? &work.Mask_Image : nullptr;
-}
-
-int RenderCanvasPhoto(WorkImages& work, RenderContext& context, const LibraryView& library, FrameRef frame,
-                      LogoRef logo, LogoPosition position, bool onPhoto) {
-  const FrameSkin& skin = SkinOf(library, frame);
-  std::optional<CanvasDesign> converted;
-  const CanvasDesign& design = DesignFor(work, skin, converted);
-  context.Backdrop.reset();
-  const RasterImage& photo = work.Bitmap_Image;
-  const std::optional<CanvasLayout> layout = CanvasLayoutFor(skin, {photo.Width(), photo.Height()});
-  RasterImage& canvas = context.CompositionCanvas;
-  if (!layout || !canvas.Resize(layout->canvasWidth, layout->canvasHeight))
-    return kRenderFrameFailed;
-  const AlphaMask* alpha = CanvasPhotoOpacity(work, context);
-  // A pixel shape may hold the photo smaller than it is: a copy is resampled into its place.
-  const RasterImage* placed = &photo;
-  RasterImage shrunk;
-  AlphaMask shrunkAlpha;
-  const Rect& place = layout->photo;
-  if (place.Width() != photo.Width() || place.Height() != photo.Height()) {
-    shrunk = photo;
-    if (!ResampleWorkImage(shrunk, place.Width(), place.Height(), context.Resample, &context.Scratch)) {
-      canvas.FillAll(kWhite);
-      return kRenderFrameFailed;
-    }
-    placed = &shrunk;
-    if (alpha != nullptr) {
-      shrunkAlpha = *alpha;
-      alpha =
-          ResampleWorkImage(shrunkAlpha, place.Width(), place.Height(), context.Resample, &context.Scratch)
-              ? &shrunkAlpha
-              : nullptr;
-    }
-  }
-  CanvasBackdrop backdrop =
-      CanvasBackdrop::NeedsPhoto(design)
-          ? CanvasBackdrop(design, *layout, *placed, {0, 0, place.Width(), place.Height()}, alpha)
-          : CanvasBackdrop(design, *layout);
-  if (alpha != nullptr)
-    backdrop.LeaveOutShadow();
-  backdrop.PaintAround(canvas);
-  backdrop.DrawPhoto(canvas, *placed, alpha);
-  DrawBand(context, library, design, *layout, ColourOf(work));
-  return DrawLogoAndText(work, context, library, frame, logo, position, onPhoto,
-                         {place.Width(), place.Height()});
-}
-
-bool ComposeCanvasAroundPlacedPhoto(const WorkImages& work, RenderContext& context,
-                                    const LibraryView& library, const FrameSkin& skin, PhotoSize photo) {
-  context.Backdrop.reset();
-  if (CanvasBackdrop::NeedsPhoto(skin.Canvas))
-    return false;
-  const std::optional<CanvasLayout> layout = CanvasLayoutFor(skin, photo);
-  RasterImage& canvas = context.CompositionCanvas;
-  if (!layout || layout->canvasWidth != canvas.Width() || layout->canvasHeight != canvas.Height())
-    return false;
-  std::optional<CanvasDesign> converted;
-  const CanvasDesign& design = DesignFor(work, skin, converted);
-  context.Backdrop.emplace(design, *layout);
-  context.Backdrop->PaintAround(canvas);
-  if (layout->band.Height() > 0) {
-    // Drawn beside the decode: the frame's own design lives in the catalogue, a converted one and
-    // the transform go along with the band, the rest lives in the context.
-    context.Band.Start(
-        [&context, library, &own = skin.Canvas, converted = std::move(converted), colour = work.LibraryColour,
-         layout = *layout] {
-          DrawBand(context, library, converted ? *converted : own, layout, colour ? &*colour : nullptr);
-        },
-        layout->band.top, layout->band.bottom);
-  }
-  return true;
-}
-
-int RenderCanvasPlacedPhoto(WorkImages& work, RenderContext& context, const LibraryView& library,
-                            FrameRef frame, PhotoSize photo, LogoRef logo, LogoPosition position,
-                            bool onPhoto) {
-  const FrameSkin& skin = SkinOf(library, frame);
-  std::optional<CanvasDesign> converted;
-  const CanvasDesign& design = DesignFor(work, skin, converted);
-  context.Backdrop.reset();
-  RasterImage& canvas = context.CompositionCanvas;
-  const std::optional<CanvasLayout> layout = CanvasLayoutFor(skin, photo);
-  if (!layout) {
-    canvas.FillAll(kWhite);
-    return kRenderFrameFailed;
-  }
-  const CanvasBackdrop backdrop = CanvasBackdrop::NeedsPhoto(design)
-                                      ? CanvasBackdrop(design, *layout, canvas, layout->photo, nullptr)
-                                      : CanvasBackdrop(design, *layout);
-  backdrop.PaintAround(canvas);
-  backdrop.RoundCorners(canvas, 0, canvas.Height());
-  DrawBand(context, library, design, *layout, ColourOf(work));
-  return DrawLogoAndText(work, context, library, frame, logo, position, onPhoto, photo);
 }
 
 }  // namespace ornalume

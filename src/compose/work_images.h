@@ -5,10 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "compose/canvas_backdrop.h"
 #include "compose/canvas_caption.h"
 #include "compose/colour_profile.h"
-#include "compose/compose_overlay.h"
 #include "compose/raster.h"
 #include "compose/resample_work_image.h"
 #include "compose/text/text_mark.h"
@@ -65,12 +63,6 @@ struct RenderContext {
   PhotoOrigin Origin;
   // Fixed texts for fields, replacing what the photo says, in a canvas frame's captions.
   FieldOverrides Fields;
-  // A canvas frame painted before its photo arrived: the photo's corners are rounded over it as
-  // the photo's rows come in (see FinishPlacedRows).
-  std::optional<CanvasBackdrop> Backdrop;
-  // An overlay frame to lay over the photo's rows as they come in, from the composer's frame
-  // picture and mask (see FinishPlacedRows).
-  std::optional<OverlayRows> Overlay;
   // The photo's own data and the text renderer for canvas frames' caption bands.
   CaptionSource Caption;
   // A caption band being drawn while the photo decodes. Last, so that it settles before the rest

@@ -209,15 +209,15 @@ PhotoOutcome BatchRun::ProcessPhotoUnguarded(int index, bool& loaded) {
   // settings are given before the decode then, so a failed decode puts the row back as it was:
   // the row ends exactly as when the load fails first.
   if (knownFrame != kFrameUnassigned) {
-    if (const auto plan = pipeline.PlanStreamedLoad(row.FullPath(), entry.HasSettings ? entry.RotateIndex : 0,
-                                                    knownFrame)) {
+    // The logo the photo's settings will give it.
+    const LogoChoice logo = entry.HasSettings ? entry.Logo : settings_.DefaultLogo;
+    if (pipeline.PlanStreamedLoad(row.FullPath(), entry.HasSettings ? entry.RotateIndex : 0, knownFrame,
+                                  logo.LogoIndex, logo.LogoPos, logo.LogoInPic)) {
       const PhotoRow before = row;
       GiveSettings(row);
       if (drawn)
         TakeDrawnFrame(row, *drawn);
-      const FrameRef frame = entry.Frame;
-      const PhotoPipeline::StreamOutcome streamed =
-          pipeline.StreamedLoad(*plan, frame, entry.Logo.LogoIndex, entry.Logo.LogoPos, entry.Logo.LogoInPic);
+      const PhotoPipeline::StreamOutcome streamed = pipeline.StreamedLoad();
       loaded = streamed != PhotoPipeline::StreamOutcome::kLoadFailed;
       switch (streamed) {
         case PhotoPipeline::StreamOutcome::kLoadFailed:
@@ -230,8 +230,7 @@ PhotoOutcome BatchRun::ProcessPhotoUnguarded(int index, bool& loaded) {
         case PhotoPipeline::StreamOutcome::kDone:
           break;
       }
-      return OutcomeOfRender(
-          pipeline.Compose(frame, entry.Logo.LogoIndex, entry.Logo.LogoPos, entry.Logo.LogoInPic));
+      return OutcomeOfRender(pipeline.Compose());
     }
   }
 
@@ -253,10 +252,10 @@ PhotoOutcome BatchRun::ProcessPhotoUnguarded(int index, bool& loaded) {
     TakeDrawnFrame(row, drawn ? *drawn : DrawFrame());
     frame = entry.Frame;
   }
-  if (!pipeline.Shrink(frame))
+  pipeline.PlanComposition(frame, entry.Logo.LogoIndex, entry.Logo.LogoPos, entry.Logo.LogoInPic);
+  if (!pipeline.Shrink())
     return PhotoOutcome::kResampleFailed;
-  return OutcomeOfRender(
-      pipeline.Compose(frame, entry.Logo.LogoIndex, entry.Logo.LogoPos, entry.Logo.LogoInPic));
+  return OutcomeOfRender(pipeline.Compose());
 }
 
 void BatchRun::SavePhoto(int index, const OverwriteQuestionFn& ask) {

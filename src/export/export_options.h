@@ -11,7 +11,7 @@
 #include "app/settings_table.h"
 #include "compose/codec/output_format.h"
 #include "compose/codec/output_metadata.h"
-#include "export/target_size.h"
+#include "compose/target_size.h"
 
 namespace ornalume {
 

@@ -45,7 +45,9 @@ PhotoPipeline::PhotoPipeline(const LibraryView& library, const ExportOptions& op
       format_(options.Format()),
       encoding_(options.Encoding(threads)),
       maxBytes_(options.MaxBytes()),
-      keepWideGamut_(options.KeepWideGamut) {
+      keepWideGamut_(options.KeepWideGamut),
+      composer_(work_, context_, library_),
+      toEncoder_(std::make_unique<RowsToEncoder>(*this)) {
   context_.Resample = {options.ReFilter, threads};
 }
 
@@ -68,8 +70,7 @@ void PhotoPipeline::FillText() {
 
 CodecResult PhotoPipeline::Load(const std::string& path) {
   encoded_.clear();
-  placed_ = false;
-  ahead_ = Ahead{};
+  plan_ = CompositionPlan{};
   path_ = path;
   note_.clear();
   fullSize_ = {};
@@ -90,6 +91,7 @@ CodecResult PhotoPipeline::Load(const std::string& path) {
 
 bool PhotoPipeline::Turn(int rotation) {
   context_.Origin.rotation = rotation;
+  turn_ = CombineOrientation(orientation_, rotation);
   const bool turned = ApplyOrientation(work_.Bitmap_Image, orientation_, &turnScratch_) &&
                       RotateQuarterTurns(work_.Bitmap_Image, rotation, turnScratch_);
   fullSize_ = {work_.Bitmap_Image.Width(), work_.Bitmap_Image.Height()};
@@ -110,16 +112,6 @@ void ReleaseEncodedRows(RasterImage& canvas, int end, int& releasedTo) {
     return;
   canvas.DiscardRows(0, end);
   releasedTo = end;
-}
-
-// The size the photo takes before the frame is added.
-Size TargetSizeFor(const LibraryView& library, FrameRef frame, Size photo, const ResizeRules& rules) {
-  const FrameSkin* skin = library.catalogue ? library.catalogue->Find(frame) : nullptr;
-  if (skin == nullptr)
-    return ComputeTargetSize(photo, rules, std::nullopt);
-  if (skin->SkinType == kSkinCanvas)
-    return ComputeCanvasTargetSize(photo, rules, skin->Canvas);
-  return ComputeTargetSize(photo, rules, skin->ExtraSpace);
 }
 
 // A sink that refuses a picture whose size is not the one the plan was made from the header.
@@ -253,45 +245,115 @@ struct FileCloser {
 
 }  // namespace
 
-bool PhotoPipeline::Shrink(FrameRef frame) {
-  RasterImage& photo = work_.Bitmap_Image;
-  const Size target = TargetSizeFor(library_, frame, {photo.Width(), photo.Height()}, rules_);
-  return ResampleWorkImage(photo, target.width, target.height, context_.Resample, &context_.Scratch);
+// Hands the composition's final rows to the run's encoder as they come. The encoder is made once
+// the first rows are final: by then the source's header is read, and a JPEG takes its segments and
+// density from there.
+class PhotoPipeline::RowsToEncoder final : public CanvasRowSink {
+ public:
+  explicit RowsToEncoder(PhotoPipeline& owner) : owner_(owner) {}
+  void Reset() {
+    encoder_.reset();
+    result_ = CodecResult::Ok();
+    releasedTo_ = 0;
+  }
+  const CodecResult& Result() const { return result_; }
+
+  void Take(RasterImage& canvas, int end) override {
+    if (!result_.ok() || end <= (encoder_ ? encoder_->Taken() : 0))
+      return;
+    try {
+      if (!encoder_) {
+        encoder_ = MakeRowEncoder(owner_.format_, owner_.encoding_, owner_.source_);
+        result_ = encoder_ ? encoder_->Start(canvas.Width(), canvas.Height(), owner_.encoded_)
+                           : CodecResult::Fail(CodecError::kWriteFailed, "no row encoder for the type");
+      }
+    } catch (const std::bad_alloc&) {
+      result_ = CodecResult::Fail(CodecError::kWriteFailed, "out of memory");
+    }
+    // A few rows at a time, so that what is encoded goes back to the system while the rest of a
+    // long run of rows is still being encoded.
+    constexpr int kRowsAtATime = 64;
+    while (result_.ok() && encoder_->Taken() < end) {
+      const int next = std::min(end, encoder_->Taken() + kRowsAtATime);
+      result_ = encoder_->Take(canvas, next);
+      if (result_.ok())
+        ReleaseEncodedRows(canvas, next, releasedTo_);
+    }
+  }
+
+  void Finish() override {
+    if (result_.ok() && !encoder_)
+      result_ = CodecResult::Fail(CodecError::kWriteFailed, "no rows were encoded");
+    if (result_.ok())
+      result_ = encoder_->Finish();
+    else if (encoder_)
+      encoder_->Abandon();
+    if (!result_.ok())
+      owner_.encoded_.clear();
+  }
+
+  void Abandon(const char* why) override {
+    if (encoder_)
+      encoder_->Abandon();
+    encoder_.reset();
+    if (result_.ok()) {
+      result_ = why != nullptr ? CodecResult::Fail(CodecError::kTooLarge, why)
+                               : CodecResult::Fail(CodecError::kWriteFailed, "the picture is not kept");
+    }
+    owner_.encoded_.clear();
+  }
+
+ private:
+  PhotoPipeline& owner_;
+  std::unique_ptr<RowEncoder> encoder_;
+  CodecResult result_ = CodecResult::Ok();
+  int releasedTo_ = 0;  // canvas rows given back to the system
+};
+
+PhotoPipeline::~PhotoPipeline() = default;
+
+PlanInput PhotoPipeline::InputFor(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto) const {
+  PlanInput input;
+  input.frame = frame;
+  input.upright = fullSize_;
+  input.turn = turn_;
+  input.rules = &rules_;
+  input.logo = {logo, position, onPhoto, look_.LogoScale};
+  input.text = look_.Text.Active();
+  input.sink = EncodesAhead() ? PlanSink::kEncoderRows : PlanSink::kCanvas;
+  input.reFilter = context_.Resample.ReFilter;
+  return input;
 }
 
-std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanStreamedLoad(const std::string& path,
-                                                                         int rotation, FrameRef frame) const {
+void PhotoPipeline::PlanComposition(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto) {
+  plan_ = MakeCompositionPlan(library_, InputFor(frame, logo, position, onPhoto));
+}
+
+bool PhotoPipeline::Shrink() {
+  return ResampleWorkImage(work_.Bitmap_Image, plan_.photo.width, plan_.photo.height, context_.Resample,
+                           &context_.Scratch);
+}
+
+bool PhotoPipeline::PlanStreamedLoad(const std::string& path, int rotation, FrameRef frame, LogoRef logo,
+                                     LogoPosition position, bool onPhoto) {
   // A photo that keeps its own colour space takes the usual road, since the frame drawn ahead of
   // its rows would have to know that space before the file tells it.
   if (keepWideGamut_ || DecoderForName(path) != ImageFileType::Jpeg)
-    return std::nullopt;
-  const int turn = CombineOrientation(UprightOrientation(path, look_.AutoOrient), rotation);
+    return false;
   const ImageHeader header = ReadImageHeader(path);
   if (header.type != ImageFileType::Jpeg || !PixelCountAllowed(header.width, header.height))
-    return std::nullopt;
-  StreamPlan plan;
-  plan.path = path;
-  plan.rotation = rotation;
-  plan.width = header.width;
-  plan.height = header.height;
-  const bool swapped = OrientationSwapsSides(turn);
-  const PhotoSize upright{swapped ? header.height : header.width, swapped ? header.width : header.height};
-  plan.target = TargetSizeFor(library_, frame, {upright.width, upright.height}, rules_);
-  const ResampleMethod method = ChooseResampleMethod(upright.width, upright.height, plan.target.width,
-                                                     plan.target.height, context_.Resample.ReFilter);
-  if (method == ResampleMethod::kNone) {
-    if (!PlacedPhotoRect(library_, frame, upright))
-      return std::nullopt;
-    plan.road = StreamPlan::Road::kIntoCanvas;
-    plan.turn = turn;
-    return plan;
-  }
-  // A turned photo is shrunk after its turn, the usual way: shrinking it first would run the
-  // resampler's passes across the other axes and change its bytes.
-  if (turn != kOrientationNormal || !PixelCountAllowed(plan.target.width, plan.target.height))
-    return std::nullopt;
-  plan.lanczos = method == ResampleMethod::kLanczos3;
-  return plan;
+    return false;
+  turn_ = CombineOrientation(UprightOrientation(path, look_.AutoOrient), rotation);
+  fullSize_ = OrientationSwapsSides(turn_) ? PhotoSize{header.height, header.width}
+                                           : PhotoSize{header.width, header.height};
+  PlanInput input = InputFor(frame, logo, position, onPhoto);
+  input.rowSource = true;
+  CompositionPlan plan = MakeCompositionPlan(library_, input);
+  if (plan.feed.feed == PhotoFeed::kWholePicture)
+    return false;
+  plan_ = std::move(plan);
+  stream_ = {path, rotation, header.width, header.height};
+  return true;
 }
 
 bool PhotoPipeline::EncodesAhead() const {
@@ -299,206 +361,93 @@ bool PhotoPipeline::EncodesAhead() const {
          (format_ == OutputFormat::kJpeg || format_ == OutputFormat::kPng || format_ == OutputFormat::kTiff);
 }
 
-bool PhotoPipeline::StartAhead(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto, Rect hole) {
-  ahead_ = Ahead{};
-  encoder_.reset();
-  const PhotoSize photo{hole.Width(), hole.Height()};
-  RasterImage& canvas = context_.CompositionCanvas;
-  if (!ComposeAroundPlacedPhoto(work_, context_, library_, frame, photo))
-    return false;
-  const PreparedLogo prepared =
-      PrepareLogo(work_, library_, frame, logo, position, onPhoto, photo, {canvas.Width(), canvas.Height()},
-                  context_.LogoScale, context_.Resample.Threads);
-  // A logo that fails fails the photo: nothing of it will be saved, so nothing is encoded.
-  if (prepared.code != kRenderComposed)
-    return false;
-  // The text is laid out by the thread that encodes, before its first row, while this one decodes:
-  // the first text of a program also waits for fontconfig to read its configuration.
-  FillText();
-  ahead_.textLayout = [this, frame, onPhoto, photo] {
-    const RasterImage& canvas = context_.CompositionCanvas;
-    return PrepareTextMarkFor(work_, context_, library_, frame, onPhoto, photo,
-                              {canvas.Width(), canvas.Height()});
-  };
-  ahead_.on = true;
-  ahead_.code = prepared.code;
-  ahead_.logo = prepared.place;
-  ahead_.holeTop = hole.top;
-  ahead_.result = CodecResult::Ok();
-  return true;
-}
-
-// Canvas rows [0, end) are final: into the encoder, then back to the system.
-void PhotoPipeline::EncodeReadyRows(int end) {
-  RasterImage& canvas = context_.CompositionCanvas;
-  if (end > ahead_.finishedTo) {
-    FinishPlacedRows(work_, context_, ahead_.finishedTo, end);
-    ahead_.finishedTo = end;
-  }
-  if (ahead_.logo)
-    end = std::min(end, ahead_.logo->top);
-  if (!ahead_.result.ok() || end <= (encoder_ ? encoder_->Taken() : 0))
-    return;
-  if (ahead_.textLayout) {
-    ahead_.text = ahead_.textLayout();
-    ahead_.textLayout = nullptr;
-  }
-  if (end > ahead_.textTo) {
-    PlaceTextMark(canvas, ahead_.text, ahead_.textTo, end);
-    ahead_.textTo = end;
-  }
-  // The encoder is made once the first rows are final: by then the source's header is read, and
-  // a JPEG takes its segments and density from there.
-  try {
-    if (!encoder_) {
-      encoder_ = MakeRowEncoder(format_, encoding_, source_);
-      ahead_.result = encoder_->Start(canvas.Width(), canvas.Height(), encoded_);
-    }
-  } catch (const std::bad_alloc&) {
-    ahead_.result = CodecResult::Fail(CodecError::kWriteFailed, "out of memory");
-  }
-  // A few rows at a time, so that what is encoded goes back to the system while the rest of a
-  // long run of rows is still being encoded.
-  constexpr int kRowsAtATime = 64;
-  while (ahead_.result.ok() && encoder_->Taken() < end) {
-    const int next = std::min(end, encoder_->Taken() + kRowsAtATime);
-    ahead_.result = encoder_->Take(canvas, next);
-    if (ahead_.result.ok())
-      ReleaseEncodedRows(canvas, next, ahead_.releasedTo);
-  }
-}
-
-void PhotoPipeline::FinishAhead(bool photoComplete) {
-  if (!ahead_.on)
-    return;
-  if (!photoComplete) {
-    if (encoder_)
-      encoder_->Abandon();
-    ahead_ = Ahead{};
-    return;
-  }
-  // Every row is finished before the logo goes on, as a composition made in one piece would be.
-  FinishPlacedRows(work_, context_, ahead_.finishedTo, context_.CompositionCanvas.Height());
-  ahead_.finishedTo = context_.CompositionCanvas.Height();
-  // A caption band that could not be drawn leaves a picture that must not be saved as done.
-  if (context_.Band.Failed())
-    ahead_.result = CodecResult::Fail(CodecError::kTooLarge, "caption band: out of memory");
-  if (ahead_.logo) {
-    PlaceLogo(work_, context_.CompositionCanvas, *ahead_.logo);
-    ahead_.logo.reset();
-  }
-  if (ahead_.textLayout) {
-    ahead_.text = ahead_.textLayout();
-    ahead_.textLayout = nullptr;
-  }
-  PlaceTextMark(context_.CompositionCanvas, ahead_.text, ahead_.textTo, context_.CompositionCanvas.Height());
-  ahead_.textTo = context_.CompositionCanvas.Height();
-  EncodeReadyRows(context_.CompositionCanvas.Height());
-  if (ahead_.result.ok() && !encoder_)
-    ahead_.result = CodecResult::Fail(CodecError::kWriteFailed, "no rows were encoded");
-  if (ahead_.result.ok())
-    ahead_.result = encoder_->Finish();
-  else if (encoder_)
-    encoder_->Abandon();
-  if (!ahead_.result.ok())
-    encoded_.clear();
-}
-
-PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan, FrameRef frame, LogoRef logo,
-                                                         LogoPosition position, bool onPhoto) {
+PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad() {
+  const CompositionPlan& plan = plan_;
+  const bool shrink = plan.feed.feed == PhotoFeed::kStreamedShrink;
   encoded_.clear();
-  placed_ = false;
-  ahead_ = Ahead{};
   work_.LibraryColour.reset();
-  path_ = plan.path;
+  path_ = stream_.path;
   note_.clear();
-  fullSize_ = OrientationSwapsSides(plan.turn) ? PhotoSize{plan.height, plan.width}
-                                               : PhotoSize{plan.width, plan.height};
-  context_.Origin = {plan.path, plan.rotation, fullSize_.width, fullSize_.height};
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(plan.path.c_str(), "rb"));
+  fullSize_ = plan.upright;
+  context_.Origin = {stream_.path, stream_.rotation, fullSize_.width, fullSize_.height};
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(stream_.path.c_str(), "rb"));
   if (!file)
     return StreamOutcome::kLoadFailed;
-  std::unique_ptr<CheckedSink> sink;
-  const bool turned = plan.turn != kOrientationNormal;
-  const PhotoSize size = OrientationSwapsSides(plan.turn) ? PhotoSize{plan.height, plan.width}
-                                                          : PhotoSize{plan.width, plan.height};
-  // Where the photo ends up: straight on the canvas when the frame has a place for it there,
-  // else in the work image.
-  const PhotoSize placed =
-      plan.road == StreamPlan::Road::kIntoCanvas ? size : PhotoSize{plan.target.width, plan.target.height};
-  const std::optional<Rect> place = PlacedPhotoRect(library_, frame, placed);
-  if (place && !SizeCanvasForPlacedPhoto(context_, library_, frame, placed))
-    return plan.road == StreamPlan::Road::kIntoCanvas ? StreamOutcome::kLoadFailed
-                                                      : StreamOutcome::kShrinkFailed;
-  // A turned photo's canvas rows are final only once its last row is decoded: nothing to encode
-  // ahead of that.
-  const bool ahead = place && !turned && EncodesAhead() && StartAhead(frame, logo, position, onPhoto, *place);
-  const auto encodeMadeRows = [this](int rows) { EncodeReadyRows(ahead_.holeTop + rows); };
+  RasterImage& canvas = context_.CompositionCanvas;
+  // The photo's rows go straight into its place on the canvas when the plan has one there, else
+  // into the work image (composed whole by Compose).
+  if (plan.FeedsRowsIntoCanvas()) {
+    FillText();
+    toEncoder_->Reset();
+    if (!composer_.Begin(plan, plan.sink == PlanSink::kEncoderRows ? toEncoder_.get() : nullptr))
+      return shrink ? StreamOutcome::kShrinkFailed : StreamOutcome::kLoadFailed;
+  }
+  const auto rowsMade = [this](int rows) { composer_.PhotoRowsArrived(rows); };
   // The encoder reads canvas rows the decoder has finished while the decoder writes the next
   // ones; it writes none, so it gives no rows back.
   std::unique_ptr<RowHandover> relay;
-  if (plan.road == StreamPlan::Road::kIntoCanvas) {
-    if (!place)
-      return StreamOutcome::kLoadFailed;
-    if (turned) {
-      sink = std::make_unique<TurningSink>(context_.CompositionCanvas, *place, plan.turn, plan.width,
-                                           plan.height);
+  std::unique_ptr<CheckedSink> sink;
+  if (!shrink) {
+    if (plan.turn != kOrientationNormal) {
+      sink = std::make_unique<TurningSink>(canvas, plan.place, plan.turn, stream_.width, stream_.height);
     } else {
-      if (ahead)
-        relay = std::make_unique<RowHandover>(encodeMadeRows, 16);
-      sink = std::make_unique<PlacingSink>(context_.CompositionCanvas, *place, relay.get());
+      if (composer_.FinishesAhead())
+        relay = std::make_unique<RowHandover>(rowsMade, 16);
+      sink = std::make_unique<PlacingSink>(canvas, plan.place, relay.get());
     }
   } else {
     RowTarget target;
-    if (place) {
-      target = RowTarget::Window(context_.CompositionCanvas, *place);
+    if (plan.FeedsRowsIntoCanvas()) {
+      target = RowTarget::Window(canvas, plan.place);
     } else {
       RasterImage& photo = work_.Bitmap_Image;
-      if (!photo.Resize(plan.target.width, plan.target.height))
+      if (!photo.Resize(plan.photo.width, plan.photo.height))
         return StreamOutcome::kShrinkFailed;
       target = RowTarget::Whole(photo);
     }
-    if (!resampler_.Start(plan.width, plan.height, plan.lanczos, target, VectorPath::kBest,
+    if (!resampler_.Start(stream_.width, stream_.height, plan.feed.lanczos, target, VectorPath::kBest,
                           context_.Resample.Threads)) {
+      (void)composer_.Finish(false);
       return StreamOutcome::kShrinkFailed;
     }
-    if (ahead)
-      resampler_.OnRowsMade(encodeMadeRows);
-    sink = std::make_unique<ResamplingSink>(resampler_, plan.width, plan.height);
+    if (composer_.FinishesAhead())
+      resampler_.OnRowsMade(rowsMade);
+    sink = std::make_unique<ResamplingSink>(resampler_, stream_.width, stream_.height);
   }
   const CodecResult decoded = DecodeJpegRows(file.get(), *sink, &source_);
   // The worker is done with the canvas or work image before anything else touches them.
-  const bool resampled = plan.road == StreamPlan::Road::kShrink && resampler_.Finish();
+  const bool resampled = shrink && resampler_.Finish();
   if (relay)
     relay->Close();
-  FinishAhead(decoded.ok() && (resampled || plan.road == StreamPlan::Road::kIntoCanvas) &&
-              !sink->SizeMismatch(plan.width, plan.height));
-  if (sink->SizeMismatch(plan.width, plan.height)) {
+  const bool mismatch = sink->SizeMismatch(stream_.width, stream_.height);
+  if (!decoded.ok() || (shrink && !resampled) || mismatch)
+    (void)composer_.Finish(false);
+  if (mismatch) {
     // The decoder saw another size than the header reader: take the usual road.
     file.reset();
-    if (!Load(plan.path).ok())
+    const CompositionPlan settled = plan_;
+    if (!Load(stream_.path).ok())
       return StreamOutcome::kLoadFailed;
-    if (!Turn(plan.rotation))
+    if (!Turn(stream_.rotation))
       return StreamOutcome::kShrinkFailed;
-    return Shrink(frame) ? StreamOutcome::kDone : StreamOutcome::kShrinkFailed;
+    PlanComposition(settled.frame, settled.logo.logo, settled.logo.position, settled.logo.onPhoto);
+    return Shrink() ? StreamOutcome::kDone : StreamOutcome::kShrinkFailed;
   }
   if (!decoded.ok())
     return StreamOutcome::kLoadFailed;
-  if (plan.road == StreamPlan::Road::kShrink && !resampled)
+  if (shrink && !resampled)
     return StreamOutcome::kLoadFailed;
-  if (place) {
-    placed_ = true;
-    placedSize_ = placed;
-  }
   return StreamOutcome::kDone;
 }
 
-int PhotoPipeline::Compose(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto) {
-  int code = ahead_.code;
-  if (!ahead_.on) {
+int PhotoPipeline::Compose() {
+  int code = 0;
+  if (plan_.FeedsRowsIntoCanvas()) {
+    // The photo's rows were fed into the composition as they came: what is left of it.
+    code = composer_.Finish();
+  } else {
     FillText();
-    code = placed_ ? RenderPlacedPhoto(work_, context_, library_, frame, placedSize_, logo, position, onPhoto)
-                   : RenderPhoto(work_, context_, library_, frame, logo, position, onPhoto);
+    code = composer_.Run(plan_, work_.Bitmap_Image);
   }
   // A canvas frame's caption reads the photo's data too: one that cannot be read is noted.
   if (note_.empty())
@@ -508,8 +457,8 @@ int PhotoPipeline::Compose(FrameRef frame, LogoRef logo, LogoPosition position, 
 
 CodecResult PhotoPipeline::Encode() {
   size_ = SizeOutcome{false, encoding_.quality, true};
-  if (ahead_.on)
-    return ahead_.result;
+  if (plan_.sink == PlanSink::kEncoderRows)
+    return toEncoder_->Result();
   RasterImage& canvas = context_.CompositionCanvas;
   if (maxBytes_ > 0) {
     // Every try reads the whole canvas, so none of it goes back to the system meanwhile.

@@ -715,8 +715,9 @@ TEST_F(BatchRunTest, TextWatermarkWritesTheSameBytesOnEveryRoad) {
     usual.SetLook(look);
     ASSERT_TRUE(usual.Load(path).ok());
     ASSERT_TRUE(usual.Turn(0));
-    ASSERT_TRUE(usual.Shrink(c.frame));
-    ASSERT_EQ(usual.Compose(c.frame, kLogoNone, kLogoBottomRight, true), kRenderComposed);
+    usual.PlanComposition(c.frame, kLogoNone, kLogoBottomRight, true);
+    ASSERT_TRUE(usual.Shrink());
+    ASSERT_EQ(usual.Compose(), kRenderComposed);
     const RasterImage canvas = usual.Canvas();
     ASSERT_TRUE(usual.Encode().ok());
     EXPECT_TRUE(streamed == Bytes(usual.Encoded().begin(), usual.Encoded().end()));
@@ -725,8 +726,9 @@ TEST_F(BatchRunTest, TextWatermarkWritesTheSameBytesOnEveryRoad) {
     PhotoPipeline plain(library_, options, 2);
     ASSERT_TRUE(plain.Load(path).ok());
     ASSERT_TRUE(plain.Turn(0));
-    ASSERT_TRUE(plain.Shrink(c.frame));
-    ASSERT_EQ(plain.Compose(c.frame, kLogoNone, kLogoBottomRight, true), kRenderComposed);
+    plain.PlanComposition(c.frame, kLogoNone, kLogoBottomRight, true);
+    ASSERT_TRUE(plain.Shrink());
+    ASSERT_EQ(plain.Compose(), kRenderComposed);
     int changedRows = 0;
     for (int y = 0; y < canvas.Height(); ++y)
       changedRows +=

@@ -153,12 +153,11 @@ class ColourOutput : public ::testing::Test {
     const LogoPosition position = 0;
     Output out;
     if (streamed) {
-      const auto plan = pipeline.PlanStreamedLoad(dir_.File(photo), 0, frame);
-      EXPECT_EQ(plan.has_value(), !keepWideGamut) << photo;
-      if (plan) {
-        EXPECT_EQ(pipeline.StreamedLoad(*plan, frame, logo, position, false),
-                  PhotoPipeline::StreamOutcome::kDone);
-        EXPECT_EQ(pipeline.Compose(frame, logo, position, false), kRenderComposed);
+      const bool planned = pipeline.PlanStreamedLoad(dir_.File(photo), 0, frame, logo, position, false);
+      EXPECT_EQ(planned, !keepWideGamut) << photo;
+      if (planned) {
+        EXPECT_EQ(pipeline.StreamedLoad(), PhotoPipeline::StreamOutcome::kDone);
+        EXPECT_EQ(pipeline.Compose(), kRenderComposed);
         out.canvas = pipeline.Canvas();
         EXPECT_TRUE(pipeline.Encode().ok());
         out.jpeg.assign(pipeline.Encoded().begin(), pipeline.Encoded().end());
@@ -167,8 +166,9 @@ class ColourOutput : public ::testing::Test {
     }
     EXPECT_TRUE(pipeline.Load(dir_.File(photo)).ok());
     EXPECT_TRUE(pipeline.Turn(0));
-    EXPECT_TRUE(pipeline.Shrink(frame));
-    EXPECT_EQ(pipeline.Compose(frame, logo, position, false), kRenderComposed);
+    pipeline.PlanComposition(frame, logo, position, false);
+    EXPECT_TRUE(pipeline.Shrink());
+    EXPECT_EQ(pipeline.Compose(), kRenderComposed);
     out.canvas = pipeline.Canvas();
     EXPECT_TRUE(pipeline.Encode().ok());
     out.jpeg.assign(pipeline.Encoded().begin(), pipeline.Encoded().end());

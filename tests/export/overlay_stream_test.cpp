@@ -130,25 +130,23 @@ TEST_F(OverlayStreamTest, StreamedOverlayWritesTheBytesOfTheWholePicture) {
         PhotoPipeline streamed(library_, options, 2);
         streamed.SetLook(photoLook);
         streamed.SetEncodeAhead(true);
-        const auto plan = streamed.PlanStreamedLoad(photo_, 0, frame);
-        ASSERT_TRUE(plan.has_value());
-        EXPECT_EQ(plan->road, shrink ? PhotoPipeline::StreamPlan::Road::kShrink
-                                     : PhotoPipeline::StreamPlan::Road::kIntoCanvas);
-        ASSERT_EQ(streamed.StreamedLoad(*plan, frame, 1, c.logoPosition, c.logoOnPhoto),
-                  PhotoPipeline::StreamOutcome::kDone);
+        ASSERT_TRUE(streamed.PlanStreamedLoad(photo_, 0, frame, 1, c.logoPosition, c.logoOnPhoto));
+        EXPECT_EQ(streamed.Plan().feed.feed, shrink ? PhotoFeed::kStreamedShrink : PhotoFeed::kPlacedRows);
+        ASSERT_EQ(streamed.StreamedLoad(), PhotoPipeline::StreamOutcome::kDone);
         // The overlay went the streamed road, not the whole picture's after the load.
         EXPECT_TRUE(streamed.EncodedDuringLoad());
         streamedRoads += streamed.EncodedDuringLoad();
-        ASSERT_EQ(streamed.Compose(frame, 1, c.logoPosition, c.logoOnPhoto), kRenderComposed);
+        ASSERT_EQ(streamed.Compose(), kRenderComposed);
         ASSERT_TRUE(streamed.Encode().ok());
 
-        // The whole picture: the photo decoded, shrunk, then composed by RenderPhoto.
+        // The whole picture: the photo decoded, shrunk, then composed in one piece.
         PhotoPipeline whole(library_, options, 2);
         whole.SetLook(photoLook);
         ASSERT_TRUE(whole.Load(photo_).ok());
         ASSERT_TRUE(whole.Turn(0));
-        ASSERT_TRUE(whole.Shrink(frame));
-        ASSERT_EQ(whole.Compose(frame, 1, c.logoPosition, c.logoOnPhoto), kRenderComposed);
+        whole.PlanComposition(frame, 1, c.logoPosition, c.logoOnPhoto);
+        ASSERT_TRUE(whole.Shrink());
+        ASSERT_EQ(whole.Compose(), kRenderComposed);
         EXPECT_FALSE(whole.EncodedDuringLoad());
         ASSERT_TRUE(whole.Encode().ok());
 

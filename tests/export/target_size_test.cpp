@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "export/target_size.h"
+#include "compose/target_size.h"
 
 #include <gtest/gtest.h>
 

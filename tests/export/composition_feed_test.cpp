@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: MIT
+// One plan, every feed: the same photo composed from its whole decoded picture and from its rows
+// fed into the canvas (placed as decoded, turned as they come, or through the streaming resampler)
+// must give the same canvas and the same file, for every frame drawing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "compose/codec_fixtures.h"
+#include "export/photo_pipeline.h"
+#include "platform/collation.h"
+
+namespace ornalume {
+namespace {
+
+using namespace ornalume::testing;
+namespace fs = std::filesystem;
+
+Bytes FramePng(int w, int h, bool alpha) {
+  PngFixture fixture;
+  fixture.width = w;
+  fixture.height = h;
+  fixture.color_type = alpha ? 6 : 2;
+  for (int y = 0; y < h; ++y) {
+    Bytes row;
+    for (int x = 0; x < w; ++x) {
+      row.insert(row.end(), {uint8_t(x * 5), uint8_t(y * 7), uint8_t((x + y) * 3)});
+      if (alpha)
+        row.push_back(uint8_t((x / 9 + y / 13) % 3 == 0 ? 0 : (x * 11 + y * 17) & 255));
+    }
+    fixture.rows.push_back(row);
+  }
+  return MakePng(fixture);
+}
+
+bool SameCanvas(const RasterImage& a, const RasterImage& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height())
+    return false;
+  for (int y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.Row(y), b.Row(y), 3 * static_cast<size_t>(a.Width())) != 0)
+      return false;
+  return true;
+}
+
+class CompositionFeedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string skin = dir_.File("lib/Skin/");
+    fs::create_directories(skin);
+    fs::create_directories(dir_.File("lib/Logo"));
+    WriteBytes(skin + "alpha.png", FramePng(90, 70, true));
+    WriteBytes(skin + "opaque.png", FramePng(90, 70, false));
+    const std::string pieces =
+        "upleft=30 20\nupmid=17 20\nupright=30 20\nctleft=30 13\nctright=30 13\n"
+        "btleft=30 20\nbtmid=17 20\nbtright=30 20\n";
+    const std::pair<const char*, std::string> frames[] = {
+        {"B1Bordered.INI",
+         "[Skin]\nfile=opaque.png\n" + pieces + "[Make]\npic_drawpt=21 14\nextraspace=40 31\n"},
+        // The photo reaches past the canvas's left and top edges: only the whole picture can be placed.
+        {"B2Past.INI", "[Skin]\nfile=opaque.png\n" + pieces + "[Make]\npic_drawpt=-6 -4\nextraspace=20 20\n"},
+        {"B3Tiled.INI", "[Info]\ntype=transparent\n[Skin]\nfile=alpha.png\n" + pieces +
+                            "[Make]\npic_drawpt=12 9\nextraspace=24 31\n"},
+        {"B4Fit.INI", "[Info]\ntype=transparent_fit\n[Skin]\nfile=alpha.png\n" + pieces +
+                          "[Make]\npic_drawpt=12 9\nextraspace=24 31\n"},
+        // No alpha: the overlay composes nothing and the canvas stays white.
+        {"B5Opaque.INI", "[Info]\ntype=transparent\n[Skin]\nfile=opaque.png\n" + pieces +
+                             "[Make]\npic_drawpt=12 9\nextraspace=24 31\n"},
+        {"C1Colour.INI",
+         "[Info]\ntype=canvas\n[Canvas]\nmargins=4 6 8 3\nbackground=#EEE8DD\ncorner_radius=12\n"
+         "shadow=5\n[Caption]\nheight=12\n[Left]\nfont=DejaVu Sans\nline1=Sample\n"},
+        {"C2Blur.INI", "[Info]\ntype=canvas\n[Canvas]\nmargins=6\nbackground=blur\ncorner_radius=4\n"},
+    };
+    for (const auto& [name, text] : frames)
+      WriteBytes(skin + name, Bytes(text.begin(), text.end()));
+    ASSERT_EQ(LoadFrameCatalogue(catalogue_, skin, collation_), CatalogueLoadOutcome::Done);
+    ASSERT_EQ(catalogue_.Count(), std::size(frames));
+    WriteBytes(dir_.File("lib/Logo/badge.png"), FramePng(31, 19, true));
+    library_ = {&catalogue_, skin, dir_.File("lib/Logo/"), &logos_};
+
+    JpegFixture photo;
+    photo.width = 330;
+    photo.height = 221;
+    photo.samples = RgbSamples(PatternImage(330, 221));
+    photo_ = dir_.File("photo.jpg");
+    WriteBytes(photo_, MakeJpeg(photo));
+  }
+
+  FrameRef FrameNamed(const std::string& definition) const {
+    for (size_t i = 1; i <= catalogue_.Count(); ++i)
+      if (catalogue_.Find(static_cast<FrameRef>(i))->DefFile == definition)
+        return static_cast<FrameRef>(i);
+    return kFrameNone;
+  }
+
+  TempDir dir_;
+  Collation collation_;
+  FrameCatalogue catalogue_;
+  std::vector<LogoEntry> logos_ = {{"无", ""}, {"Badge", ""}};
+  LibraryView library_;
+  std::string photo_;
+};
+
+TEST_F(CompositionFeedTest, EveryFeedOfAPlanGivesTheSameCanvasAndFile) {
+  struct Frame {
+    const char* definition;  // nullptr: no frame
+    FrameDrawing drawing;
+  };
+  const Frame frames[] = {
+      {nullptr, FrameDrawing::kPhotoOnly},
+      {"B1Bordered.INI", FrameDrawing::kBordered},
+      {"B2Past.INI", FrameDrawing::kBordered},
+      {"B3Tiled.INI", FrameDrawing::kTiledOverlay},
+      {"B4Fit.INI", FrameDrawing::kStretchedOverlay},
+      {"B5Opaque.INI", FrameDrawing::kTiledOverlay},
+      {"C1Colour.INI", FrameDrawing::kCanvas},
+      {"C2Blur.INI", FrameDrawing::kCanvas},
+  };
+  struct Mode {
+    const char* name;
+    bool shrink;
+    int rotation;
+  };
+  const Mode modes[] = {
+      {"placed", false, 0}, {"turned", false, 1}, {"shrunk", true, 0}, {"turned shrunk", true, 3}};
+  PhotoLook look;
+  look.Text.Template = "{Width}x{Height}";
+  look.Text.SizePercent = 10;
+  look.Text.Position = kBottomCenter;
+  int rowFeeds = 0;
+  for (const Frame& f : frames) {
+    const FrameRef frame = f.definition ? FrameNamed(f.definition) : kFrameNone;
+    for (const Mode& mode : modes) {
+      for (const bool encodeAhead : {false, true}) {
+        SCOPED_TRACE(std::string(f.definition ? f.definition : "no frame") + " " + mode.name +
+                     (encodeAhead ? " encoded ahead" : ""));
+        ExportOptions options;
+        options.OutputExt = encodeAhead ? ".PNG" : ".BMP";
+        options.KeepSize = false;
+        options.ReSize = mode.shrink;
+        options.NWidth = 201;
+        options.ReFilter = 1;
+
+        PhotoPipeline whole(library_, options, 2);
+        whole.SetLook(look);
+        whole.SetEncodeAhead(encodeAhead);
+        ASSERT_TRUE(whole.Load(photo_).ok());
+        ASSERT_TRUE(whole.Turn(mode.rotation));
+        whole.PlanComposition(frame, 1, kLogoBottomRight, true);
+        EXPECT_EQ(whole.Plan().drawing, f.drawing);
+        EXPECT_EQ(whole.Plan().feed.feed, PhotoFeed::kWholePicture);
+        ASSERT_TRUE(whole.Shrink());
+        ASSERT_EQ(whole.Compose(), kRenderComposed);
+        const RasterImage wholeCanvas = whole.Canvas();
+        ASSERT_TRUE(whole.Encode().ok());
+
+        PhotoPipeline fed(library_, options, 2);
+        fed.SetLook(look);
+        fed.SetEncodeAhead(encodeAhead);
+        const bool planned = fed.PlanStreamedLoad(photo_, mode.rotation, frame, 1, kLogoBottomRight, true);
+        // A photo reaching past the canvas is placed whole; a turned one is shrunk whole.
+        const bool placeable = !(f.definition && std::string(f.definition) == "B2Past.INI");
+        EXPECT_EQ(planned, mode.shrink ? mode.rotation == 0 : placeable);
+        if (!planned)
+          continue;
+        ++rowFeeds;
+        EXPECT_EQ(fed.Plan().feed.feed, mode.shrink ? PhotoFeed::kStreamedShrink : PhotoFeed::kPlacedRows);
+        EXPECT_EQ(fed.Plan().canvas, whole.Plan().canvas);
+        ASSERT_EQ(fed.StreamedLoad(), PhotoPipeline::StreamOutcome::kDone);
+        ASSERT_EQ(fed.Compose(), kRenderComposed);
+        // Rows are encoded as they become final only where they come in order into the canvas.
+        EXPECT_EQ(fed.EncodedDuringLoad(),
+                  encodeAhead && fed.Plan().FeedsRowsIntoCanvas() && fed.Plan().FinishesRowsInOrder());
+        if (!encodeAhead) {
+          EXPECT_TRUE(SameCanvas(fed.Canvas(), wholeCanvas));
+        }
+        ASSERT_TRUE(fed.Encode().ok());
+        EXPECT_TRUE(fed.Encoded() == whole.Encoded());
+      }
+    }
+  }
+  EXPECT_GT(rowFeeds, 40);
+}
+
+}  // namespace
+}  // namespace ornalume
