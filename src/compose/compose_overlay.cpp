@@ -12,11 +12,6 @@ namespace ornalume {
 void ComposeTransparent(RasterImage& canvas, const RasterImage& framePicture, const AlphaMask& frameMask,
                         const RasterImage& photo, const FrameSkin& skin) {
   canvas.Draw(photo, skin.PicDrawPt.first, skin.PicDrawPt.second);
-  ComposeTransparentOverPlacedPhoto(canvas, framePicture, frameMask, skin);
-}
-
-void ComposeTransparentOverPlacedPhoto(RasterImage& canvas, const RasterImage& framePicture,
-                                       const AlphaMask& frameMask, const FrameSkin& skin) {
   BlendOverlayRows(canvas, TransparentOverlayRows(framePicture, skin, canvas.Width(), canvas.Height()),
                    framePicture, frameMask, 0, canvas.Height());
 }
@@ -25,12 +20,6 @@ bool ComposeTransparentFit(RasterImage& canvas, RasterImage& framePicture, Alpha
                            const RasterImage& photo, const FrameSkin& skin, const ResampleSettings& settings,
                            ResampleScratch* scratch) {
   canvas.Draw(photo, skin.PicDrawPt.first, skin.PicDrawPt.second);
-  return ComposeTransparentFitOverPlacedPhoto(canvas, framePicture, frameMask, settings, scratch);
-}
-
-bool ComposeTransparentFitOverPlacedPhoto(RasterImage& canvas, RasterImage& framePicture,
-                                          AlphaMask& frameMask, const ResampleSettings& settings,
-                                          ResampleScratch* scratch) {
   const std::optional<OverlayRows> overlay =
       TransparentFitOverlayRows(framePicture, frameMask, canvas.Width(), canvas.Height(), settings, scratch);
   if (!overlay)

@@ -24,17 +24,9 @@ void ComposeTransparent(RasterImage& canvas, const RasterImage& framePicture, co
                                          const ResampleSettings& settings,
                                          ResampleScratch* scratch = nullptr);
 
-// The same two, for a canvas that already shows the photo at its place.
-void ComposeTransparentOverPlacedPhoto(RasterImage& canvas, const RasterImage& framePicture,
-                                       const AlphaMask& frameMask, const FrameSkin& skin);
-[[nodiscard]] bool ComposeTransparentFitOverPlacedPhoto(RasterImage& canvas, RasterImage& framePicture,
-                                                        AlphaMask& frameMask,
-                                                        const ResampleSettings& settings,
-                                                        ResampleScratch* scratch = nullptr);
-
 // An overlay frame laid over a placed photo band by band, as its rows become final: the blends
-// the two functions above make, in their order. Each band gets the bytes the whole blend gives
-// it, whatever the bands.
+// the two functions above make, in their order (they are made of these). Each band gets the
+// bytes the whole blend gives it, whatever the bands.
 struct OverlayRows {
   struct Blend {
     Rect dest;
@@ -53,7 +45,7 @@ struct OverlayRows {
 OverlayRows TransparentOverlayRows(const RasterImage& framePicture, const FrameSkin& skin, int canvasWidth,
                                    int canvasHeight);
 // The stretched overlay's: the frame picture and its mask are resampled to the canvas size first,
-// as ComposeTransparentFitOverPlacedPhoto does; nullopt when a resample fails.
+// as ComposeTransparentFit does; nullopt when a resample fails.
 std::optional<OverlayRows> TransparentFitOverlayRows(RasterImage& framePicture, AlphaMask& frameMask,
                                                      int canvasWidth, int canvasHeight,
                                                      const ResampleSettings& settings,
