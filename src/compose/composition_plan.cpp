@@ -121,7 +121,7 @@ std::vector<PlanLayer> LayersOf(const CompositionPlan& plan) {
   return layers;
 }
 
-FeedChoice ChooseFeed(const CompositionPlan& plan, bool rowSource, int reFilter) {
+FeedChoice ChooseFeed(const CompositionPlan& plan, bool rowSource, ResizeFilter reFilter) {
   if (!rowSource)
     return {};
   const ResampleMethod method = ChooseResampleMethod(plan.upright.width, plan.upright.height,

@@ -7,6 +7,7 @@
 
 #include "compose/canvas_layout.h"
 #include "compose/raster.h"
+#include "compose/resample_work_image.h"
 #include "compose/target_size.h"
 #include "library/frame_catalogue.h"
 #include "library/logo_library.h"
@@ -88,7 +89,7 @@ struct PlanInput {
   PlanSink sink = PlanSink::kCanvas;
   // The photo's file is a JPEG the row decoder reads in the colours the composition is drawn in.
   bool rowSource = false;
-  int reFilter = 0;  // the run's filter choice, for the streamed shrink
+  ResizeFilter reFilter = ResizeFilter::kPlainStretch;  // the run's filter choice, for the streamed shrink
 };
 
 // Everything decided about one photo's composition before a pixel is drawn. Made once per photo

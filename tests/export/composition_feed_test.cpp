@@ -139,7 +139,7 @@ TEST_F(CompositionFeedTest, EveryFeedOfAPlanGivesTheSameCanvasAndFile) {
         options.KeepSize = false;
         options.ReSize = mode.shrink;
         options.NWidth = 201;
-        options.ReFilter = 1;
+        options.ReFilter = ResizeFilter::kLanczos3;
 
         PhotoPipeline whole(library_, options, 2);
         whole.SetLook(look);
