@@ -279,16 +279,14 @@ std::optional<PhotoPipeline::StreamPlan> PhotoPipeline::PlanStreamedLoad(const s
   plan.target = TargetSizeFor(library_, frame, {upright.width, upright.height}, rules_);
   const ResampleMethod method = ChooseResampleMethod(upright.width, upright.height, plan.target.width,
                                                      plan.target.height, context_.Resample.ReFilter);
+  plan.turn = turn;
   if (method == ResampleMethod::kNone) {
     if (!PlacedPhotoRect(library_, frame, upright))
       return std::nullopt;
     plan.road = StreamPlan::Road::kIntoCanvas;
-    plan.turn = turn;
     return plan;
   }
-  // A turned photo is shrunk after its turn, the usual way: shrinking it first would run the
-  // resampler's passes across the other axes and change its bytes.
-  if (turn != kOrientationNormal || !PixelCountAllowed(plan.target.width, plan.target.height))
+  if (!PixelCountAllowed(plan.target.width, plan.target.height))
     return std::nullopt;
   plan.lanczos = method == ResampleMethod::kLanczos3;
   return plan;
@@ -459,7 +457,7 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad(const StreamPlan& plan,
       target = RowTarget::Whole(photo);
     }
     if (!resampler_.Start(plan.width, plan.height, plan.lanczos, target, VectorPath::kBest,
-                          context_.Resample.Threads)) {
+                          context_.Resample.Threads, plan.turn)) {
       return StreamOutcome::kShrinkFailed;
     }
     if (ahead)

@@ -55,8 +55,8 @@ class PhotoPipeline {
   // Frame and logo onto the canvas; a render code.
   int Compose(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto);
   // Load (and Turn and Shrink) as one pass for a JPEG photo: decoded rows flow through the
-  // resampler when the photo is resized (only an upright photo), or straight into the photo's
-  // place on the canvas when it is not (turned there as they arrive), so the full-size photo is
+  // resampler when the photo is resized, or straight into the photo's place on the canvas when it
+  // is not, turned on the way as the photo needs, so the full-size photo is
   // never held on its own. The plan is made before the
   // run touches the photo's settings; nullopt when the photo cannot take this road (then Load,
   // Turn and Shrink run as usual). The bytes are those of the usual road.
@@ -67,7 +67,7 @@ class PhotoPipeline {
     int rotation = 0;  // the photo's own quarter turns
     int width = 0;     // as the file's header gives it (as stored, before any turn)
     int height = 0;
-    int turn = 1;  // the camera orientation and quarter turns in one code; into the canvas only
+    int turn = 1;  // the camera orientation and quarter turns in one code
     Size target;
     bool lanczos = false;
   };
