@@ -571,6 +571,14 @@ struct StreamingResampler::State {
   std::vector<uint8_t> turnBlock;
   size_t turnStride = 0;
   int placed = 0;  // output rows moved into dst
+  // Horizontal-first: the horizontal pass runs on kColumnBlock input rows at once, turned so that
+  // each input column is a short row; its taps then sum whole rows as the vertical pass does,
+  // many bytes at a time, where one pixel at a time would cost several times more.
+  static constexpr int kColumnBlock = 32;
+  size_t columnStride = 0;
+  std::vector<uint8_t> columnsIn;   // per input column, its pixels of the block's rows
+  std::vector<uint8_t> columnsOut;  // per output column, likewise
+  std::vector<const uint8_t*> columnPointers;
   int nextOut = 0;
   int passed = 0;  // horizontal-first: input rows already through the horizontal pass
   int previousSource = -1;
@@ -631,6 +639,7 @@ struct StreamingResampler::State {
   }
   void Made(int y);
   void PlaceBlock(int top, int rows);
+  void HorizontalBlock(int top, int rows);
   void Produce(int end);
   void Use(int end);
   void Stop();
@@ -665,6 +674,36 @@ void StreamingResampler::State::PlaceBlock(int top, int rows) {
       target[2] = pixel[2];
       target += downColumn;
     }
+  }
+}
+
+// The horizontal pass of input rows [top, top + rows) into the middle ring. The taps are summed as
+// exact integers whatever the order, so the bytes are those of HorizontalRow.
+void StreamingResampler::State::HorizontalBlock(int top, int rows) {
+  // Pixels are moved 4 bytes at a time: the spare byte lands on the next pixel's place, written
+  // after it, or on the buffers' spare bytes; rows carry 4 spare bytes too.
+  const uint8_t* source[kColumnBlock];
+  for (int i = 0; i < rows; ++i)
+    source[i] = InputSlot(top + i);
+  uint8_t* column = columnsIn.data();
+  for (int x = 0; x < inW; ++x, column += columnStride) {
+    for (int i = 0; i < rows; ++i)
+      std::memcpy(column + 3 * i, source[i] + 3 * static_cast<std::ptrdiff_t>(x), 4);
+  }
+  for (int o = 0; o < outW; ++o) {
+    const int first = hTaps.first[static_cast<size_t>(o)];
+    const int count = hTaps.count[static_cast<size_t>(o)];
+    for (int k = 0; k < count; ++k)
+      columnPointers[static_cast<size_t>(k)] =
+          columnsIn.data() + static_cast<size_t>(first + k) * columnStride;
+    VerticalRowOn(avx2, columnPointers.data(), hTaps.weights.data() + hTaps.offset[static_cast<size_t>(o)],
+                  count, columnsOut.data() + static_cast<size_t>(o) * columnStride, 3 * rows);
+  }
+  for (int i = 0; i < rows; ++i) {
+    uint8_t* row = MiddleSlot(top + i);
+    const uint8_t* made = columnsOut.data() + 3 * i;
+    for (int o = 0; o < outW; ++o, row += 3, made += columnStride)
+      std::memcpy(row, made, 4);
   }
 }
 
@@ -717,17 +756,25 @@ void StreamingResampler::State::Produce(int end) {
     case Mode::kHorizontalFirst:
       // The middle ring holds middleRows rows from the lowest one the vertical pass still reads;
       // rows that arrived further ahead wait in the input ring until output rows free space.
-      while (passed < end) {
+      // The horizontal pass takes kColumnBlock rows at once; a shorter block only at the end of
+      // the picture or where the middle ring has no room for a whole one.
+      for (;;) {
         const int limit = std::min(end, KeepFrom() + middleRows);
-        for (; passed < limit; ++passed)
-          HorizontalRow<3>(InputSlot(passed), inW, MiddleSlot(passed), hTaps, outW, true, avx2);
+        const int passedBefore = passed;
+        const int madeBefore = nextOut;
+        // One block, then the output rows it completes, which make room for the next block.
+        const int rows = std::min(kColumnBlock, limit - passed);
+        if (rows > 0 && (rows == kColumnBlock || limit < end || end == inH)) {
+          HorizontalBlock(passed, rows);
+          passed += rows;
+        }
         for (; nextOut < outH && Ready(nextOut, passed); ++nextOut) {
           Vertical(
               nextOut, [this](int y) { return MiddleSlot(y); }, OutRow(nextOut), outBytes);
           Made(nextOut);
         }
-        if (passed < end && KeepFrom() + middleRows <= passed)
-          break;  // cannot happen with the ring sizes of Start; never loop without progress
+        if (passed == passedBefore && nextOut == madeBefore)
+          break;
       }
       break;
   }
@@ -847,10 +894,16 @@ bool StreamingResampler::Start(int inWidth, int inHeight, bool lanczos, RowTarge
           s.middleRow.resize(s.inputStride);
           break;
         case State::Mode::kHorizontalFirst:
-          s.inputRows = batchRows;
+          // Rows held back for a whole block, and the rows a writer may fill ahead, must not
+          // overwrite a row still to be used.
+          s.inputRows = std::max(batchRows, State::kColumnBlock + kAhead);
           s.middleRows = window + 2 * kAhead;
           s.middleStride = static_cast<size_t>(s.outW) * 3 + 4;
           s.middle.resize(s.middleStride * static_cast<size_t>(s.middleRows));
+          s.columnStride = 3 * State::kColumnBlock;
+          s.columnsIn.resize(s.columnStride * static_cast<size_t>(inWidth) + 4);
+          s.columnsOut.resize(s.columnStride * static_cast<size_t>(s.outW) + 4);
+          s.columnPointers.resize(static_cast<size_t>(MaxTaps(s.hTaps)));
           break;
         case State::Mode::kNearest:
           break;
