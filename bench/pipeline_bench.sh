@@ -175,6 +175,22 @@ versus "W1 quarter turn (rotation 1)" "" rotation1 "${w1_args[@]}"
 versus "W1 half turn (rotation 2)" "" rotation2 "${w1_args[@]}"
 versus "W1 quarter turn back (rotation 3)" "" rotation3 "${w1_args[@]}"
 versus "W4 turned (Orientation 6)" "" orientation6
+# A quarter turn makes a portrait of a landscape photo: a shrunk output three times the pixels of
+# the landscape one, encoded only once the last row is decoded (each output row needs every
+# stored row). So the same turned photo against the same picture stored upright (turned without
+# loss by jpegtran), whose output is as large.
+mkdir -p "$work/portrait"
+ratios=()
+for p in "${photos[@]}"; do
+  b=$(basename "$p")
+  jpegtran -rotate 90 -perfect -outfile "$work/portrait/$b" "$p" || continue
+  hyperfine -N -w 1 -r "$runs" --export-json "$work/h.json" \
+    "$cli batch $work/orientation6/$b --out $work/out --ext .JPG ${batch_args[*]} ${w1_args[*]}" \
+    "$cli batch $work/portrait/$b --out $work/out --ext .JPG ${batch_args[*]} ${w1_args[*]}" >/dev/null 2>&1
+  read -r a c < <(means "$work/h.json")
+  ratios+=("$(echo "$a / $c" | bc -l)")
+done
+printf 'W1 turned (Orientation 6): %s x the same picture stored upright\n' "$(geomean "${ratios[@]}")"
 versus "W1 random frame (--frame -1)" "--frame -1" upright "${w1_args[@]}"
 versus "W4 random frame (--frame -1)" "--frame -1" upright
 versus "W1 overlay vs bordered (--library of a tiled overlay)" "--library $work/lib-tiled" upright "${w1_args[@]}"
