@@ -281,13 +281,13 @@ TEST(StreamingResampler, TurnedRowsGiveTheBytesOfTurningFirst) {
     });
     for (int orientation = 1; orientation <= 8; ++orientation) {
       for (int rotation = 0; rotation <= 3; ++rotation) {
-        for (const int reFilter : {0, 1}) {
+        for (const ResizeFilter filter : {ResizeFilter::kPlainStretch, ResizeFilter::kLanczos3}) {
           RasterImage expected = src;
           ASSERT_TRUE(ApplyOrientation(expected, orientation));
           ASSERT_TRUE(RotateQuarterTurns(expected, rotation));
           const ResampleMethod method =
-              ChooseResampleMethod(expected.Width(), expected.Height(), c.outW, c.outH, reFilter);
-          ASSERT_TRUE(ResampleWorkImage(expected, c.outW, c.outH, {reFilter, 1}));
+              ChooseResampleMethod(expected.Width(), expected.Height(), c.outW, c.outH, filter);
+          ASSERT_TRUE(ResampleWorkImage(expected, c.outW, c.outH, {filter, 1}));
           for (const Run& run : runs) {
             const Rect window{2, 3, 2 + c.outW, 3 + c.outH};
             RasterImage canvas;
@@ -313,7 +313,7 @@ TEST(StreamingResampler, TurnedRowsGiveTheBytesOfTurningFirst) {
             const std::string what = std::to_string(c.inW) + "x" + std::to_string(c.inH) + " -> " +
                                      std::to_string(c.outW) + "x" + std::to_string(c.outH) + " orientation " +
                                      std::to_string(orientation) + " rotation " + std::to_string(rotation) +
-                                     " filter " + std::to_string(reFilter) + " threads " +
+                                     " filter " + std::to_string(static_cast<int>(filter)) + " threads " +
                                      std::to_string(run.threads);
             EXPECT_TRUE(std::equal(canvas.Data(), canvas.Data() + canvas.ByteSize(), expectedCanvas.Data()))
                 << what;

@@ -57,16 +57,16 @@ TEST(TurnedStream, ResizedTurnedPhotosStreamWithTheBytesOfTheUsualRoad) {
         // The bordered frame places the photo on the canvas; no frame shrinks it into the work
         // image. Lanczos-3 and the plain stretch.
         for (const FrameRef frame : {FrameRef{1}, kFrameNone}) {
-          for (const int reFilter : {0, 1}) {
+          for (const ResizeFilter filter : {ResizeFilter::kPlainStretch, ResizeFilter::kLanczos3}) {
             SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " orientation " +
                          std::to_string(orientation) + " rotation " + std::to_string(rotation) + " frame " +
-                         std::to_string(frame) + " filter " + std::to_string(reFilter));
+                         std::to_string(frame) + " filter " + std::to_string(static_cast<int>(filter)));
             ExportOptions options;
             options.OutputExt = ".BMP";
             options.KeepSize = false;
             options.ReSize = true;
             options.NWidth = width > 100 ? 120 : 3;
-            options.ReFilter = reFilter;
+            options.ReFilter = filter;
             const PhotoLook look(true, 0);
 
             PhotoPipeline stream(library, options, 2);
