@@ -31,10 +31,12 @@ struct BlockFree {
 using Block = std::unique_ptr<uint8_t, BlockFree>;
 
 // The packed copy libjxl reads once. Fresh small pages cost a fault each, several microseconds
-// on a virtual machine and many times their copying, so it asks for huge pages (only advice:
-// without them the block faults in as usual).
+// on a virtual machine and many times their copying, so a large one asks for huge pages (only
+// advice: without them the block faults in as usual).
 Block AllocatePacked(size_t bytes) {
   constexpr size_t kHugePage = size_t{2} << 20;
+  if (bytes < kHugePage)
+    return Block(static_cast<uint8_t*>(std::malloc(bytes)));
   const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   Block block(static_cast<uint8_t*>(std::aligned_alloc(kHugePage, rounded)));
 #if defined(MADV_HUGEPAGE)
