@@ -30,10 +30,10 @@ struct BlockFree {
 };
 using Block = std::unique_ptr<uint8_t, BlockFree>;
 
-// The packed copy libjxl reads once. Fresh small pages cost a fault each, several microseconds
-// on a virtual machine and many times their copying, so a large one asks for huge pages (only
-// advice: without them the block faults in as usual).
-Block AllocatePacked(size_t bytes) {
+// The packed copy libjxl reads once, and the room for the file. Fresh small pages cost a fault
+// each, several microseconds on a virtual machine and many times their copying, so a large block
+// asks for huge pages (only advice: without them it faults in as usual).
+Block AllocateBlock(size_t bytes) {
   constexpr size_t kHugePage = size_t{2} << 20;
   if (bytes < kHugePage)
     return Block(static_cast<uint8_t*>(std::malloc(bytes)));
@@ -112,7 +112,7 @@ extern "C" __attribute__((visibility("default"))) int ornalume_encode(const Orna
     // libjxl takes RGB only: the rows are turned around into one packed copy, which it reads
     // into its own planes as the frame is added.
     const size_t packedSize = width * height * 3;
-    Block packed = AllocatePacked(packedSize);
+    Block packed = AllocateBlock(packedSize);
     if (!packed)
       return Fail(CodecError::kTooLarge, "out of memory", message, message_size);
     PackJob pack{picture, packed.get()};
@@ -160,18 +160,26 @@ extern "C" __attribute__((visibility("default"))) int ornalume_encode(const Orna
     JxlEncoderCloseInput(encoder.get());
     packed.reset();
 
-    std::vector<uint8_t> chunk(size_t{1} << 20);
+    // libjxl holds the whole file in one queue and moves what is left of it to the front after
+    // each piece it hands out, so the pieces are asked for as large as the file is likely to be:
+    // the size of the pixels (only the pages written cost anything), and twice that when it
+    // does not suffice.
+    size_t room = packedSize + (size_t{64} << 10);
     for (;;) {
-      uint8_t* next = chunk.data();
-      size_t room = chunk.size();
-      const JxlEncoderStatus status = JxlEncoderProcessOutput(encoder.get(), &next, &room);
-      const size_t made = chunk.size() - room;
-      if (made > 0 && output->append(output->context, chunk.data(), made) == 0)
+      const Block chunk = AllocateBlock(room);
+      if (!chunk)
+        return Fail(CodecError::kTooLarge, "out of memory", message, message_size);
+      uint8_t* next = chunk.get();
+      size_t left = room;
+      const JxlEncoderStatus status = JxlEncoderProcessOutput(encoder.get(), &next, &left);
+      const size_t made = room - left;
+      if (made > 0 && output->append(output->context, chunk.get(), made) == 0)
         return Fail(CodecError::kWriteFailed, "out of memory", message, message_size);
       if (status == JXL_ENC_SUCCESS)
         return 0;
       if (status != JXL_ENC_NEED_MORE_OUTPUT)
         return Fail(CodecError::kWriteFailed, "the encoder failed", message, message_size);
+      room *= 2;
     }
   } catch (...) {
     return Fail(CodecError::kWriteFailed, "out of memory", message, message_size);
