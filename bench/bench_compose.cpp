@@ -164,7 +164,7 @@ void TransparentFit(benchmark::State& state, const Fixture& f) {
   RasterImage picture;
   AlphaMask mask;
   ResampleScratch scratch;
-  const ResampleSettings settings{static_cast<int>(state.range(0)), 2};
+  const ResampleSettings settings{static_cast<ResizeFilter>(state.range(0)), 2};
   // One untimed round first: a batch run reuses these buffers photo after photo, so the first
   // touch of fresh pages is not part of the steady cost.
   picture = f.framePicture;

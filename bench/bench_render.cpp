@@ -87,7 +87,7 @@ void RenderLoop(benchmark::State& state, bool decodeEachTime) {
   }
   WorkImages work;
   RenderContext context;
-  context.Resample = {1, 2};
+  context.Resample = {ResizeFilter::kLanczos3, 2};
   if (!DecodeImage(PhotoPath(), work.Bitmap_Image).ok())
     state.SkipWithError("decode failed");
   for (auto _ : state) {

@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
   options.KeepSize = false;
   options.ReSize = width > 0;
   options.NWidth = width;
-  options.AspectType = 0;
-  options.ReFilter = 1;
+  options.AspectType = AspectType::KeepByWidth;
+  options.ReFilter = ResizeFilter::kLanczos3;
   PhotoPipeline pipeline(library, options, 2);
   pipeline.SetEncodeAhead(!classic);  // as a batch run does
   const LogoRef logo = logos.size() > 1 ? 1 : 0;

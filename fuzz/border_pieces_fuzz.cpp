@@ -61,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   canvas.FillAll(kWhite);
   ComposeBordered(canvas, frame, photo, skin);
   ComposeTransparent(canvas, frame, mask, photo, skin);
-  (void)ComposeTransparentFit(canvas, frame, mask, photo, skin, {static_cast<int>(size % 2), 1});
+  (void)ComposeTransparentFit(canvas, frame, mask, photo, skin, {static_cast<ResizeFilter>(size % 2), 1});
   return 0;
 }

@@ -131,10 +131,10 @@ int RunRender(std::span<const std::string> args) {
   const auto logo = RangedNumber(parser, "--logo", 0, INT32_MAX, 0, bad);
   const auto pos = RangedNumber(parser, "--pos", 0, 7, 7, bad);
   const auto rotate = RangedNumber(parser, "--rotate", 0, 3, 0, bad);
-  int reFilter = 0;
+  ResizeFilter reFilter = ResizeFilter::kPlainStretch;
   if (const auto filter = parser.Value("--filter")) {
     if (*filter == "lanczos3") {
-      reFilter = 1;
+      reFilter = ResizeFilter::kLanczos3;
     } else if (*filter != "none") {
       std::cerr << "ornalume-cli render: --filter must be none or lanczos3\n";
       bad = true;

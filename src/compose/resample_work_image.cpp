@@ -40,10 +40,17 @@ bool ResampleInPlace(Image& image, int newWidth, int newHeight, const ResampleSe
 
 }  // namespace
 
-ResampleMethod ChooseResampleMethod(int width, int height, int newWidth, int newHeight, int reFilter) {
+std::optional<ResizeFilter> ResizeFilterOfIndex(int index) {
+  if (index == static_cast<int>(ResizeFilter::kPlainStretch) ||
+      index == static_cast<int>(ResizeFilter::kLanczos3))
+    return static_cast<ResizeFilter>(index);
+  return std::nullopt;
+}
+
+ResampleMethod ChooseResampleMethod(int width, int height, int newWidth, int newHeight, ResizeFilter filter) {
   if (newWidth == width && newHeight == height)
     return ResampleMethod::kNone;
-  if (reFilter == 0)
+  if (filter == ResizeFilter::kPlainStretch)
     return ResampleMethod::kPlainStretch;
   const double rw = static_cast<double>(newWidth) / width;
   const double rh = static_cast<double>(newHeight) / height;

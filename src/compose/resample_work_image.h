@@ -1,14 +1,23 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+
 #include "compose/raster.h"
 
 namespace ornalume {
 
-// How resampling is done for one owner (the preview or a batch run). ReFilter is the export
-// options' filter choice: 0 never filters, 1 selects Lanczos-3 outside slight reductions.
+// The export options' filter choice, numbered as stored ("ReFilter") and listed in the dialog.
+enum class ResizeFilter : int {
+  kPlainStretch = 0,  // never filters
+  kLanczos3 = 1,      // Lanczos-3 outside slight reductions
+};
+// The choice stored or listed as `index`; nullopt for a number no list holds.
+std::optional<ResizeFilter> ResizeFilterOfIndex(int index);
+
+// How resampling is done for one owner (the preview or a batch run).
 struct ResampleSettings {
-  int ReFilter = 0;
+  ResizeFilter ReFilter = ResizeFilter::kPlainStretch;
   int Threads = 1;
 };
 
@@ -24,9 +33,9 @@ struct ResampleScratch {
 
 enum class ResampleMethod { kNone, kPlainStretch, kLanczos3 };
 
-// The filter rule alone: nothing for an unchanged size, the plain stretch when ReFilter is 0 or
-// either axis shrinks by less than 5 percent (0.95 <= ratio < 1), Lanczos-3 otherwise.
-ResampleMethod ChooseResampleMethod(int width, int height, int newWidth, int newHeight, int reFilter);
+// The filter rule alone: nothing for an unchanged size, the plain stretch for the plain-stretch
+// choice or when either axis shrinks by less than 5 percent (0.95 <= ratio < 1), Lanczos-3 otherwise.
+ResampleMethod ChooseResampleMethod(int width, int height, int newWidth, int newHeight, ResizeFilter filter);
 
 // Resamples the picture (or the mask, whose opacity is treated like one grey channel) in place
 // to newWidth x newHeight. Returns true when it is done (nothing to do counts); false when it

@@ -32,7 +32,7 @@ class EnginePreview : public PreviewPipeline {
   int RenderPhoto(FrameRef frame, int32_t logoIndex, int32_t logoPos, bool onPhoto) override;
   const RasterImage& Canvas() const override { return context_.CompositionCanvas; }
   void BlankCanvas() override;
-  void SetResampleFilter(int reFilter) override { context_.Resample.ReFilter = reFilter; }
+  void SetResampleFilter(ResizeFilter filter) override { context_.Resample.ReFilter = filter; }
   void SetLook(const PhotoLook& look) override;
   void SetTruePreviewReceiver(std::function<void(TruePreviewResult)> receiver) override;
   void RequestTruePreview(TruePreviewAsk ask) override;

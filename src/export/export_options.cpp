@@ -105,12 +105,8 @@ ExportOptionsForm::ExportOptionsForm(TZTRegistryControl& store, Persist persist)
   s.ReSize = store_.ReadBool("", "ReSize", false);
   s.NWidth = std::max(store_.ReadInteger("", "NWidth", 800), 1);
   s.NHeight = std::max(store_.ReadInteger("", "NHeight", 600), 1);
-  s.AspectType = store_.ReadInteger("", "AspectType", 0);
-  if (s.AspectType < 0 || s.AspectType > 2)
-    s.AspectType = 0;
-  s.ReFilter = store_.ReadInteger("", "ReFilter", 1);
-  if (s.ReFilter < 0 || s.ReFilter > 1)
-    s.ReFilter = 1;
+  s.AspectType = AspectTypeOfIndex(store_.ReadInteger("", "AspectType", 0)).value_or(AspectType::KeepByWidth);
+  s.ReFilter = ResizeFilterOfIndex(store_.ReadInteger("", "ReFilter", 1)).value_or(ResizeFilter::kLanczos3);
   s.OnlyZOut = store_.ReadBool("", "OnlyZOut", true);
   s.KeepWideGamut = store_.ReadBool("", "KeepWideGamut", false);
   s.MetadataIndex = store_.ReadInteger("", "MetadataMode", 0);
@@ -190,9 +186,9 @@ void ExportOptionsForm::ApplyResizeRule(bool userChange) {
 
 void ExportOptionsForm::ApplyAspectRule(bool userChange) {
   if (userChange)
-    StoreInteger("AspectType", state_.AspectType);
-  state_.WidthEnabled = state_.AspectType == 0 || state_.AspectType == 2;
-  state_.HeightEnabled = state_.AspectType == 1 || state_.AspectType == 2;
+    StoreInteger("AspectType", static_cast<int>(state_.AspectType));
+  state_.WidthEnabled = state_.AspectType != AspectType::KeepByHeight;
+  state_.HeightEnabled = state_.AspectType != AspectType::KeepByWidth;
 }
 
 void ExportOptionsForm::SetUseNewPath(bool on) {
@@ -311,16 +307,18 @@ void ExportOptionsForm::SetNewHeight(int height) {
 }
 
 void ExportOptionsForm::SetAspectType(int index) {
-  if (index < 0 || index > 2)
+  const std::optional<AspectType> rule = AspectTypeOfIndex(index);
+  if (!rule)
     return;
-  state_.AspectType = index;
+  state_.AspectType = *rule;
   ApplyAspectRule(true);
 }
 
 void ExportOptionsForm::SetReFilter(int index) {
-  if (index < 0 || index > 1)
+  const std::optional<ResizeFilter> filter = ResizeFilterOfIndex(index);
+  if (!filter)
     return;
-  state_.ReFilter = index;
+  state_.ReFilter = *filter;
   StoreInteger("ReFilter", index);
 }
 

@@ -11,6 +11,7 @@
 #include "app/settings_table.h"
 #include "compose/codec/output_format.h"
 #include "compose/codec/output_metadata.h"
+#include "compose/resample_work_image.h"
 #include "export/target_size.h"
 
 namespace ornalume {
@@ -64,16 +65,14 @@ struct ExportOptions {
   bool ReSize = false;
   int NWidth = 800;
   int NHeight = 600;
-  int AspectType = 0;
-  int ReFilter = 1;
+  ornalume::AspectType AspectType = ornalume::AspectType::KeepByWidth;
+  ResizeFilter ReFilter = ResizeFilter::kLanczos3;
   bool OnlyZOut = true;
   // Photos keep their own colour space; frame and logo are converted into it ("KeepWideGamut").
   bool KeepWideGamut = false;
   MetadataMode Metadata = MetadataMode::kKeep;  // "MetadataMode"
 
-  ResizeRules Rules() const {
-    return {KeepSize, ReSize, NWidth, NHeight, static_cast<ornalume::AspectType>(AspectType), OnlyZOut};
-  }
+  ResizeRules Rules() const { return {KeepSize, ReSize, NWidth, NHeight, AspectType, OnlyZOut}; }
   OutputFormat Format() const { return OutputFormatOf(OutputExt); }
   // The chosen type's encoder settings.
   EncodeSettings Encoding(int threads) const;
@@ -134,9 +133,9 @@ class ExportOptionsForm {
     int NHeight = 600;
     bool WidthEnabled = false;
     bool HeightEnabled = false;
-    int AspectType = 0;
+    ornalume::AspectType AspectType = ornalume::AspectType::KeepByWidth;
     bool AspectEnabled = false;
-    int ReFilter = 1;
+    ResizeFilter ReFilter = ResizeFilter::kLanczos3;
     bool FilterEnabled = false;
     bool OnlyZOut = true;
     bool OnlyZOutEnabled = false;

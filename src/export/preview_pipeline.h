@@ -8,6 +8,7 @@
 #include "compose/photo_loader.h"
 #include "compose/photo_look.h"
 #include "compose/raster.h"
+#include "compose/resample_work_image.h"
 #include "export/run_setup.h"
 #include "export/true_preview.h"
 #include "library/frame_skin.h"
@@ -30,7 +31,7 @@ class PreviewPipeline {
   // Shrinks the canvas to 1 x 1 (the preview is being blanked).
   virtual void BlankCanvas() = 0;
   // The export options' filter choice, which also governs resampling stretched overlays here.
-  virtual void SetResampleFilter(int /*reFilter*/) {}
+  virtual void SetResampleFilter(ResizeFilter /*filter*/) {}
 
   // Camera orientation and logo size for the quick loads and renders to come (a true preview
   // takes its own from its settings).

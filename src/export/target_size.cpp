@@ -8,6 +8,12 @@
 
 namespace ornalume {
 
+std::optional<AspectType> AspectTypeOfIndex(int index) {
+  if (index < static_cast<int>(AspectType::KeepByWidth) || index > static_cast<int>(AspectType::Exact))
+    return std::nullopt;
+  return static_cast<AspectType>(index);
+}
+
 long long RoundHalfEven(double value) {
   const double floor = std::floor(value);
   const double diff = value - floor;

@@ -8,7 +8,10 @@
 
 namespace ornalume {
 
+// How a new size keeps the photo's proportions, numbered as stored ("AspectType") and listed.
 enum class AspectType : int { KeepByWidth = 0, KeepByHeight = 1, Exact = 2 };
+// The rule stored or listed as `index`; nullopt for a number no list holds.
+std::optional<AspectType> AspectTypeOfIndex(int index);
 
 // The resize options of a run that decide a photo's size.
 struct ResizeRules {

@@ -409,9 +409,9 @@ void TFrmOrnalume_ProcOptions::ShowState() {
     spin->setValue(value);
     SetControlEnabledColoured(spin, enabled);
   }
-  SetIndexQuietly(aspect_, s.AspectType);
+  SetIndexQuietly(aspect_, static_cast<int>(s.AspectType));
   SetControlEnabledColoured(aspect_, s.AspectEnabled);
-  SetIndexQuietly(filter_, s.ReFilter);
+  SetIndexQuietly(filter_, static_cast<int>(s.ReFilter));
   SetControlEnabledColoured(filter_, s.FilterEnabled);
   SetCheckedQuietly(only_zoom_out_, s.OnlyZOut);
   only_zoom_out_->setEnabled(s.OnlyZOutEnabled);

@@ -131,7 +131,7 @@ class TFrmOrnalume_Main : public QMainWindow {
   void SetPreviewShown(bool shown);
   void ShowListRows();        // all rows' texts again from the photo list, as one update
   void ShowListRow(int row);  // one row's frame and result texts again
-  void SetPreviewResampleFilter(int reFilter);
+  void SetPreviewResampleFilter(ResizeFilter filter);
   // Camera orientation, logo size, text watermark and field texts as the window shows them.
   PhotoLook Look() const;
 

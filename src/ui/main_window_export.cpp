@@ -67,9 +67,9 @@ void TFrmOrnalume_Main::ShowListRow(int row) {
   item->setToolTip(3, ShownNote(r.Note));
 }
 
-void TFrmOrnalume_Main::SetPreviewResampleFilter(int reFilter) {
+void TFrmOrnalume_Main::SetPreviewResampleFilter(ResizeFilter filter) {
   if (pipeline_) {
-    pipeline_->SetResampleFilter(reFilter);
+    pipeline_->SetResampleFilter(filter);
   }
 }
 

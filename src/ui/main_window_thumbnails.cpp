@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 
 #include "compose/photo_thumbnail.h"
 #include "compose/rotate.h"
@@ -84,7 +85,9 @@ void TFrmOrnalume_Main::SetUpThumbnails() {
   thumbnails_ = std::make_unique<ThumbnailLoader>(skin_folder_);
   list_->setIconSize(QSize(ThumbnailLoader::kPhotoWidth, ThumbnailLoader::kPhotoHeight));
   list_->headerItem()->setData(kThumbnailColumn, Qt::AccessibleTextRole, tr("缩略图"));
-  list_->setColumnWidth(kThumbnailColumn, ThumbnailLoader::kPhotoWidth + 2 * kThumbnailMargin);
+  // As wide as a thumbnail, or as its caption where a language's word is the wider ("Thumbnail").
+  list_->setColumnWidth(kThumbnailColumn, std::max(ThumbnailLoader::kPhotoWidth + 2 * kThumbnailMargin,
+                                                   list_->header()->sectionSizeHint(kThumbnailColumn)));
   // Shown first, while the text columns keep their numbers for everything that fills them.
   list_->header()->moveSection(list_->header()->visualIndex(kThumbnailColumn), 0);
   list_->header()->setSectionResizeMode(kThumbnailColumn, QHeaderView::Fixed);

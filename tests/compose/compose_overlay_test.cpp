@@ -74,7 +74,7 @@ TEST(ComposeTransparentFit, StretchesThePictureTwiceAcrossAndThriceDown) {
   skin.PicDrawPt = {100, 50};
   const RasterImage photo = MakeImage(1000, 1100, [](int, int) { return kRed; });
   RasterImage canvas = WhiteCanvas(1200, 1200);
-  ASSERT_TRUE(ComposeTransparentFit(canvas, frame, mask, photo, skin, {0, 2}));
+  ASSERT_TRUE(ComposeTransparentFit(canvas, frame, mask, photo, skin, {ResizeFilter::kPlainStretch, 2}));
   EXPECT_EQ(frame.Width(), 1200);
   EXPECT_EQ(mask.Height(), 1200);
   const RasterImage expected = MakeImage(1200, 1200, [](int x, int y) {
@@ -91,7 +91,7 @@ TEST(ComposeTransparentFit, SameSizeBlendsThePictureUnchanged) {
   AlphaMask mask = MakeMask(30, 20, [](int, int) { return uint8_t{128}; });
   RasterImage canvas = WhiteCanvas(30, 20);
   const RasterImage photo = MakeImage(30, 20, [](int, int) { return Bgr{}; });
-  ASSERT_TRUE(ComposeTransparentFit(canvas, frame, mask, photo, FrameSkin{}, {1, 1}));
+  ASSERT_TRUE(ComposeTransparentFit(canvas, frame, mask, photo, FrameSkin{}, {ResizeFilter::kLanczos3, 1}));
   EXPECT_TRUE(FuzzyImageEqual(frame, original));
   // Over black, opacity 128 gives (128 s + 255) >> 8 of each byte.
   const RasterImage expected = MakeImage(30, 20, [](int x, int y) {

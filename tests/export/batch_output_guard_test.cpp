@@ -44,19 +44,20 @@ struct GuardPhoto {
 struct ResizeMode {
   const char* name;
   bool resize;
-  int reFilter;
+  ResizeFilter reFilter;
   int widthPercent;   // of the photo width after turning
   int heightPercent;  // for the exact aspect; 0 keeps the aspect by width
   bool onlyZoomOut;
 };
 
 constexpr ResizeMode kModes[] = {
-    {"keep", false, 1, 0, 0, true},
-    {"shrink-lanczos", true, 1, 62, 0, true},
-    {"shrink-nearest", true, 0, 62, 0, true},
-    {"slight-lanczos", true, 1, 97, 0, true},  // a slight reduction takes the plain stretch
-    {"grow-lanczos", true, 1, 150, 133, false},
-    {"grow-nearest", true, 0, 150, 133, false},
+    {"keep", false, ResizeFilter::kLanczos3, 0, 0, true},
+    {"shrink-lanczos", true, ResizeFilter::kLanczos3, 62, 0, true},
+    {"shrink-nearest", true, ResizeFilter::kPlainStretch, 62, 0, true},
+    {"slight-lanczos", true, ResizeFilter::kLanczos3, 97, 0,
+     true},  // a slight reduction takes the plain stretch
+    {"grow-lanczos", true, ResizeFilter::kLanczos3, 150, 133, false},
+    {"grow-nearest", true, ResizeFilter::kPlainStretch, 150, 133, false},
 };
 
 constexpr const char* kFrames[] = {"Bordered", "Transparent", "Fit", "Missing", "(none)", "Opaque"};
@@ -164,7 +165,7 @@ class BatchOutputGuard : public ::testing::Test {
     options.OnlyZOut = mode.onlyZoomOut;
     options.NWidth = turned.width * mode.widthPercent / 100;
     options.NHeight = turned.height * mode.heightPercent / 100;
-    options.AspectType = mode.heightPercent == 0 ? 0 : 2;
+    options.AspectType = mode.heightPercent == 0 ? AspectType::KeepByWidth : AspectType::Exact;
     RunSettings settings;
     settings.Options = options;
     BatchRun run(list, library_, settings, [](int) { return 0; });

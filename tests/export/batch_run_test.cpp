@@ -238,13 +238,13 @@ TEST_F(BatchRunTest, APhotoThatBreaksOffMidwayLeavesItsRowAsAFailedLoadDoesWhile
     ExportOptions o = Options(ext);
     o.ReSize = true;
     o.NWidth = 100;
-    for (const int reFilter : {0, 1}) {
+    for (const ResizeFilter reFilter : {ResizeFilter::kPlainStretch, ResizeFilter::kLanczos3}) {
       o.ReFilter = reFilter;
       list_.Row(0).Entry = PhotoEntry{};
       list_.Row(0).FrameText.clear();
       list_.Row(1).Entry = PhotoEntry{};
       const RunSummary summary = Run(o);
-      EXPECT_EQ(list_.Row(0).ResultText, "载入图片失败") << ext << reFilter;
+      EXPECT_EQ(list_.Row(0).ResultText, "载入图片失败") << ext << static_cast<int>(reFilter);
       EXPECT_FALSE(list_.Row(0).Entry.HasSettings);
       EXPECT_EQ(list_.Row(0).FrameText, "");
       EXPECT_EQ(list_.Row(1).ResultText, "v");

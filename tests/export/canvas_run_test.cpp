@@ -111,7 +111,7 @@ TEST_F(CanvasRunTest, EveryRoadGivesTheSamePicture) {
           options.OutputExt = ext;
           options.KeepSize = mode.keepSize;
           options.ReSize = mode.resize;
-          options.ReFilter = 1;
+          options.ReFilter = ResizeFilter::kLanczos3;
           options.NWidth = 180;
           const RasterImage streamed = Run("p.jpg", options, logo);
           const RasterImage usual = Run("p.png", options, logo);

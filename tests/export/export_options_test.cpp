@@ -57,8 +57,8 @@ TEST_F(ExportOptionsFormTest, FirstRunShowsTheDefaults) {
   EXPECT_EQ(s.NWidth, 800);
   EXPECT_EQ(s.NHeight, 600);
   EXPECT_FALSE(s.WidthEnabled || s.HeightEnabled || s.AspectEnabled || s.FilterEnabled || s.OnlyZOutEnabled);
-  EXPECT_EQ(s.AspectType, 0);
-  EXPECT_EQ(s.ReFilter, 1);
+  EXPECT_EQ(s.AspectType, AspectType::KeepByWidth);
+  EXPECT_EQ(s.ReFilter, ResizeFilter::kLanczos3);
   EXPECT_TRUE(s.OnlyZOut);
   // Opening stores the new-path box once, nothing else.
   EXPECT_TRUE(store_.ReadBool("", "UseNewPath", false));

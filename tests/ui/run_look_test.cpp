@@ -3,17 +3,21 @@
 // writes from the same settings store, for every setting of the photo look.
 #include <gtest/gtest.h>
 
+#include <lcms2.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+
 #include <cstdlib>
 #include <filesystem>
 
 #include "compose/codec/image_reader.h"
 #include "compose/codec_fixtures.h"
+#include "compose/metadata_fixtures.h"
 #include "export/true_preview.h"
+#include "modal_driver.h"
 #include "run_window_fixture.h"
 #include "ui/choice_box.h"
 #include "ui/frame_tree_widget.h"
@@ -58,6 +62,25 @@ bool RunCli(const std::string& settingsFile, const std::string& configFolder, co
   return std::system(command.c_str()) == 0;
 }
 
+// Picks the sample library's gold frame in the window's tree, as a user does before adding photos;
+// kFrameNone when the library has none.
+FrameRef ChooseGoldFrame(RunWindow& f) {
+  FrameRef gold = kFrameNone;
+  for (size_t i = 0; i < f.library.Catalogue.Count(); ++i) {
+    if (f.library.Catalogue.At(i).DefFile == "Gold.INI") {
+      gold = static_cast<FrameRef>(i + 1);
+    }
+  }
+  auto* tree = f.window->findChild<FrameTreeWidget*>("TreeView_FrameEffect");
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  for (int i = 0; i < root->childCount(); ++i) {
+    if (FrameTreeWidget::NodeRef(root->child(i)) == gold) {
+      tree->setCurrentItem(root->child(i));
+    }
+  }
+  return f.window->CurrentFrameRef() == gold ? gold : kFrameNone;
+}
+
 class RunLookTest : public ::testing::TestWithParam<LookCase> {};
 
 TEST_P(RunLookTest, ExportEqualsTruePreviewAndCommandLine) {
@@ -93,21 +116,8 @@ TEST_P(RunLookTest, ExportEqualsTruePreviewAndCommandLine) {
   ASSERT_EQ(f.store.ReadInteger("", "LogoScale", -1), c.logoScale);
 
   // A bordered frame, wide enough for a logo on its border.
-  FrameRef gold = kFrameNone;
-  for (size_t i = 0; i < f.library.Catalogue.Count(); ++i) {
-    if (f.library.Catalogue.At(i).DefFile == "Gold.INI") {
-      gold = static_cast<FrameRef>(i + 1);
-    }
-  }
+  const FrameRef gold = ChooseGoldFrame(f);
   ASSERT_NE(gold, kFrameNone) << "the sample library has no Gold.INI";
-  auto* tree = window.findChild<FrameTreeWidget*>("TreeView_FrameEffect");
-  QTreeWidgetItem* root = tree->topLevelItem(0);
-  for (int i = 0; i < root->childCount(); ++i) {
-    if (FrameTreeWidget::NodeRef(root->child(i)) == gold) {
-      tree->setCurrentItem(root->child(i));
-    }
-  }
-  ASSERT_EQ(window.CurrentFrameRef(), gold);
 
   const std::string photo = WriteTurnedPhoto(f.temp.Folder() + "phone.jpg", c.orientation);
   window.AppendFiles({QString::fromStdString(photo)});
@@ -172,6 +182,99 @@ INSTANTIATE_TEST_SUITE_P(
                                "{FileName} {Width}x{Height} [ISO{ISO}]", 6},
                       LookCase{"tiled_text_on_border_logo", 1, true, 10, 2, 1, false, 1, "© {FileName}", 8}),
     [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
+
+// The output choices of the export options, made in the window's dialog, reach the run as they
+// reach the command line through the settings store: the same bytes for every type, colour space
+// and metadata choice, on a photo that has a wide-gamut profile and a GPS position to lose.
+struct OutputCase {
+  const char* name;
+  int extIndex;  // in the dialog's type list
+  const char* ext;
+  bool keepWideGamut;
+  int metadata;  // keep, no location, none
+};
+
+// Adobe RGB (1998) by its primaries and a 2.2 gamma, as an ICC profile.
+Bytes AdobeRgbProfile() {
+  const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+  const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.19921875);
+  cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
+  cmsFreeToneCurve(gamma);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  Bytes bytes(size);
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  return bytes;
+}
+
+// A JPEG with the camera's EXIF (GPS included) and the profile in an APP2 segment after SOI.
+std::string WriteWideGamutPhoto(const std::string& path) {
+  Bytes jpeg = testing::JpegWithExif(testing::SmoothImage(640, 480), testing::CameraExif());
+  const Bytes profile = AdobeRgbProfile();
+  const std::string tag = "ICC_PROFILE";
+  Bytes segment{0xFF, 0xE2};
+  const size_t length = 2 + tag.size() + 1 + 2 + profile.size();
+  segment.push_back(static_cast<uint8_t>(length >> 8));
+  segment.push_back(static_cast<uint8_t>(length & 0xFF));
+  segment.insert(segment.end(), tag.begin(), tag.end());
+  segment.insert(segment.end(), {0, 1, 1});
+  segment.insert(segment.end(), profile.begin(), profile.end());
+  jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+  testing::WriteBytes(path, jpeg);
+  return path;
+}
+
+class RunOutputTest : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(RunOutputTest, ExportEqualsCommandLineForTheOutputChoices) {
+  const OutputCase& c = GetParam();
+  RunWindow f;
+  f.store.SetBaseKey(std::string(kOrnalumeBaseKey));
+  const FrameRef gold = ChooseGoldFrame(f);
+  ASSERT_NE(gold, kFrameNone) << "the sample library has no Gold.INI";
+  const std::string photo = WriteWideGamutPhoto(f.temp.Folder() + "wide.jpg");
+  f.window->AppendFiles({QString::fromStdString(photo)});
+  ASSERT_TRUE(f.window->PhotoLoaded());
+  testing::ModalDriver<TFrmOrnalume_ProcOptions> options([&](TFrmOrnalume_ProcOptions* dialog) {
+    auto* ext = dialog->findChild<QComboBox*>("ComboBox_NewFileExt");
+    ext->setCurrentIndex(c.extIndex);
+    emit ext->activated(c.extIndex);
+    dialog->findChild<QCheckBox*>("CheckBox_KeepWideGamut")->setChecked(c.keepWideGamut);
+    auto* metadata = dialog->findChild<QComboBox*>("ComboBox_Metadata");
+    metadata->setCurrentIndex(c.metadata);
+    emit metadata->activated(c.metadata);
+    dialog->findChild<QComboBox*>("ComboBox_NewFileSavePath")->setEditText(QString::fromStdString(f.out));
+    dialog->Button_OKClick();
+  });
+  f.ClickStartAndWait();
+  ASSERT_EQ(f.Results(), std::vector<std::string>{"v"}) << f.window->Photos().Row(0).ResultReason;
+  ASSERT_EQ(f.store.ReadBool("", "KeepWideGamut", false), c.keepWideGamut);
+  ASSERT_EQ(f.store.ReadInteger("", "MetadataMode", -1), c.metadata);
+  const std::string written = f.out + "wide" + c.ext;
+  const Bytes fromWindow = testing::ReadBytes(written);
+  ASSERT_FALSE(fromWindow.empty()) << written;
+
+  const std::string config = f.temp.Folder() + "config/";
+  const std::string cliOut = f.temp.Folder() + "cli/";
+  fs::create_directories(cliOut);
+  ASSERT_TRUE(RunCli(f.temp.Folder() + "settings.reg", config,
+                     "batch '" + photo + "' --library '" + ExecutableFolder() + "' --out '" + cliOut +
+                         "' --frame " + std::to_string(gold) + " --overwrite no"));
+  EXPECT_EQ(testing::ReadBytes(cliOut + "wide" + c.ext), fromWindow)
+      << "the window wrote other bytes than the command line from the same settings";
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, RunOutputTest,
+                         ::testing::Values(OutputCase{"jpeg_srgb_no_location", 0, ".JPG", false, 1},
+                                           OutputCase{"png_wide_gamut_kept", 4, ".PNG", true, 0},
+                                           OutputCase{"webp_wide_gamut_no_metadata", 6, ".WEBP", true, 2},
+                                           OutputCase{"tiff_srgb_kept", 10, ".TIF", false, 0}),
+                         [](const ::testing::TestParamInfo<OutputCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace ornalume

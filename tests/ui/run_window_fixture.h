@@ -31,8 +31,8 @@ namespace ornalume {
 class RecordingEngine : public EnginePreview {
  public:
   using EnginePreview::EnginePreview;
-  void SetResampleFilter(int reFilter) override {
-    filter = reFilter;
+  void SetResampleFilter(ResizeFilter reFilter) override {
+    filter = static_cast<int>(reFilter);
     EnginePreview::SetResampleFilter(reFilter);
   }
   int filter = -1;
