@@ -14,6 +14,7 @@
 #include "compose/blend.h"
 #include "compose/compose_bordered.h"
 #include "compose/compose_overlay.h"
+#include "compose/orientation.h"
 #include "compose/resample.h"
 #include "library/frame_skin.h"
 
@@ -71,6 +72,7 @@ FrameSkin BorderSkin() {
 
 struct Fixture {
   RasterImage photo;
+  RasterImage portrait;  // the photo turned upright as a phone portrait would be
   std::vector<uint8_t> jpeg;
   RasterImage framePicture;
   AlphaMask frameMask;
@@ -105,6 +107,37 @@ void Lanczos3Reduce(benchmark::State& state, const Fixture& f) {
     if (!ResampleLanczos3(f.photo, out, static_cast<int>(state.range(0)), &middle)) {
       state.SkipWithError("resample failed");
     }
+    benchmark::DoNotOptimize(out.Data());
+  }
+}
+
+// The streamed reduction to 1600 wide as a batch run makes it, rows fed one at a time on one
+// thread: the photo stored upright (turn 1) and stored turned (camera orientation 6, 8 or 3),
+// against the same upright picture stored upright (range 0: the portrait photo, turn 1). A quarter
+// turn makes a 1600 x 2400 result, so compare it with the portrait, not with turn 1.
+void StreamedLanczos3(benchmark::State& state, const Fixture& f) {
+  const int turn = static_cast<int>(state.range(0));
+  const RasterImage& stored = turn == 0 ? f.portrait : f.photo;
+  const bool swapped = OrientationSwapsSides(turn);
+  const int uprightW = swapped ? stored.Height() : stored.Width();
+  const int uprightH = swapped ? stored.Width() : stored.Height();
+  RasterImage out;
+  if (!out.Resize(1600, static_cast<int>(std::lround(1600.0 * uprightH / uprightW))))
+    std::abort();
+  for (auto _ : state) {
+    StreamingResampler resampler;
+    if (!resampler.Start(stored.Width(), stored.Height(), true, RowTarget::Whole(out), VectorPath::kBest, 1,
+                         turn == 0 ? kOrientationNormal : turn)) {
+      state.SkipWithError("resample failed");
+      break;
+    }
+    for (int y = 0; y < stored.Height(); ++y) {
+      std::copy(stored.Row(y), stored.Row(y) + 3 * static_cast<std::ptrdiff_t>(stored.Width()),
+                resampler.InputRow(y));
+      resampler.RowsDone(y + 1);
+    }
+    if (!resampler.Finish())
+      state.SkipWithError("resample failed");
     benchmark::DoNotOptimize(out.Data());
   }
 }
@@ -200,6 +233,15 @@ void RegisterAll(const Fixture& f) {
       ->ArgName("threads")
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
+  RegisterBenchmark("StreamedLanczos3/6000x4000_to_1600_wide", bind(StreamedLanczos3))
+      ->Arg(0)
+      ->Arg(1)
+      ->Arg(6)
+      ->Arg(8)
+      ->Arg(3)
+      ->ArgName("turn")
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   RegisterBenchmark("BlendWithMask/24MP", bind(Blend))
       ->Arg(0)
       ->Arg(1)
@@ -231,6 +273,11 @@ int main(int argc, char** argv) {
   const RasterImage original = MakePhotoLike(kPhotoWidth, kPhotoHeight);
   if (!EncodeJpeg(original, 90, fixture.jpeg) || !DecodeJpegFull(fixture.jpeg, fixture.photo)) {
     std::fprintf(stderr, "could not make the test photo\n");
+    return 1;
+  }
+  fixture.portrait = fixture.photo;
+  if (!ApplyOrientation(fixture.portrait, 6)) {
+    std::fprintf(stderr, "could not make the portrait photo\n");
     return 1;
   }
   MakeFramePicture(1200, 900, fixture.framePicture, fixture.frameMask);

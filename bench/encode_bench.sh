@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The output writers against the reference tools, on the W4 canvas (a full-size photo with a
 # bordered frame and a logo, rendered once beforehand and not timed): each of our encodes
-# (`ornalume-cli convert canvas.png OUT`) beside its tool at the same settings, all in one
+# (`ornalume-cli convert canvas.png OUT`) beside its tool at the same settings, each pair in one
 # hyperfine run so that the ratios hold on a busy machine. Both sides read the same PNG first.
 #   PNG  level 6, adaptive filters  against ImageMagick's PNG writer (-quality 65: level 6, adaptive)
 #   WebP quality 90, method 4, two threads        against cwebp -q 90 -mt
@@ -72,23 +72,27 @@ tools=(
   "cjxl $canvas $t.jxl -d 1 -e 3 --num_threads 2"
   "cjxl $canvas $t-l.jxl -d 0 -e 3 --num_threads 2"
 )
-commands=()
 for i in "${!names[@]}"; do
-  commands+=("${ours[$i]}" "${tools[$i]}")
+  hyperfine -N -w 1 -r "$runs" --export-json "$work/h$i.json" "${ours[$i]}" "${tools[$i]}" >/dev/null 2>&1
 done
-hyperfine -N -w 1 -r "$runs" --export-json "$work/h.json" "${commands[@]}" >/dev/null 2>&1
 
 printf 'W4 canvas %s from %s; %s runs each\n' "$size" "$(basename "$photo")" "$runs"
-python3 - "$work/h.json" "$o" "$t" "${names[@]}" <<'PY'
+python3 - "$work" "$o" "$t" "${names[@]}" <<'PY'
 import json, os, sys
-results = json.load(open(sys.argv[1]))["results"]
-ours_prefix, tool_prefix, names = sys.argv[2], sys.argv[3], sys.argv[4:]
+work, ours_prefix, tool_prefix, names = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+results = []
+for i in range(len(names)):
+    results += json.load(open("%s/h%d.json" % (work, i)))["results"]
 files = [(".png", ".png"), (".webp", ".webp"), ("-l.webp", "-l.webp"), (".avif", ".avif"), (".jxl", ".jxl"),
          ("-l.jxl", "-l.jxl")]
-print("%-18s %9s %9s %7s %10s %10s" % ("type", "ours s", "tool s", "ratio", "ours KB", "tool KB"))
+# Wall time decides; the processor time (user + system, all threads) shows what each costs.
+print("%-18s %8s %8s %7s %9s %9s %9s %9s" %
+      ("type", "ours s", "tool s", "ratio", "ours cpu", "tool cpu", "ours KB", "tool KB"))
 for i, name in enumerate(names):
-    ours, tool = results[2 * i]["mean"], results[2 * i + 1]["mean"]
+    ours, tool = results[2 * i], results[2 * i + 1]
+    cpu = lambda r: r["user"] + r["system"]
     ours_kb = os.path.getsize(ours_prefix + files[i][0]) // 1024
     tool_kb = os.path.getsize(tool_prefix + files[i][1]) // 1024
-    print("%-18s %9.2f %9.2f %6.2fx %10d %10d" % (name, ours, tool, ours / tool, ours_kb, tool_kb))
+    print("%-18s %8.2f %8.2f %6.2fx %9.2f %9.2f %9d %9d" % (name, ours["mean"], tool["mean"],
+          ours["mean"] / tool["mean"], cpu(ours), cpu(tool), ours_kb, tool_kb))
 PY

@@ -10,11 +10,12 @@
 # Rows: per process (one batch process per photo, geometric mean of the ratios over the photos,
 # peak RSS the largest), one process over all photos, and the preview (render --preview) against
 # djpeg -scale 1/8. Then the roads that must cost what the plain one costs, as ratios to it in
-# the same hyperfine run: a photo stored turned (EXIF Orientation 6) against the same photo
-# stored upright, a photo given a quarter turn, and a frame drawn at random against a fixed one;
-# and the overlay frames against the bordered one: a tiled overlay of the same pieces (its picture
-# with alpha, blended over the canvas) and a stretched overlay (a 600 x 400 picture with soft
-# edges, stretched to the canvas and blended over all of it), each in a library of its own.
+# the same hyperfine run: a photo stored turned (EXIF Orientation 6, 8, 3) against the same photo
+# stored upright, the photo given quarter turns (rotation 1 to 3, by a job file), and a frame
+# drawn at random against a fixed one; and the overlay frames against the bordered one: a tiled
+# overlay of the same pieces (its picture with alpha, blended over the canvas) and a stretched
+# overlay (a 600 x 400 picture with soft edges, stretched to the canvas and blended over all of
+# it), each in a library of its own.
 #
 # usage: bench/pipeline_bench.sh PHOTO_DIR [BIN_DIR] [RUNS]
 #   PHOTO_DIR holds the JPEG photos (for instance the 24mp folder of make-photos.sh's output)
@@ -134,17 +135,31 @@ printf 'preview (render --preview): %s x djpeg -scale 1/8\n' "$(geomean "${ratio
 
 # The roads that must cost what the plain one costs, one process per photo, each against the
 # plain run of the same photo in the same hyperfine call.
-mkdir -p "$work/turned"
-for p in "${photos[@]}"; do
-  cp "$p" "$work/turned/"
-  exiftool -q -overwrite_original -n -Orientation=6 "$work/turned/$(basename "$p")"
+# Turned copies (EXIF Orientation N) and jobs giving the photo N quarter turns, with the frame and
+# logo the plain run takes from --frame and the stored settings.
+for o in 3 6 8; do
+  mkdir -p "$work/orientation$o"
+  for p in "${photos[@]}"; do
+    cp "$p" "$work/orientation$o/"
+    exiftool -q -overwrite_original -n -Orientation=$o "$work/orientation$o/$(basename "$p")"
+  done
 done
-versus() {  # NAME OPTIONS-OF-THE-ROAD [--turned-copy] -- OPTIONS-OF-BOTH
+mkdir -p "$work/jobs"
+for r in 1 2 3; do
+  for p in "${photos[@]}"; do
+    printf 'VeltOrnalume job 1\n[photo]\npath=%s\nrotation=%d\nframe=Bench.INI\nlogo=Mark.png\nlogo-position=7\nlogo-on=border\n' \
+      "$(realpath "$p")" "$r" >"$work/jobs/$(basename "$p" .jpg)-$r.ornalume"
+  done
+done
+versus() {  # NAME OPTIONS-OF-THE-ROAD upright|orientationN|rotationN OPTIONS-OF-BOTH...
   local name=$1 road=$2 photo_of=$3; shift 3
   local ratios=()
   for p in "${photos[@]}"; do
     local q=$p
-    [ "$photo_of" = turned ] && q="$work/turned/$(basename "$p")"
+    case $photo_of in
+      orientation*) q="$work/$photo_of/$(basename "$p")" ;;
+      rotation*) q="--job $work/jobs/$(basename "$p" .jpg)-${photo_of#rotation}.ornalume" ;;
+    esac
     hyperfine -N -w 1 -r "$runs" --export-json "$work/h.json" \
       "$cli batch $q --out $work/out --ext .JPG ${batch_args[*]} $road $*" \
       "$cli batch $p --out $work/out --ext .JPG ${batch_args[*]} $*" >/dev/null 2>&1
@@ -153,8 +168,29 @@ versus() {  # NAME OPTIONS-OF-THE-ROAD [--turned-copy] -- OPTIONS-OF-BOTH
   done
   printf '%s: %s x the same photo stored upright with a fixed frame\n' "$name" "$(geomean "${ratios[@]}")"
 }
-versus "W1 turned (Orientation 6)" "" turned "${w1_args[@]}"
-versus "W4 turned (Orientation 6)" "" turned
+versus "W1 turned (Orientation 6)" "" orientation6 "${w1_args[@]}"
+versus "W1 turned (Orientation 8)" "" orientation8 "${w1_args[@]}"
+versus "W1 turned (Orientation 3)" "" orientation3 "${w1_args[@]}"
+versus "W1 quarter turn (rotation 1)" "" rotation1 "${w1_args[@]}"
+versus "W1 half turn (rotation 2)" "" rotation2 "${w1_args[@]}"
+versus "W1 quarter turn back (rotation 3)" "" rotation3 "${w1_args[@]}"
+versus "W4 turned (Orientation 6)" "" orientation6
+# A quarter turn makes a portrait of a landscape photo: a shrunk output three times the pixels of
+# the landscape one, encoded only once the last row is decoded (each output row needs every
+# stored row). So the same turned photo against the same picture stored upright (turned without
+# loss by jpegtran), whose output is as large.
+mkdir -p "$work/portrait"
+ratios=()
+for p in "${photos[@]}"; do
+  b=$(basename "$p")
+  jpegtran -rotate 90 -perfect -outfile "$work/portrait/$b" "$p" || continue
+  hyperfine -N -w 1 -r "$runs" --export-json "$work/h.json" \
+    "$cli batch $work/orientation6/$b --out $work/out --ext .JPG ${batch_args[*]} ${w1_args[*]}" \
+    "$cli batch $work/portrait/$b --out $work/out --ext .JPG ${batch_args[*]} ${w1_args[*]}" >/dev/null 2>&1
+  read -r a c < <(means "$work/h.json")
+  ratios+=("$(echo "$a / $c" | bc -l)")
+done
+printf 'W1 turned (Orientation 6): %s x the same picture stored upright\n' "$(geomean "${ratios[@]}")"
 versus "W1 random frame (--frame -1)" "--frame -1" upright "${w1_args[@]}"
 versus "W4 random frame (--frame -1)" "--frame -1" upright
 versus "W1 overlay vs bordered (--library of a tiled overlay)" "--library $work/lib-tiled" upright "${w1_args[@]}"

@@ -128,9 +128,8 @@ FeedChoice ChooseFeed(const CompositionPlan& plan, bool rowSource, ResizeFilter 
                                                      plan.photo.width, plan.photo.height, reFilter);
   if (method == ResampleMethod::kNone)
     return plan.placeOnCanvas ? FeedChoice{PhotoFeed::kPlacedRows, false} : FeedChoice{};
-  // A turned photo is shrunk after its turn: shrinking it first would run the resampler's passes
-  // across the other axes and change its bytes.
-  if (plan.turn != kOrientationNormal || !PixelCountAllowed(plan.photo.width, plan.photo.height))
+  // A turned photo's rows are turned in the resampler, which runs the upright picture's passes.
+  if (!PixelCountAllowed(plan.photo.width, plan.photo.height))
     return {};
   return {PhotoFeed::kStreamedShrink, method == ResampleMethod::kLanczos3};
 }

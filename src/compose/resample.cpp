@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <numbers>
 #include <utility>
 #include <vector>
 
+#include "compose/orientation.h"
 #include "compose/row_handover.h"
 #include "compose/row_runner.h"
 
@@ -103,6 +105,43 @@ TapTable BuildTaps(int inSize, int outSize) {
     table.total += static_cast<int64_t>(end - begin);
   }
   return table;
+}
+
+// The same taps read from the other end of the axis: output out - 1 - i takes the pixels output i
+// took, counted from the far edge. Only indices move, never a weight, so a picture mirrored along
+// the axis and resampled with these taps gives, mirrored back, the very bytes of the taps
+// themselves (recomputing taps for a mirrored axis need not give the same float weights).
+TapTable MirrorTaps(const TapTable& taps, int inSize) {
+  TapTable mirrored;
+  const size_t outSize = taps.first.size();
+  mirrored.first.resize(outSize);
+  mirrored.count.resize(outSize);
+  mirrored.offset.resize(outSize);
+  mirrored.weights.reserve(taps.weights.size());
+  for (size_t o = 0; o < outSize; ++o) {
+    const size_t i = outSize - 1 - o;
+    const int32_t count = taps.count[i];
+    mirrored.first[o] = inSize - taps.first[i] - count;
+    mirrored.count[o] = count;
+    mirrored.offset[o] = mirrored.total;
+    const auto begin = taps.weights.begin() + static_cast<std::ptrdiff_t>(taps.offset[i]);
+    mirrored.weights.insert(mirrored.weights.end(), std::make_reverse_iterator(begin + count),
+                            std::make_reverse_iterator(begin));
+    mirrored.total += count;
+  }
+  return mirrored;
+}
+
+// The plain stretch's source pixel for each output pixel of an axis, counted from the far edge of
+// both when mirrored.
+std::vector<int32_t> NearestSources(int inSize, int outSize, bool mirrored) {
+  std::vector<int32_t> sources(static_cast<size_t>(outSize));
+  for (int i = 0; i < outSize; ++i) {
+    const int at = mirrored ? outSize - 1 - i : i;
+    const auto source = static_cast<int32_t>((2 * int64_t{at} + 1) * inSize / (2 * int64_t{outSize}));
+    sources[static_cast<size_t>(i)] = mirrored ? inSize - 1 - source : source;
+  }
+  return sources;
 }
 
 inline uint8_t ToByte(int32_t acc) {
@@ -498,12 +537,21 @@ bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads,
 // The streaming resampler runs the very passes of the whole-picture resamplers, in the same
 // order and with the same taps, on rows held in rings; integer sums do not depend on where their
 // rows live or on which thread makes them, so the bytes are the same.
+//
+// A turned photo is resampled as it is stored, rows arriving in the stored order, and the result
+// is turned into dst. So that the bytes stay those of turning first and resampling after, the
+// passes are the upright picture's: its taps (an upright axis's taps run along the stored axis it
+// becomes, read from the far end where the turn mirrors that axis) and its pass order. Each pass
+// then sums, for every pixel it makes, the same pixels with the same weights, only in another
+// order, and exact integer sums do not depend on the order.
 struct StreamingResampler::State {
   enum class Mode { kNearest, kHorizontalOnly, kVerticalOnly, kVerticalFirst, kHorizontalFirst };
   Mode mode = Mode::kNearest;
+  // The sizes of the picture the passes make, in the stored orientation; dst holds it turned.
   int inW = 0, inH = 0, outW = 0, outH = 0;
   RowTarget dst;
-  TapTable hTaps, vTaps;
+  int turn = kOrientationNormal;
+  TapTable hTaps, vTaps;          // along a stored row, and down a stored column
   std::vector<int32_t> keepFrom;  // per output row: the lowest input row it or any later one reads
   // Rows as they arrive: the filter window (vertical modes) or a short batch ring.
   std::vector<uint8_t> input;
@@ -515,7 +563,22 @@ struct StreamingResampler::State {
   size_t middleStride = 0;
   std::vector<uint8_t> middleRow;  // vertical-first: one row between the passes
   std::vector<const uint8_t*> rowPointers;
-  std::vector<int32_t> columns;  // plain stretch: byte offset of each output pixel's source
+  std::vector<int32_t> columns;     // plain stretch: byte offset of each output pixel's source
+  std::vector<int32_t> sourceRows;  // plain stretch: the input row of each output row
+  // Turned: output rows wait here, kTurnBlock at a time, to be moved into dst; a quarter turn
+  // then writes the block's pixels of one dst row side by side.
+  static constexpr int kTurnBlock = 8;
+  std::vector<uint8_t> turnBlock;
+  size_t turnStride = 0;
+  int placed = 0;  // output rows moved into dst
+  // Horizontal-first: the horizontal pass runs on kColumnBlock input rows at once, turned so that
+  // each input column is a short row; its taps then sum whole rows as the vertical pass does,
+  // many bytes at a time, where one pixel at a time would cost several times more.
+  static constexpr int kColumnBlock = 32;
+  size_t columnStride = 0;
+  std::vector<uint8_t> columnsIn;   // per input column, its pixels of the block's rows
+  std::vector<uint8_t> columnsOut;  // per output column, likewise
+  std::vector<const uint8_t*> columnPointers;
   int nextOut = 0;
   int passed = 0;  // horizontal-first: input rows already through the horizontal pass
   int previousSource = -1;
@@ -529,10 +592,15 @@ struct StreamingResampler::State {
 
   uint8_t* InputSlot(int y) { return input.data() + static_cast<size_t>(y % inputRows) * inputStride; }
   uint8_t* MiddleSlot(int y) { return middle.data() + static_cast<size_t>(y % middleRows) * middleStride; }
+  // Where output row y is made.
+  uint8_t* OutRow(int y) {
+    if (turn == kOrientationNormal)
+      return dst.Row(y);
+    return turnBlock.data() + static_cast<size_t>(y % kTurnBlock) * turnStride;
+  }
   bool Ready(int y, int end) const {
     return vTaps.first[static_cast<size_t>(y)] + vTaps.count[static_cast<size_t>(y)] <= end;
   }
-  int SourceRow(int y) const { return static_cast<int>((2 * int64_t{y} + 1) * inH / (2 * int64_t{outH})); }
   int KeepFrom() const { return nextOut < outH ? keepFrom[static_cast<size_t>(nextOut)] : inH; }
   // The vertical sum of output row y from rows held in a ring.
   template <class Slot>
@@ -548,7 +616,7 @@ struct StreamingResampler::State {
   int ReadsFrom() const {
     switch (mode) {
       case Mode::kNearest:
-        return nextOut < outH ? SourceRow(nextOut) : inH;
+        return nextOut < outH ? sourceRows[static_cast<size_t>(nextOut)] : inH;
       case Mode::kHorizontalOnly:
         return nextOut;
       case Mode::kVerticalOnly:
@@ -559,10 +627,85 @@ struct StreamingResampler::State {
     }
     return inH;
   }
+  // How many rows of dst, from its top, are final.
+  int FinalRows() const {
+    if (turn == kOrientationNormal)
+      return nextOut;
+    // Mirrored left to right, output rows stay dst's rows in order; every other turn fills dst's
+    // rows from the bottom or a column at a time.
+    if (turn == 2)
+      return placed;
+    return placed == outH ? dst.height : 0;
+  }
+  void Made(int y);
+  void PlaceBlock(int top, int rows);
+  void HorizontalBlock(int top, int rows);
   void Produce(int end);
   void Use(int end);
   void Stop();
 };
+
+// Output row y is made: a turned one is moved into dst with the rest of its block.
+void StreamingResampler::State::Made(int y) {
+  if (turn == kOrientationNormal || ((y + 1) % kTurnBlock != 0 && y + 1 != outH))
+    return;
+  const int top = y - y % kTurnBlock;
+  PlaceBlock(top, y + 1 - top);
+  placed = y + 1;
+}
+
+void StreamingResampler::State::PlaceBlock(int top, int rows) {
+  // Where an output pixel lands in dst moves by a fixed step along a row and down a column.
+  const PixelPlace origin = PlaceAfterOrientation(turn, outW, outH, 0, top);
+  const PixelPlace right = PlaceAfterOrientation(turn, outW, outH, outW > 1 ? 1 : 0, top);
+  const PixelPlace below = PlaceAfterOrientation(turn, outW, outH, 0, rows > 1 ? top + 1 : top);
+  const std::ptrdiff_t alongRow = (right.y - origin.y) * dst.stride + 3 * (right.x - origin.x);
+  const std::ptrdiff_t downColumn = (below.y - origin.y) * dst.stride + 3 * (below.x - origin.x);
+  uint8_t* first = dst.Row(origin.y) + 3 * static_cast<std::ptrdiff_t>(origin.x);
+  const uint8_t* source[kTurnBlock];
+  for (int i = 0; i < rows; ++i)
+    source[i] = OutRow(top + i);
+  for (int x = 0; x < outW; ++x) {
+    uint8_t* target = first + x * alongRow;
+    for (int i = 0; i < rows; ++i) {
+      const uint8_t* pixel = source[i] + 3 * x;
+      target[0] = pixel[0];
+      target[1] = pixel[1];
+      target[2] = pixel[2];
+      target += downColumn;
+    }
+  }
+}
+
+// The horizontal pass of input rows [top, top + rows) into the middle ring. The taps are summed as
+// exact integers whatever the order, so the bytes are those of HorizontalRow.
+void StreamingResampler::State::HorizontalBlock(int top, int rows) {
+  // Pixels are moved 4 bytes at a time: the spare byte lands on the next pixel's place, written
+  // after it, or on the buffers' spare bytes; rows carry 4 spare bytes too.
+  const uint8_t* source[kColumnBlock];
+  for (int i = 0; i < rows; ++i)
+    source[i] = InputSlot(top + i);
+  uint8_t* column = columnsIn.data();
+  for (int x = 0; x < inW; ++x, column += columnStride) {
+    for (int i = 0; i < rows; ++i)
+      std::memcpy(column + 3 * i, source[i] + 3 * static_cast<std::ptrdiff_t>(x), 4);
+  }
+  for (int o = 0; o < outW; ++o) {
+    const int first = hTaps.first[static_cast<size_t>(o)];
+    const int count = hTaps.count[static_cast<size_t>(o)];
+    for (int k = 0; k < count; ++k)
+      columnPointers[static_cast<size_t>(k)] =
+          columnsIn.data() + static_cast<size_t>(first + k) * columnStride;
+    VerticalRowOn(avx2, columnPointers.data(), hTaps.weights.data() + hTaps.offset[static_cast<size_t>(o)],
+                  count, columnsOut.data() + static_cast<size_t>(o) * columnStride, 3 * rows);
+  }
+  for (int i = 0; i < rows; ++i) {
+    uint8_t* row = MiddleSlot(top + i);
+    const uint8_t* made = columnsOut.data() + 3 * i;
+    for (int o = 0; o < outW; ++o, row += 3, made += columnStride)
+      std::memcpy(row, made, 4);
+  }
+}
 
 // Makes every output row that input rows [0, end) complete.
 void StreamingResampler::State::Produce(int end) {
@@ -570,52 +713,68 @@ void StreamingResampler::State::Produce(int end) {
   switch (mode) {
     case Mode::kNearest:
       for (; nextOut < outH; ++nextOut) {
-        const int sy = SourceRow(nextOut);
+        const int sy = sourceRows[static_cast<size_t>(nextOut)];
         if (sy >= end)
           break;
-        uint8_t* d = dst.Row(nextOut);
+        uint8_t* d = OutRow(nextOut);
         if (sy == previousSource) {
-          std::memcpy(d, dst.Row(nextOut - 1), static_cast<size_t>(outBytes));
-          continue;
+          std::memcpy(d, OutRow(nextOut - 1), static_cast<size_t>(outBytes));
+        } else {
+          previousSource = sy;
+          const uint8_t* src = InputSlot(sy);
+          for (int x = 0; x < outW; ++x, d += 3) {
+            const uint8_t* p = src + columns[static_cast<size_t>(x)];
+            d[0] = p[0];
+            d[1] = p[1];
+            d[2] = p[2];
+          }
         }
-        previousSource = sy;
-        const uint8_t* src = InputSlot(sy);
-        for (int x = 0; x < outW; ++x, d += 3) {
-          const uint8_t* p = src + columns[static_cast<size_t>(x)];
-          d[0] = p[0];
-          d[1] = p[1];
-          d[2] = p[2];
-        }
+        Made(nextOut);
       }
       break;
     case Mode::kHorizontalOnly:
-      for (; nextOut < end; ++nextOut)
-        HorizontalRow<3>(InputSlot(nextOut), inW, dst.Row(nextOut), hTaps, outW, true, avx2);
+      for (; nextOut < end; ++nextOut) {
+        HorizontalRow<3>(InputSlot(nextOut), inW, OutRow(nextOut), hTaps, outW, true, avx2);
+        Made(nextOut);
+      }
       break;
     case Mode::kVerticalOnly:
-      for (; nextOut < outH && Ready(nextOut, end); ++nextOut)
+      for (; nextOut < outH && Ready(nextOut, end); ++nextOut) {
         Vertical(
-            nextOut, [this](int y) { return InputSlot(y); }, dst.Row(nextOut), outBytes);
+            nextOut, [this](int y) { return InputSlot(y); }, OutRow(nextOut), outBytes);
+        Made(nextOut);
+      }
       break;
     case Mode::kVerticalFirst:
       for (; nextOut < outH && Ready(nextOut, end); ++nextOut) {
         Vertical(
             nextOut, [this](int y) { return InputSlot(y); }, middleRow.data(), inW * 3);
-        HorizontalRow<3>(middleRow.data(), inW, dst.Row(nextOut), hTaps, outW, true, avx2);
+        HorizontalRow<3>(middleRow.data(), inW, OutRow(nextOut), hTaps, outW, true, avx2);
+        Made(nextOut);
       }
       break;
     case Mode::kHorizontalFirst:
       // The middle ring holds middleRows rows from the lowest one the vertical pass still reads;
       // rows that arrived further ahead wait in the input ring until output rows free space.
-      while (passed < end) {
+      // The horizontal pass takes kColumnBlock rows at once; a shorter block only at the end of
+      // the picture or where the middle ring has no room for a whole one.
+      for (;;) {
         const int limit = std::min(end, KeepFrom() + middleRows);
-        for (; passed < limit; ++passed)
-          HorizontalRow<3>(InputSlot(passed), inW, MiddleSlot(passed), hTaps, outW, true, avx2);
-        for (; nextOut < outH && Ready(nextOut, passed); ++nextOut)
+        const int passedBefore = passed;
+        const int madeBefore = nextOut;
+        // One block, then the output rows it completes, which make room for the next block.
+        const int rows = std::min(kColumnBlock, limit - passed);
+        if (rows > 0 && (rows == kColumnBlock || limit < end || end == inH)) {
+          HorizontalBlock(passed, rows);
+          passed += rows;
+        }
+        for (; nextOut < outH && Ready(nextOut, passed); ++nextOut) {
           Vertical(
-              nextOut, [this](int y) { return MiddleSlot(y); }, dst.Row(nextOut), outBytes);
-        if (passed < end && KeepFrom() + middleRows <= passed)
-          break;  // cannot happen with the ring sizes of Start; never loop without progress
+              nextOut, [this](int y) { return MiddleSlot(y); }, OutRow(nextOut), outBytes);
+          Made(nextOut);
+        }
+        if (passed == passedBefore && nextOut == madeBefore)
+          break;
       }
       break;
   }
@@ -624,12 +783,13 @@ void StreamingResampler::State::Produce(int end) {
 // Uses input rows [0, end): makes the output rows they complete, and gives back the slots of the
 // rows no output row to come reads.
 void StreamingResampler::State::Use(int end) {
-  const int before = nextOut;
+  const int before = FinalRows();
   Produce(end);
   if (handover)
     handover->Release(std::min(ReadsFrom(), end));
-  if (rowsMade && nextOut != before)
-    rowsMade(nextOut);
+  const int now = FinalRows();
+  if (rowsMade && now != before)
+    rowsMade(now);
 }
 
 void StreamingResampler::State::Stop() {
@@ -646,45 +806,69 @@ StreamingResampler::~StreamingResampler() {
 }
 
 bool StreamingResampler::Start(int inWidth, int inHeight, bool lanczos, RowTarget dst, VectorPath path,
-                               int threads) {
+                               int threads, int turn) {
   if (state_)
     state_->Stop();
   try {
     state_ = std::make_unique<State>();
     State& s = *state_;
     s.avx2 = TakeAvx2(path);
+    s.turn = turn >= 2 && turn <= 8 ? turn : kOrientationNormal;
     s.inW = inWidth;
     s.inH = inHeight;
-    s.outW = dst.width;
-    s.outH = dst.height;
     s.dst = dst;
+    // The upright picture's axes: a quarter turn makes a stored row an upright column, and the
+    // turn runs a stored axis against the upright one where it mirrors it.
+    const bool swapped = OrientationSwapsSides(s.turn);
+    const int uprightWidth = swapped ? inHeight : inWidth;
+    const int uprightHeight = swapped ? inWidth : inHeight;
+    s.outW = swapped ? dst.height : dst.width;
+    s.outH = swapped ? dst.width : dst.height;
+    const PixelPlace origin = PlaceAfterOrientation(s.turn, 2, 2, 0, 0);
+    const PixelPlace alongRow = PlaceAfterOrientation(s.turn, 2, 2, 1, 0);
+    const PixelPlace downColumn = PlaceAfterOrientation(s.turn, 2, 2, 0, 1);
+    const bool mirrorRows = alongRow.x + alongRow.y < origin.x + origin.y;
+    const bool mirrorColumns = downColumn.x + downColumn.y < origin.x + origin.y;
+    if (s.turn != kOrientationNormal) {
+      s.turnStride = static_cast<size_t>(s.outW) * 3 + 4;
+      s.turnBlock.resize(s.turnStride * State::kTurnBlock);
+    }
     // Row buffers carry 4 spare bytes, so the vector path may load every pixel 4 bytes at a time.
     s.inputStride = static_cast<size_t>(inWidth) * 3 + 4;
     // A worker gets a longer input ring, so the writer seldom waits for it.
     const int batchRows = threads >= 2 ? 8 * kAhead : 2 * kAhead;
     if (!lanczos) {
       s.mode = State::Mode::kNearest;
-      s.columns.resize(static_cast<size_t>(s.outW));
-      for (int x = 0; x < s.outW; ++x) {
-        s.columns[static_cast<size_t>(x)] =
-            static_cast<int32_t>((2 * int64_t{x} + 1) * inWidth / (2 * int64_t{s.outW}) * 3);
-      }
+      s.columns = NearestSources(inWidth, s.outW, mirrorRows);
+      for (int32_t& column : s.columns)
+        column *= 3;
+      s.sourceRows = NearestSources(inHeight, s.outH, mirrorColumns);
       s.inputRows = batchRows;
     } else {
       const bool horizontal = inWidth != s.outW;
       const bool vertical = inHeight != s.outH;
+      // The upright picture's taps and pass order, as the whole-picture resampler takes them.
+      const bool widthChanges = uprightWidth != dst.width;
+      const bool heightChanges = uprightHeight != dst.height;
+      TapTable acrossTaps = widthChanges ? BuildTaps(uprightWidth, dst.width) : TapTable{};
+      TapTable downTaps = heightChanges ? BuildTaps(uprightHeight, dst.height) : TapTable{};
+      const bool uprightVerticalFirst =
+          widthChanges && heightChanges &&
+          VerticalFirst(acrossTaps, downTaps, uprightWidth, uprightHeight, dst.width, dst.height);
+      TapTable& alongStoredRow = swapped ? downTaps : acrossTaps;
+      TapTable& downStoredColumn = swapped ? acrossTaps : downTaps;
       if (horizontal)
-        s.hTaps = BuildTaps(inWidth, s.outW);
+        s.hTaps = mirrorRows ? MirrorTaps(alongStoredRow, inWidth) : std::move(alongStoredRow);
       if (vertical)
-        s.vTaps = BuildTaps(inHeight, s.outH);
+        s.vTaps = mirrorColumns ? MirrorTaps(downStoredColumn, inHeight) : std::move(downStoredColumn);
       if (!vertical) {
         s.mode = State::Mode::kHorizontalOnly;
       } else if (!horizontal) {
         s.mode = State::Mode::kVerticalOnly;
       } else {
-        s.mode = VerticalFirst(s.hTaps, s.vTaps, inWidth, inHeight, s.outW, s.outH)
-                     ? State::Mode::kVerticalFirst
-                     : State::Mode::kHorizontalFirst;
+        // The upright vertical pass runs along stored rows after a quarter turn.
+        s.mode =
+            uprightVerticalFirst != swapped ? State::Mode::kVerticalFirst : State::Mode::kHorizontalFirst;
       }
       int window = 0;
       if (vertical) {
@@ -710,10 +894,16 @@ bool StreamingResampler::Start(int inWidth, int inHeight, bool lanczos, RowTarge
           s.middleRow.resize(s.inputStride);
           break;
         case State::Mode::kHorizontalFirst:
-          s.inputRows = batchRows;
+          // Rows held back for a whole block, and the rows a writer may fill ahead, must not
+          // overwrite a row still to be used.
+          s.inputRows = std::max(batchRows, State::kColumnBlock + kAhead);
           s.middleRows = window + 2 * kAhead;
           s.middleStride = static_cast<size_t>(s.outW) * 3 + 4;
           s.middle.resize(s.middleStride * static_cast<size_t>(s.middleRows));
+          s.columnStride = 3 * State::kColumnBlock;
+          s.columnsIn.resize(s.columnStride * static_cast<size_t>(inWidth) + 4);
+          s.columnsOut.resize(s.columnStride * static_cast<size_t>(s.outW) + 4);
+          s.columnPointers.resize(static_cast<size_t>(MaxTaps(s.hTaps)));
           break;
         case State::Mode::kNearest:
           break;

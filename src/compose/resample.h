@@ -64,14 +64,19 @@ class StreamingResampler {
 
   // lanczos false takes the plain stretch. False when its memory cannot be allocated. dst must
   // stay valid and untouched by others until Finish returns.
+  // turn, a camera orientation code (compose/orientation.h), says how the rows as they arrive are
+  // to be turned: dst then receives the bytes of turning the whole picture (ApplyOrientation) and
+  // resampling the upright picture to dst's size, and the input is inWidth x inHeight as stored.
   [[nodiscard]] bool Start(int inWidth, int inHeight, bool lanczos, RowTarget dst,
-                           VectorPath path = VectorPath::kBest, int threads = 1);
+                           VectorPath path = VectorPath::kBest, int threads = 1, int turn = 1);
   [[nodiscard]] bool Start(int inWidth, int inHeight, bool lanczos, RasterImage& dst,
-                           VectorPath path = VectorPath::kBest, int threads = 1) {
-    return Start(inWidth, inHeight, lanczos, RowTarget::Whole(dst), path, threads);
+                           VectorPath path = VectorPath::kBest, int threads = 1, int turn = 1) {
+    return Start(inWidth, inHeight, lanczos, RowTarget::Whole(dst), path, threads, turn);
   }
-  // Called with the number of output rows made so far, each time more are made, on the thread that
-  // makes them (the worker, or the caller of RowsDone); it must not throw. Set after Start.
+  // Called with the number of rows of dst, from its top, that are final, each time more are, on
+  // the thread that makes them (the worker, or the caller of RowsDone); it must not throw. Set
+  // after Start. A turn that fills dst from the bottom or a column at a time finishes all of its
+  // rows at once, with the last input row.
   void OnRowsMade(std::function<void(int rows)> hook);
   // Where input row y is to be written: inWidth * 3 bytes.
   uint8_t* InputRow(int y);

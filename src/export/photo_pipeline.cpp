@@ -406,7 +406,7 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad() {
       target = RowTarget::Whole(photo);
     }
     if (!resampler_.Start(stream_.width, stream_.height, plan.feed.lanczos, target, VectorPath::kBest,
-                          context_.Resample.Threads)) {
+                          context_.Resample.Threads, plan.turn)) {
       (void)composer_.Finish(false);
       return StreamOutcome::kShrinkFailed;
     }

@@ -69,9 +69,9 @@ class PhotoPipeline {
 
   // Settles the composition of a photo not loaded yet from its file's header, before the run
   // touches the photo's settings, and tells whether its rows can be fed straight into it: a JPEG
-  // whose decoded rows flow through the streaming resampler when it is resized (only an upright
-  // photo), or straight into the photo's place on the canvas when it is not (turned there as they
-  // arrive), so the full-size photo is never held on its own. False: the usual stages.
+  // whose decoded rows flow through the streaming resampler when it is resized, or straight into
+  // the photo's place on the canvas when it is not, turned on the way as the photo needs, so the
+  // full-size photo is never held on its own. False: the usual stages.
   [[nodiscard]] bool PlanStreamedLoad(const std::string& path, int rotation, FrameRef frame, LogoRef logo,
                                       LogoPosition position, bool onPhoto);
   enum class StreamOutcome { kDone, kLoadFailed, kShrinkFailed };

@@ -140,7 +140,8 @@ struct RoundTripCase {
 class LosslessRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 // Every lossless way of writing, on a picture with a band of flat colour (so that each of the
-// row filters wins somewhere) and on one large enough to be deflated in several bands.
+// row filters wins somewhere), on one large enough to be deflated in several bands, and on a
+// narrow one of more rows than the JPEG XL writer turns around at once (its last band partial).
 TEST_P(LosslessRoundTrip, ComesBackExact) {
   const RoundTripCase& c = GetParam();
   if (c.tool != nullptr && !ToolAvailable(c.tool))
@@ -149,9 +150,10 @@ TEST_P(LosslessRoundTrip, ComesBackExact) {
   RasterImage small = PatternImage(37, 23);
   small.Fill({0, 5, 37, 12}, {40, 90, 200});
   const RasterImage large = SmoothImage(1201, 1250);  // 4.5 MB of rows: two PNG bands
-  for (const RasterImage* picture : {static_cast<const RasterImage*>(&small), &large}) {
+  const RasterImage tall = PatternImage(29, 203);
+  for (const RasterImage* picture : {static_cast<const RasterImage*>(&small), &large, &tall}) {
     if (c.format == OutputFormat::kJxl && picture == &large)
-      continue;  // slow, and the small one takes the same road
+      continue;  // slow, and the others take the same road
     SCOPED_TRACE(picture->Width());
     EncodeSettings settings;
     settings.lossless = true;

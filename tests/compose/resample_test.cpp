@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "compose/orientation.h"
+#include "compose/resample_work_image.h"
+#include "compose/rotate.h"
 #include "image_compare.h"
 
 namespace ornalume {
@@ -248,6 +251,75 @@ TEST(StreamingResampler, GivesTheWholePictureResamplersBytesRowBatchByRowBatch) 
         EXPECT_TRUE(std::equal(canvas.Data(), canvas.Data() + canvas.ByteSize(), expectedCanvas.Data()))
             << c.inW << "x" << c.inH << " -> " << c.outW << "x" << c.outH << " lanczos " << c.lanczos
             << " batch " << batch << " threads " << threads;
+      }
+    }
+  }
+}
+
+// Rows that arrive as stored and are turned on the way give the bytes of turning the whole photo
+// first (camera orientation, then the quarter turns) and resampling it after, for every turn:
+// shrinks that take either pass first in the upright picture, one axis only, enlargements, slight
+// reductions, odd and tiny sizes, Lanczos-3 and the plain stretch, both vector paths.
+TEST(StreamingResampler, TurnedRowsGiveTheBytesOfTurningFirst) {
+  struct Case {
+    int inW, inH;    // as stored
+    int outW, outH;  // the upright picture's target
+  };
+  const Case cases[] = {
+      {301, 203, 80, 54}, {203, 301, 80, 54}, {300, 40, 50, 37}, {40, 300, 37, 50},
+      {97, 61, 97, 20},   {97, 61, 31, 61},   {23, 17, 45, 61},  {3, 2, 1, 1},
+      {5, 1, 1, 2},       {1, 7, 3, 1},       {50, 50, 48, 49},  {120, 90, 30, 119},
+  };
+  struct Run {
+    int threads, batch;
+    VectorPath path;
+  };
+  const Run runs[] = {{1, 1, VectorPath::kPortable}, {2, 7, VectorPath::kBest}};
+  for (const Case& c : cases) {
+    const RasterImage src = MakeImage(c.inW, c.inH, [](int x, int y) {
+      return Bgr{Noise(x, y, 3), static_cast<uint8_t>((x / 2 + y) % 3 != 0 ? 255 : 0), Noise(x, y, 4)};
+    });
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+      for (int rotation = 0; rotation <= 3; ++rotation) {
+        for (const ResizeFilter filter : {ResizeFilter::kPlainStretch, ResizeFilter::kLanczos3}) {
+          RasterImage expected = src;
+          ASSERT_TRUE(ApplyOrientation(expected, orientation));
+          ASSERT_TRUE(RotateQuarterTurns(expected, rotation));
+          const ResampleMethod method =
+              ChooseResampleMethod(expected.Width(), expected.Height(), c.outW, c.outH, filter);
+          ASSERT_TRUE(ResampleWorkImage(expected, c.outW, c.outH, {filter, 1}));
+          for (const Run& run : runs) {
+            const Rect window{2, 3, 2 + c.outW, 3 + c.outH};
+            RasterImage canvas;
+            ASSERT_TRUE(canvas.Resize(c.outW + 4, c.outH + 5));
+            canvas.FillAll({7, 8, 9});
+            StreamingResampler resampler;
+            ASSERT_TRUE(resampler.Start(c.inW, c.inH, method == ResampleMethod::kLanczos3,
+                                        RowTarget::Window(canvas, window), run.path, run.threads,
+                                        CombineOrientation(orientation, rotation)));
+            int finalRows = 0;
+            resampler.OnRowsMade([&finalRows](int rows) { finalRows = rows; });
+            for (int y = 0; y < c.inH; y += run.batch) {
+              const int end = std::min(c.inH, y + run.batch);
+              for (int r = y; r < end; ++r)
+                std::copy(src.Row(r), src.Row(r) + 3 * c.inW, resampler.InputRow(r));
+              resampler.RowsDone(end);
+            }
+            EXPECT_TRUE(resampler.Finish());
+            RasterImage expectedCanvas;
+            ASSERT_TRUE(expectedCanvas.Resize(canvas.Width(), canvas.Height()));
+            expectedCanvas.FillAll({7, 8, 9});
+            expectedCanvas.Draw(expected, window.left, window.top);
+            const std::string what = std::to_string(c.inW) + "x" + std::to_string(c.inH) + " -> " +
+                                     std::to_string(c.outW) + "x" + std::to_string(c.outH) + " orientation " +
+                                     std::to_string(orientation) + " rotation " + std::to_string(rotation) +
+                                     " filter " + std::to_string(static_cast<int>(filter)) + " threads " +
+                                     std::to_string(run.threads);
+            EXPECT_TRUE(std::equal(canvas.Data(), canvas.Data() + canvas.ByteSize(), expectedCanvas.Data()))
+                << what;
+            EXPECT_EQ(finalRows, c.outH) << what;
+          }
+        }
       }
     }
   }

@@ -158,9 +158,10 @@ TEST_F(CompositionFeedTest, EveryFeedOfAPlanGivesTheSameCanvasAndFile) {
         fed.SetLook(look);
         fed.SetEncodeAhead(encodeAhead);
         const bool planned = fed.PlanStreamedLoad(photo_, mode.rotation, frame, 1, kLogoBottomRight, true);
-        // A photo reaching past the canvas is placed whole; a turned one is shrunk whole.
+        // A photo reaching past the canvas is placed whole, or shrunk through the resampler into
+        // the work image and placed from there.
         const bool placeable = !(f.definition && std::string(f.definition) == "B2Past.INI");
-        EXPECT_EQ(planned, mode.shrink ? mode.rotation == 0 : placeable);
+        EXPECT_EQ(planned, mode.shrink || placeable);
         if (!planned)
           continue;
         ++rowFeeds;

@@ -39,9 +39,11 @@ int Append(void* context, const uint8_t* data, size_t size) {
   }
 }
 
+// sizeGuess: room for the file kept from the start (only the pages written cost anything), so
+// that a large file does not grow through a series of copies.
 CodecResult Encode(const OwnModule& module, const char* type, const RasterImage& image,
-                   const OrnalumeEncodeSettings& settings, const OutputMetadata& metadata,
-                   EncodedBytes& out) {
+                   const OrnalumeEncodeSettings& settings, const OutputMetadata& metadata, EncodedBytes& out,
+                   size_t sizeGuess = 0) {
   out.clear();
   if (!module.loaded())
     return CodecResult::Fail(CodecError::kWriteFailed, std::string(type) + ": " + module.failure);
@@ -50,6 +52,11 @@ CodecResult Encode(const OwnModule& module, const char* type, const RasterImage&
   const OrnalumeEncodePicture picture{image.Width(), image.Height(), image.Row(0), image.Stride()};
   const OrnalumeEncodeMetadata blocks{metadata.icc.data(),  metadata.icc.size(), metadata.exif.data(),
                                       metadata.exif.size(), metadata.xmp.data(), metadata.xmp.size()};
+  try {
+    out.reserve(sizeGuess);
+  } catch (const std::bad_alloc&) {
+    // Only a guess: the file grows as it comes instead.
+  }
   const OrnalumeEncodeOutput output{&out, &Append};
   char message[1024] = {};
   CodecResult result = ModuleOutcome(module.Entry<OrnalumeEncodeFn>(ORNALUME_ENCODE_SYMBOL)(
@@ -71,7 +78,9 @@ CodecResult EncodeAvifMemory(const RasterImage& image, const AvifWriteParams& pa
 CodecResult EncodeJxlMemory(const RasterImage& image, const JxlWriteParams& params, EncodedBytes& out) {
   const OrnalumeEncodeSettings settings{std::clamp(params.quality, 1, 100), params.lossless ? 1 : 0,
                                         std::clamp(params.effort, 1, 9), std::max(params.threads, 1)};
-  return Encode(JxlModule(), "JPEG XL", image, settings, params.metadata, out);
+  // A lossless file of a photo comes near its raw size; a lossy one takes a fraction of that.
+  const size_t raw = static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) * 3;
+  return Encode(JxlModule(), "JPEG XL", image, settings, params.metadata, out, raw + (size_t{64} << 10));
 }
 
 std::vector<std::filesystem::path> AvifModuleLocations() {

@@ -3,8 +3,10 @@
 // module.
 #include <jxl/encode.h>
 #include <jxl/thread_parallel_runner.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,55 @@ struct EncoderFree {
 struct RunnerFree {
   void operator()(void* r) const { JxlThreadParallelRunnerDestroy(r); }
 };
+struct BlockFree {
+  void operator()(uint8_t* block) const { std::free(block); }
+};
+using Block = std::unique_ptr<uint8_t, BlockFree>;
+
+// The packed copy libjxl reads once, and the room for the file. Fresh small pages cost a fault
+// each, several microseconds on a virtual machine and many times their copying, so a large block
+// asks for huge pages (only advice: without them it faults in as usual).
+Block AllocateBlock(size_t bytes) {
+  constexpr size_t kHugePage = size_t{2} << 20;
+  if (bytes < kHugePage)
+    return Block(static_cast<uint8_t*>(std::malloc(bytes)));
+  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  Block block(static_cast<uint8_t*>(std::aligned_alloc(kHugePage, rounded)));
+#if defined(MADV_HUGEPAGE)
+  if (block)
+    (void)madvise(block.get(), rounded, MADV_HUGEPAGE);
+#endif
+  return block;
+}
+
+// Blue-green-red rows into libjxl's packed red-green-blue, in bands of rows shared out on the
+// encoder's own threads.
+struct PackJob {
+  const OrnalumeEncodePicture* picture;
+  uint8_t* packed;
+  static constexpr uint32_t kBandRows = 64;
+  uint32_t Bands() const { return (static_cast<uint32_t>(picture->height) + kBandRows - 1) / kBandRows; }
+};
+
+JxlParallelRetCode NoInit(void* /*job*/, size_t /*threads*/) {
+  return 0;
+}
+
+void PackBand(void* opaque, uint32_t band, size_t /*thread*/) {
+  const auto* job = static_cast<const PackJob*>(opaque);
+  const size_t width = static_cast<size_t>(job->picture->width);
+  const size_t first = size_t{band} * PackJob::kBandRows;
+  const size_t end = std::min(first + PackJob::kBandRows, static_cast<size_t>(job->picture->height));
+  for (size_t y = first; y < end; ++y) {
+    const uint8_t* s = job->picture->pixels + static_cast<ptrdiff_t>(y) * job->picture->stride;
+    uint8_t* d = job->packed + y * width * 3;
+    for (size_t x = 0; x < width * 3; x += 3) {
+      d[x] = s[x + 2];
+      d[x + 1] = s[x + 1];
+      d[x + 2] = s[x];
+    }
+  }
+}
 
 int Fail(CodecError e, const std::string& why, char* message, size_t message_size) {
   ornalume::CopyModuleMessage("JPEG XL: " + why, message, message_size);
@@ -51,24 +102,21 @@ extern "C" __attribute__((visibility("default"))) int ornalume_encode(const Orna
   try {
     const size_t width = static_cast<size_t>(picture->width);
     const size_t height = static_cast<size_t>(picture->height);
-    // libjxl takes RGB only: the rows are turned around into one packed copy.
-    std::vector<uint8_t> rgb(width * height * 3);
-    for (size_t y = 0; y < height; ++y) {
-      const uint8_t* s = picture->pixels + static_cast<ptrdiff_t>(y) * picture->stride;
-      uint8_t* d = rgb.data() + y * width * 3;
-      for (size_t x = 0; x < width * 3; x += 3) {
-        d[x] = s[x + 2];
-        d[x + 1] = s[x + 1];
-        d[x + 2] = s[x];
-      }
-    }
-
     std::unique_ptr<JxlEncoder, EncoderFree> encoder(JxlEncoderCreate(nullptr));
     std::unique_ptr<void, RunnerFree> runner(
         JxlThreadParallelRunnerCreate(nullptr, static_cast<size_t>(std::max(settings->threads, 1))));
     if (!encoder || !runner)
       return Fail(CodecError::kTooLarge, "out of memory", message, message_size);
     if (JxlEncoderSetParallelRunner(encoder.get(), JxlThreadParallelRunner, runner.get()) != JXL_ENC_SUCCESS)
+      return Fail(CodecError::kWriteFailed, "cannot start the threads", message, message_size);
+    // libjxl takes RGB only: the rows are turned around into one packed copy, which it reads
+    // into its own planes as the frame is added.
+    const size_t packedSize = width * height * 3;
+    Block packed = AllocateBlock(packedSize);
+    if (!packed)
+      return Fail(CodecError::kTooLarge, "out of memory", message, message_size);
+    PackJob pack{picture, packed.get()};
+    if (JxlThreadParallelRunner(runner.get(), &pack, NoInit, PackBand, 0, pack.Bands()) != 0)
       return Fail(CodecError::kWriteFailed, "cannot start the threads", message, message_size);
     const bool boxes = metadata->exif_size > 0 || metadata->xmp_size > 0;
     if (boxes && JxlEncoderUseBoxes(encoder.get()) != JXL_ENC_SUCCESS)
@@ -107,23 +155,31 @@ extern "C" __attribute__((visibility("default"))) int ornalume_encode(const Orna
                   : JxlEncoderSetFrameDistance(frame, DistanceOf(settings->quality))) != JXL_ENC_SUCCESS)
       return Fail(CodecError::kWriteFailed, "bad settings", message, message_size);
     const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
-    if (JxlEncoderAddImageFrame(frame, &format, rgb.data(), rgb.size()) != JXL_ENC_SUCCESS)
+    if (JxlEncoderAddImageFrame(frame, &format, packed.get(), packedSize) != JXL_ENC_SUCCESS)
       return Fail(CodecError::kWriteFailed, "the picture is refused", message, message_size);
     JxlEncoderCloseInput(encoder.get());
-    rgb = std::vector<uint8_t>();
+    packed.reset();
 
-    std::vector<uint8_t> chunk(size_t{1} << 20);
+    // libjxl holds the whole file in one queue and moves what is left of it to the front after
+    // each piece it hands out, so the pieces are asked for as large as the file is likely to be:
+    // the size of the pixels (only the pages written cost anything), and twice that when it
+    // does not suffice.
+    size_t room = packedSize + (size_t{64} << 10);
     for (;;) {
-      uint8_t* next = chunk.data();
-      size_t room = chunk.size();
-      const JxlEncoderStatus status = JxlEncoderProcessOutput(encoder.get(), &next, &room);
-      const size_t made = chunk.size() - room;
-      if (made > 0 && output->append(output->context, chunk.data(), made) == 0)
+      const Block chunk = AllocateBlock(room);
+      if (!chunk)
+        return Fail(CodecError::kTooLarge, "out of memory", message, message_size);
+      uint8_t* next = chunk.get();
+      size_t left = room;
+      const JxlEncoderStatus status = JxlEncoderProcessOutput(encoder.get(), &next, &left);
+      const size_t made = room - left;
+      if (made > 0 && output->append(output->context, chunk.get(), made) == 0)
         return Fail(CodecError::kWriteFailed, "out of memory", message, message_size);
       if (status == JXL_ENC_SUCCESS)
         return 0;
       if (status != JXL_ENC_NEED_MORE_OUTPUT)
         return Fail(CodecError::kWriteFailed, "the encoder failed", message, message_size);
+      room *= 2;
     }
   } catch (...) {
     return Fail(CodecError::kWriteFailed, "out of memory", message, message_size);
