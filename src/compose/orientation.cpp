@@ -60,6 +60,27 @@ PixelPlace PlaceAfterOrientation(int orientation, int width, int height, int x, 
   }
 }
 
+void PlaceRowsTurned(int orientation, int width, int height, int top, const uint8_t* const* rows, int count,
+                     uint8_t* upright, std::ptrdiff_t stride) {
+  // Where a stored pixel lands moves by a fixed step along a stored row and down a column.
+  const PixelPlace origin = PlaceAfterOrientation(orientation, width, height, 0, top);
+  const PixelPlace right = PlaceAfterOrientation(orientation, width, height, width > 1 ? 1 : 0, top);
+  const PixelPlace below = PlaceAfterOrientation(orientation, width, height, 0, count > 1 ? top + 1 : top);
+  const std::ptrdiff_t alongRow = (right.y - origin.y) * stride + 3 * (right.x - origin.x);
+  const std::ptrdiff_t downColumn = (below.y - origin.y) * stride + 3 * (below.x - origin.x);
+  uint8_t* first = upright + origin.y * stride + 3 * static_cast<std::ptrdiff_t>(origin.x);
+  for (int x = 0; x < width; ++x) {
+    uint8_t* target = first + x * alongRow;
+    for (int i = 0; i < count; ++i) {
+      const uint8_t* pixel = rows[i] + 3 * x;
+      target[0] = pixel[0];
+      target[1] = pixel[1];
+      target[2] = pixel[2];
+      target += downColumn;
+    }
+  }
+}
+
 int CombineOrientation(int orientation, int rotation) {
   constexpr int kRotationAsOrientation[4] = {1, 6, 3, 8};
   const int first = orientation >= 1 && orientation <= 8 ? orientation : kOrientationNormal;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -44,6 +46,13 @@ struct PixelPlace {
   int y = 0;
 };
 PixelPlace PlaceAfterOrientation(int orientation, int width, int height, int x, int y);
+
+// Moves stored rows [top, top + count) of a width x height picture of 3-byte pixels to where
+// `orientation` sends them in the picture it makes, whose top-left pixel is at `upright` and whose
+// rows lie `stride` bytes apart: so a picture can be turned a few rows at a time as they arrive.
+// The rows' pixels of one column land side by side, which keeps a quarter turn's writes close.
+void PlaceRowsTurned(int orientation, int width, int height, int top, const uint8_t* const* rows, int count,
+                     uint8_t* upright, std::ptrdiff_t stride);
 
 // The one code that does what `orientation` followed by `rotation` quarter turns (the rotation
 // codes of RotateQuarterTurns: 0 none, 1 clockwise, 2 half, 3 counter-clockwise) does, so that a

@@ -655,26 +655,10 @@ void StreamingResampler::State::Made(int y) {
 }
 
 void StreamingResampler::State::PlaceBlock(int top, int rows) {
-  // Where an output pixel lands in dst moves by a fixed step along a row and down a column.
-  const PixelPlace origin = PlaceAfterOrientation(turn, outW, outH, 0, top);
-  const PixelPlace right = PlaceAfterOrientation(turn, outW, outH, outW > 1 ? 1 : 0, top);
-  const PixelPlace below = PlaceAfterOrientation(turn, outW, outH, 0, rows > 1 ? top + 1 : top);
-  const std::ptrdiff_t alongRow = (right.y - origin.y) * dst.stride + 3 * (right.x - origin.x);
-  const std::ptrdiff_t downColumn = (below.y - origin.y) * dst.stride + 3 * (below.x - origin.x);
-  uint8_t* first = dst.Row(origin.y) + 3 * static_cast<std::ptrdiff_t>(origin.x);
   const uint8_t* source[kTurnBlock];
   for (int i = 0; i < rows; ++i)
     source[i] = OutRow(top + i);
-  for (int x = 0; x < outW; ++x) {
-    uint8_t* target = first + x * alongRow;
-    for (int i = 0; i < rows; ++i) {
-      const uint8_t* pixel = source[i] + 3 * x;
-      target[0] = pixel[0];
-      target[1] = pixel[1];
-      target[2] = pixel[2];
-      target += downColumn;
-    }
-  }
+  PlaceRowsTurned(turn, outW, outH, top, source, rows, dst.Row(0), dst.stride);
 }
 
 // The horizontal pass of input rows [top, top + rows) into the middle ring. The taps are summed as

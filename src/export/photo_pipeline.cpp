@@ -202,32 +202,12 @@ class TurningSink final : public CheckedSink {
            (swapped ? width : height) == place_.Height();
   }
 
-  uint8_t* At(PixelPlace at) {
-    return canvas_.Row(place_.top + at.y) + 3 * static_cast<std::ptrdiff_t>(place_.left + at.x);
-  }
-
   void MoveRows(int top, int rows) {
-    // Where a stored pixel lands moves by a fixed step along a stored row and down a column.
-    const PixelPlace origin = PlaceAfterOrientation(turn_, width_, height_, 0, top);
-    const PixelPlace right = PlaceAfterOrientation(turn_, width_, height_, width_ > 1 ? 1 : 0, top);
-    const PixelPlace below = PlaceAfterOrientation(turn_, width_, height_, 0, rows > 1 ? top + 1 : top);
-    const std::ptrdiff_t stride = canvas_.Stride();
-    const std::ptrdiff_t alongRow = (right.y - origin.y) * stride + 3 * (right.x - origin.x);
-    const std::ptrdiff_t downColumn = (below.y - origin.y) * stride + 3 * (below.x - origin.x);
-    uint8_t* first = At(origin);
     const uint8_t* source[kBlock];
     for (int i = 0; i < rows; ++i)
       source[i] = Row(top + i);
-    for (int x = 0; x < width_; ++x) {
-      uint8_t* target = first + x * alongRow;
-      for (int i = 0; i < rows; ++i) {
-        const uint8_t* pixel = source[i] + 3 * x;
-        target[0] = pixel[0];
-        target[1] = pixel[1];
-        target[2] = pixel[2];
-        target += downColumn;
-      }
-    }
+    PlaceRowsTurned(turn_, width_, height_, top, source, rows,
+                    canvas_.Row(place_.top) + 3 * static_cast<std::ptrdiff_t>(place_.left), canvas_.Stride());
   }
 
   RasterImage& canvas_;
