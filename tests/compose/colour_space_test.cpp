@@ -10,12 +10,14 @@
 #include "compose/codec/image_reader.h"
 #include "compose/codec/output_metadata.h"
 #include "compose/codec_fixtures.h"
+#include "compose/colour_fixtures.h"
 #include "compose/colour_profile.h"
 #include "compose/phone_fixtures.h"
 
 namespace ornalume {
 namespace {
 
+using testing::AdobeRgbProfile;
 using testing::Bytes;
 
 Bytes Save(cmsHPROFILE profile) {
@@ -24,17 +26,6 @@ Bytes Save(cmsHPROFILE profile) {
   Bytes bytes(size);
   EXPECT_TRUE(cmsSaveProfileToMem(profile, bytes.data(), &size));
   cmsCloseProfile(profile);
-  return bytes;
-}
-
-// Adobe RGB (1998) as its primaries and a 2.2 gamma describe it.
-Bytes AdobeRgbProfile() {
-  const cmsCIExyY d65 = {0.3127, 0.3290, 1};
-  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-  cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-  Bytes bytes = Save(cmsCreateRGBProfile(&d65, &primaries, curves));
-  cmsFreeToneCurve(gamma);
   return bytes;
 }
 

@@ -12,6 +12,7 @@
 #include "compose/codec/jpeg_codec.h"
 #include "compose/codec/output_metadata.h"
 #include "compose/codec_fixtures.h"
+#include "compose/colour_fixtures.h"
 #include "export/photo_pipeline.h"
 #include "export/true_preview.h"
 #include "library/frame_catalogue.h"
@@ -22,21 +23,6 @@ namespace {
 
 using namespace ornalume::testing;
 namespace fs = std::filesystem;
-
-Bytes AdobeRgbProfile() {
-  const cmsCIExyY d65 = {0.3127, 0.3290, 1};
-  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-  cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-  cmsHPROFILE p = cmsCreateRGBProfile(&d65, &primaries, curves);
-  cmsFreeToneCurve(gamma);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(p, nullptr, &size);
-  Bytes bytes(size);
-  cmsSaveProfileToMem(p, bytes.data(), &size);
-  cmsCloseProfile(p);
-  return bytes;
-}
 
 // lcms2's own conversion between the profile and sRGB, either way.
 RasterImage Lcms2(const RasterImage& in, const Bytes& profile, bool toSrgb) {

@@ -14,7 +14,9 @@
 #include <filesystem>
 
 #include "compose/codec/image_reader.h"
+#include "compose/codec/output_metadata.h"
 #include "compose/codec_fixtures.h"
+#include "compose/colour_fixtures.h"
 #include "compose/metadata_fixtures.h"
 #include "export/true_preview.h"
 #include "modal_driver.h"
@@ -194,36 +196,15 @@ struct OutputCase {
   int metadata;  // keep, no location, none
 };
 
-// Adobe RGB (1998) by its primaries and a 2.2 gamma, as an ICC profile.
-Bytes AdobeRgbProfile() {
-  const cmsCIExyY d65{0.3127, 0.3290, 1.0};
-  const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.19921875);
-  cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
-  cmsFreeToneCurve(gamma);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  Bytes bytes(size);
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
-}
-
-// A JPEG with the camera's EXIF (GPS included) and the profile in an APP2 segment after SOI.
+// A JPEG with the camera's EXIF (GPS included) and an Adobe RGB profile.
 std::string WriteWideGamutPhoto(const std::string& path) {
-  Bytes jpeg = testing::JpegWithExif(testing::SmoothImage(640, 480), testing::CameraExif());
-  const Bytes profile = AdobeRgbProfile();
-  const std::string tag = "ICC_PROFILE";
-  Bytes segment{0xFF, 0xE2};
-  const size_t length = 2 + tag.size() + 1 + 2 + profile.size();
-  segment.push_back(static_cast<uint8_t>(length >> 8));
-  segment.push_back(static_cast<uint8_t>(length & 0xFF));
-  segment.insert(segment.end(), tag.begin(), tag.end());
-  segment.insert(segment.end(), {0, 1, 1});
-  segment.insert(segment.end(), profile.begin(), profile.end());
-  jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
-  testing::WriteBytes(path, jpeg);
+  const RasterImage image = testing::SmoothImage(640, 480);
+  testing::JpegFixture jpeg;
+  jpeg.width = image.Width();
+  jpeg.height = image.Height();
+  jpeg.samples = testing::RgbSamples(image);
+  jpeg.segments = IccSegments(testing::AdobeRgbProfile());
+  testing::WriteBytes(path, testing::WithMetadata(testing::MakeJpeg(jpeg), testing::CameraExif(), {}));
   return path;
 }
 
