@@ -5,34 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 
-#include "compose/codec_fixtures.h"
 #include "export/photo_pipeline.h"
-#include "platform/collation.h"
+#include "stream_library_fixture.h"
 
 namespace ornalume {
 namespace {
 
 using namespace ornalume::testing;
-namespace fs = std::filesystem;
-
-Bytes FramePng(int w, int h, bool alpha) {
-  PngFixture fixture;
-  fixture.width = w;
-  fixture.height = h;
-  fixture.color_type = alpha ? 6 : 2;
-  for (int y = 0; y < h; ++y) {
-    Bytes row;
-    for (int x = 0; x < w; ++x) {
-      row.insert(row.end(), {uint8_t(x * 5), uint8_t(y * 7), uint8_t((x + y) * 3)});
-      if (alpha)
-        row.push_back(uint8_t((x / 9 + y / 13) % 3 == 0 ? 0 : (x * 11 + y * 17) & 255));
-    }
-    fixture.rows.push_back(row);
-  }
-  return MakePng(fixture);
-}
 
 bool SameCanvas(const RasterImage& a, const RasterImage& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height())
@@ -43,62 +23,34 @@ bool SameCanvas(const RasterImage& a, const RasterImage& b) {
   return true;
 }
 
-class CompositionFeedTest : public ::testing::Test {
+class CompositionFeedTest : public StreamLibraryTest {
  protected:
   void SetUp() override {
-    const std::string skin = dir_.File("lib/Skin/");
-    fs::create_directories(skin);
-    fs::create_directories(dir_.File("lib/Logo"));
-    WriteBytes(skin + "alpha.png", FramePng(90, 70, true));
-    WriteBytes(skin + "opaque.png", FramePng(90, 70, false));
     const std::string pieces =
         "upleft=30 20\nupmid=17 20\nupright=30 20\nctleft=30 13\nctright=30 13\n"
         "btleft=30 20\nbtmid=17 20\nbtright=30 20\n";
-    const std::pair<const char*, std::string> frames[] = {
-        {"B1Bordered.INI",
-         "[Skin]\nfile=opaque.png\n" + pieces + "[Make]\npic_drawpt=21 14\nextraspace=40 31\n"},
-        // The photo reaches past the canvas's left and top edges: only the whole picture can be placed.
-        {"B2Past.INI", "[Skin]\nfile=opaque.png\n" + pieces + "[Make]\npic_drawpt=-6 -4\nextraspace=20 20\n"},
-        {"B3Tiled.INI", "[Info]\ntype=transparent\n[Skin]\nfile=alpha.png\n" + pieces +
-                            "[Make]\npic_drawpt=12 9\nextraspace=24 31\n"},
-        {"B4Fit.INI", "[Info]\ntype=transparent_fit\n[Skin]\nfile=alpha.png\n" + pieces +
-                          "[Make]\npic_drawpt=12 9\nextraspace=24 31\n"},
-        // No alpha: the overlay composes nothing and the canvas stays white.
-        {"B5Opaque.INI", "[Info]\ntype=transparent\n[Skin]\nfile=opaque.png\n" + pieces +
-                             "[Make]\npic_drawpt=12 9\nextraspace=24 31\n"},
-        {"C1Colour.INI",
-         "[Info]\ntype=canvas\n[Canvas]\nmargins=4 6 8 3\nbackground=#EEE8DD\ncorner_radius=12\n"
-         "shadow=5\n[Caption]\nheight=12\n[Left]\nfont=DejaVu Sans\nline1=Sample\n"},
-        {"C2Blur.INI", "[Info]\ntype=canvas\n[Canvas]\nmargins=6\nbackground=blur\ncorner_radius=4\n"},
-    };
-    for (const auto& [name, text] : frames)
-      WriteBytes(skin + name, Bytes(text.begin(), text.end()));
-    ASSERT_EQ(LoadFrameCatalogue(catalogue_, skin, collation_), CatalogueLoadOutcome::Done);
-    ASSERT_EQ(catalogue_.Count(), std::size(frames));
-    WriteBytes(dir_.File("lib/Logo/badge.png"), FramePng(31, 19, true));
-    library_ = {&catalogue_, skin, dir_.File("lib/Logo/"), &logos_};
-
-    JpegFixture photo;
-    photo.width = 330;
-    photo.height = 221;
-    photo.samples = RgbSamples(PatternImage(330, 221));
-    photo_ = dir_.File("photo.jpg");
-    WriteBytes(photo_, MakeJpeg(photo));
+    WriteLibrary(
+        {{"alpha.png", 90, 70, true}, {"opaque.png", 90, 70, false}},
+        {
+            {"B1Bordered.INI",
+             "[Skin]\nfile=opaque.png\n" + pieces + "[Make]\npic_drawpt=21 14\nextraspace=40 31\n"},
+            // The photo reaches past the canvas's left and top edges: only the whole picture can be placed.
+            {"B2Past.INI",
+             "[Skin]\nfile=opaque.png\n" + pieces + "[Make]\npic_drawpt=-6 -4\nextraspace=20 20\n"},
+            {"B3Tiled.INI", "[Info]\ntype=transparent\n[Skin]\nfile=alpha.png\n" + pieces +
+                                "[Make]\npic_drawpt=12 9\nextraspace=24 31\n"},
+            {"B4Fit.INI", "[Info]\ntype=transparent_fit\n[Skin]\nfile=alpha.png\n" + pieces +
+                              "[Make]\npic_drawpt=12 9\nextraspace=24 31\n"},
+            // No alpha: the overlay composes nothing and the canvas stays white.
+            {"B5Opaque.INI", "[Info]\ntype=transparent\n[Skin]\nfile=opaque.png\n" + pieces +
+                                 "[Make]\npic_drawpt=12 9\nextraspace=24 31\n"},
+            {"C1Colour.INI",
+             "[Info]\ntype=canvas\n[Canvas]\nmargins=4 6 8 3\nbackground=#EEE8DD\ncorner_radius=12\n"
+             "shadow=5\n[Caption]\nheight=12\n[Left]\nfont=DejaVu Sans\nline1=Sample\n"},
+            {"C2Blur.INI", "[Info]\ntype=canvas\n[Canvas]\nmargins=6\nbackground=blur\ncorner_radius=4\n"},
+        },
+        31, 19, 330, 221);
   }
-
-  FrameRef FrameNamed(const std::string& definition) const {
-    for (size_t i = 1; i <= catalogue_.Count(); ++i)
-      if (catalogue_.Find(static_cast<FrameRef>(i))->DefFile == definition)
-        return static_cast<FrameRef>(i);
-    return kFrameNone;
-  }
-
-  TempDir dir_;
-  Collation collation_;
-  FrameCatalogue catalogue_;
-  std::vector<LogoEntry> logos_ = {{"无", ""}, {"Badge", ""}};
-  LibraryView library_;
-  std::string photo_;
 };
 
 TEST_F(CompositionFeedTest, EveryFeedOfAPlanGivesTheSameCanvasAndFile) {

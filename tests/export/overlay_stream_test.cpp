@@ -3,92 +3,35 @@
 // composed at once: the same bytes for every kind of overlay picture, logo place and text.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "compose/codec_fixtures.h"
 #include "compose/placement.h"
 #include "export/photo_pipeline.h"
-#include "platform/collation.h"
+#include "stream_library_fixture.h"
 
 namespace ornalume {
 namespace {
 
 using namespace ornalume::testing;
-namespace fs = std::filesystem;
 
-// A frame picture whose alpha runs through clear, opaque and everything between, in runs long
-// enough for the blend's shortcuts and short enough to change within a band of rows.
-Bytes FramePng(int w, int h, bool alpha) {
-  PngFixture fixture;
-  fixture.width = w;
-  fixture.height = h;
-  fixture.color_type = alpha ? 6 : 2;
-  for (int y = 0; y < h; ++y) {
-    Bytes row;
-    for (int x = 0; x < w; ++x) {
-      row.insert(row.end(), {uint8_t(x * 7), uint8_t(y * 5), uint8_t((x ^ y) * 3)});
-      if (alpha) {
-        const int band = (x / 37 + y / 11) % 4;
-        row.push_back(band == 0 ? 0 : band == 1 ? 255 : uint8_t((x * 13 + y * 29) & 255));
-      }
-    }
-    fixture.rows.push_back(row);
-  }
-  return MakePng(fixture);
-}
-
-class OverlayStreamTest : public ::testing::Test {
+class OverlayStreamTest : public StreamLibraryTest {
  protected:
   void SetUp() override {
-    const std::string skin = dir_.File("lib/Skin/");
-    fs::create_directories(skin);
-    fs::create_directories(dir_.File("lib/Logo"));
-    WriteBytes(skin + "tiled.png", FramePng(90, 70, true));
-    WriteBytes(skin + "opaque.png", FramePng(90, 70, false));
-    WriteBytes(skin + "small.png", FramePng(97, 61, true));
-    WriteBytes(skin + "large.png", FramePng(913, 677, true));
     // Pieces reaching well into the photo, as an overlay's do, and past the canvas's far edges.
     const std::string pieces =
         "upleft=40 30\nupmid=17 30\nupright=40 30\nctleft=40 13\nctright=40 13\n"
         "btleft=40 30\nbtmid=17 30\nbtright=40 30\n[Make]\npic_drawpt=12 9\nextraspace=24 31\n";
-    const std::pair<const char*, std::string> frames[] = {
-        {"A1Tiled.INI", "[Info]\ntype=transparent\n[Skin]\nfile=tiled.png\n" + pieces},
-        {"A2TiledOpaque.INI", "[Info]\ntype=transparent\n[Skin]\nfile=opaque.png\n" + pieces},
-        {"A3FitSmall.INI", "[Info]\ntype=transparent_fit\n[Skin]\nfile=small.png\n" + pieces},
-        {"A4FitLarge.INI", "[Info]\ntype=transparent_fit\n[Skin]\nfile=large.png\n" + pieces},
-        {"A5FitOpaque.INI", "[Info]\ntype=transparent_fit\n[Skin]\nfile=opaque.png\n" + pieces},
-    };
-    for (const auto& [name, text] : frames)
-      WriteBytes(skin + name, Bytes(text.begin(), text.end()));
-    ASSERT_EQ(LoadFrameCatalogue(catalogue_, skin, collation_), CatalogueLoadOutcome::Done);
-    ASSERT_EQ(catalogue_.Count(), 5u);
-    WriteBytes(dir_.File("lib/Logo/badge.png"), FramePng(41, 23, true));
-    library_ = {&catalogue_, skin, dir_.File("lib/Logo/"), &logos_};
-
-    JpegFixture photo;
-    photo.width = 530;
-    photo.height = 371;
-    photo.samples = RgbSamples(PatternImage(530, 371));
-    photo_ = dir_.File("photo.jpg");
-    WriteBytes(photo_, MakeJpeg(photo));
+    WriteLibrary({{"tiled.png", 90, 70, true},
+                  {"opaque.png", 90, 70, false},
+                  {"small.png", 97, 61, true},
+                  {"large.png", 913, 677, true}},
+                 {
+                     {"A1Tiled.INI", "[Info]\ntype=transparent\n[Skin]\nfile=tiled.png\n" + pieces},
+                     {"A2TiledOpaque.INI", "[Info]\ntype=transparent\n[Skin]\nfile=opaque.png\n" + pieces},
+                     {"A3FitSmall.INI", "[Info]\ntype=transparent_fit\n[Skin]\nfile=small.png\n" + pieces},
+                     {"A4FitLarge.INI", "[Info]\ntype=transparent_fit\n[Skin]\nfile=large.png\n" + pieces},
+                     {"A5FitOpaque.INI", "[Info]\ntype=transparent_fit\n[Skin]\nfile=opaque.png\n" + pieces},
+                 },
+                 41, 23, 530, 371);
   }
-
-  FrameRef FrameNamed(const std::string& definition) const {
-    for (size_t i = 1; i <= catalogue_.Count(); ++i) {
-      const FrameSkin* skin = catalogue_.Find(static_cast<FrameRef>(i));
-      if (skin != nullptr && skin->DefFile == definition)
-        return static_cast<FrameRef>(i);
-    }
-    ADD_FAILURE() << definition;
-    return 0;
-  }
-
-  TempDir dir_;
-  Collation collation_;
-  FrameCatalogue catalogue_;
-  std::vector<LogoEntry> logos_ = {{"无", ""}, {"Badge", ""}};
-  LibraryView library_;
-  std::string photo_;
 };
 
 TEST_F(OverlayStreamTest, StreamedOverlayWritesTheBytesOfTheWholePicture) {
