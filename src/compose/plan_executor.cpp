@@ -110,11 +110,11 @@ void PlanExecutor::DrawFrameAround(Rect hole) {
         whiten_ = true;
       break;
     case FrameDrawing::kStretchedOverlay:
-      // Stretched once for the whole canvas. A stretch that fails leaves the photo on white
-      // without the frame; the logo still follows.
+      // Stretched a band at a time as the blend goes down the canvas. A stretch that cannot
+      // start leaves the photo on white without the frame; the logo still follows.
       if (work_.FrameHasAlpha)
         overlay_ = TransparentFitOverlayRows(work_.Bitmap_Frame, work_.Mask_Frame, canvas.Width(),
-                                             canvas.Height(), context_.Resample, &context_.Scratch);
+                                             canvas.Height(), context_.Resample);
       else
         whiten_ = true;
       break;
