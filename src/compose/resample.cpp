@@ -1084,6 +1084,7 @@ void BandResampler<C>::Rows(int begin, int end, uint8_t* out, std::ptrdiff_t str
     // Padded, so the horizontal pass may read its last pixel with a wider load.
     between.resize(static_cast<size_t>(s.inW) * C + 16);
   }
+  int previous = -1;  // the plain stretch's source row of the row last made here
   for (int y = begin; y < end; ++y, out += stride) {
     switch (s.mode) {
       case State::Mode::kCopy:
@@ -1091,6 +1092,12 @@ void BandResampler<C>::Rows(int begin, int end, uint8_t* out, std::ptrdiff_t str
         break;
       case State::Mode::kNearest: {
         const int sy = static_cast<int>((2 * int64_t{y} + 1) * s.inH / (2 * int64_t{s.outH}));
+        // An enlargement repeats whole rows; copying the row just made is far cheaper.
+        if (sy == previous) {
+          std::memcpy(out, out - stride, static_cast<size_t>(rowBytes));
+          break;
+        }
+        previous = sy;
         const uint8_t* row = src.Row(sy);
         uint8_t* d = out;
         for (int x = 0; x < s.outW; ++x, d += C) {
