@@ -95,6 +95,7 @@ std::optional<OverlayRows> TransparentFitOverlayRows(const RasterImage& framePic
         !stretched->mask.Start(frameMask, canvasWidth, canvasHeight,
                                methodFor(frameMask.Width(), frameMask.Height())))
       return std::nullopt;
+    stretched->mask.ShareTapsWith(stretched->picture);
     stretched->threads = std::max(settings.Threads, 1);
     stretched->pictureBands.resize(static_cast<size_t>(stretched->threads));
     stretched->maskBands.resize(static_cast<size_t>(stretched->threads));

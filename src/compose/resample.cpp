@@ -950,32 +950,78 @@ bool StreamingResampler::Finish() {
 // small beside the output) and makes each output row's vertical pass when asked; a vertical-first
 // one makes each output row's two passes on the spot. Every byte is then the one the whole pass
 // makes.
+//
+// The taps are worked out with the first band rather than at Start: Start runs before a photo's
+// decode, the bands on a thread that waits for the decode's rows anyway.
+struct BandTaps {
+  TapTable h, v;
+  bool verticalFirst = false;
+};
+
 template <int C>
 struct BandResampler<C>::State {
-  enum class Mode { kCopy, kNearest, kHorizontalOnly, kVerticalOnly, kVerticalFirst, kHorizontalFirst };
+  enum class Mode {
+    kCopy,
+    kNearest,
+    kLanczos,
+    kHorizontalOnly,
+    kVerticalOnly,
+    kVerticalFirst,
+    kHorizontalFirst
+  };
   Mode mode = Mode::kCopy;
   const PixelPlane<C>* src = nullptr;
   int inW = 0, inH = 0, outW = 0, outH = 0;
   bool avx2 = false;
-  TapTable hTaps, vTaps;
+  std::shared_ptr<const BandTaps> taps;  // Lanczos-3, once worked out; shared with a twin
+  const BandTaps* Taps() const { return taps.get(); }
+  std::function<std::shared_ptr<const BandTaps>()> twin;  // taps already worked out elsewhere
   std::vector<int32_t> columns;  // the plain stretch's source byte offset per output pixel
   PixelPlane<C> middle;          // horizontal-first: the first pass's rows, made as bands need them
   std::vector<uint8_t> made;     // per middle row
 
+  void SettleTaps() {
+    if (mode != Mode::kLanczos)
+      return;
+    if (twin)
+      taps = twin();
+    if (!taps) {
+      auto own = std::make_shared<BandTaps>();
+      if (inW != outW)
+        own->h = BuildTaps(inW, outW);
+      if (inH != outH)
+        own->v = BuildTaps(inH, outH);
+      own->verticalFirst = inW != outW && inH != outH && VerticalFirst(own->h, own->v, inW, inH, outW, outH);
+      taps = std::move(own);
+    }
+    if (inH == outH) {
+      mode = Mode::kHorizontalOnly;
+    } else if (inW == outW) {
+      mode = Mode::kVerticalOnly;
+    } else if (taps->verticalFirst) {
+      mode = Mode::kVerticalFirst;
+    } else {
+      mode = Mode::kHorizontalFirst;
+    }
+    if (mode != Mode::kHorizontalFirst)
+      middle = PixelPlane<C>();
+  }
+
   void VerticalInto(ConstRows rows, int y, uint8_t* out, int rowBytes) const {
-    const int32_t* w = vTaps.weights.data() + vTaps.offset[static_cast<size_t>(y)];
-    const int first = vTaps.first[static_cast<size_t>(y)];
-    const int count = vTaps.count[static_cast<size_t>(y)];
-    const uint8_t* taps[64];
+    const TapTable& v = taps->v;
+    const int32_t* w = v.weights.data() + v.offset[static_cast<size_t>(y)];
+    const int first = v.first[static_cast<size_t>(y)];
+    const int count = v.count[static_cast<size_t>(y)];
+    const uint8_t* list[64];
     std::vector<const uint8_t*> many;
-    const uint8_t** list = taps;
+    const uint8_t** rowList = list;
     if (count > 64) {
       many.resize(static_cast<size_t>(count));
-      list = many.data();
+      rowList = many.data();
     }
     for (int k = 0; k < count; ++k)
-      list[k] = rows.Row(first + k);
-    VerticalRowOn(avx2, list, w, count, out, rowBytes);
+      rowList[k] = rows.Row(first + k);
+    VerticalRowOn(avx2, rowList, w, count, out, rowBytes);
   }
 };
 
@@ -1012,18 +1058,10 @@ bool BandResampler<C>::Start(const PixelPlane<C>& src, int outWidth, int outHeig
             static_cast<int32_t>((2 * int64_t{x} + 1) * s.inW / (2 * int64_t{outWidth}) * C);
       }
     } else {
-      if (horizontal)
-        s.hTaps = BuildTaps(s.inW, outWidth);
-      if (vertical)
-        s.vTaps = BuildTaps(s.inH, outHeight);
-      if (!vertical) {
-        s.mode = State::Mode::kHorizontalOnly;
-      } else if (!horizontal) {
-        s.mode = State::Mode::kVerticalOnly;
-      } else if (VerticalFirst(s.hTaps, s.vTaps, s.inW, s.inH, outWidth, outHeight)) {
-        s.mode = State::Mode::kVerticalFirst;
-      } else {
-        s.mode = State::Mode::kHorizontalFirst;
+      s.mode = State::Mode::kLanczos;
+      // The pass order is known only with the taps; the memory a horizontal-first resample keeps
+      // is had now, so that no band can fail for want of it.
+      if (horizontal && vertical) {
         if (!s.middle.Resize(outWidth, s.inH))
           return false;
         s.made.assign(static_cast<size_t>(s.inH), 0);
@@ -1034,6 +1072,17 @@ bool BandResampler<C>::Start(const PixelPlane<C>& src, int outWidth, int outHeig
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+template <int C>
+template <int D>
+void BandResampler<C>::ShareTapsWith(const BandResampler<D>& other) {
+  State& s = *state_;
+  const auto* o = other.state_.get();
+  if (o == nullptr || s.mode != State::Mode::kLanczos || o->inW != s.inW || o->inH != s.inH ||
+      o->outW != s.outW || o->outH != s.outH)
+    return;
+  s.twin = [o] { return o->taps; };
 }
 
 template <int C>
@@ -1048,14 +1097,16 @@ int BandResampler<C>::Height() const {
 template <int C>
 void BandResampler<C>::PrepareRows(int begin, int end, int threads) {
   State& s = *state_;
+  s.SettleTaps();
   if (s.mode != State::Mode::kHorizontalFirst || begin >= end)
     return;
+  const TapTable& v = s.taps->v;
   // Taps move forward with the output row, so the band reads one run of middle rows.
-  int low = s.vTaps.first[static_cast<size_t>(begin)];
+  int low = v.first[static_cast<size_t>(begin)];
   int high = low;
   for (int y = begin; y < end; ++y) {
-    low = std::min(low, s.vTaps.first[static_cast<size_t>(y)]);
-    high = std::max(high, s.vTaps.first[static_cast<size_t>(y)] + s.vTaps.count[static_cast<size_t>(y)]);
+    low = std::min(low, v.first[static_cast<size_t>(y)]);
+    high = std::max(high, v.first[static_cast<size_t>(y)] + v.count[static_cast<size_t>(y)]);
   }
   while (low < high && s.made[static_cast<size_t>(low)] != 0)
     ++low;
@@ -1068,7 +1119,7 @@ void BandResampler<C>::PrepareRows(int begin, int end, int threads) {
   RunRowRanges(high - low, std::max(threads, 1), [&](RowRange range) {
     for (int r = low + range.begin; r < low + range.end; ++r) {
       if (s.made[static_cast<size_t>(r)] == 0)
-        HorizontalRow<C>(src.Row(r), s.inW, middle.Row(r), s.hTaps, s.outW, r != s.inH - 1, s.avx2);
+        HorizontalRow<C>(src.Row(r), s.inW, middle.Row(r), s.taps->h, s.outW, r != s.inH - 1, s.avx2);
     }
   });
   std::fill(s.made.begin() + low, s.made.begin() + high, uint8_t{1});
@@ -1107,15 +1158,17 @@ void BandResampler<C>::Rows(int begin, int end, uint8_t* out, std::ptrdiff_t str
         }
         break;
       }
+      case State::Mode::kLanczos:  // PrepareRows settles the mode before any row
+        break;
       case State::Mode::kHorizontalOnly:
-        HorizontalRow<C>(src.Row(y), s.inW, out, s.hTaps, s.outW, y != s.inH - 1, s.avx2);
+        HorizontalRow<C>(src.Row(y), s.inW, out, s.taps->h, s.outW, y != s.inH - 1, s.avx2);
         break;
       case State::Mode::kVerticalOnly:
         s.VerticalInto(src, y, out, rowBytes);
         break;
       case State::Mode::kVerticalFirst:
         s.VerticalInto(src, y, between.data(), s.inW * C);
-        HorizontalRow<C>(between.data(), s.inW, out, s.hTaps, s.outW, true, s.avx2);
+        HorizontalRow<C>(between.data(), s.inW, out, s.taps->h, s.outW, true, s.avx2);
         break;
       case State::Mode::kHorizontalFirst:
         s.VerticalInto(ViewOf(s.middle), y, out, rowBytes);
@@ -1131,5 +1184,6 @@ template bool ResampleLanczos3<3>(const PixelPlane<3>&, PixelPlane<3>&, int, Pix
 
 template class BandResampler<1>;
 template class BandResampler<3>;
+template void BandResampler<1>::ShareTapsWith(const BandResampler<3>&);
 
 }  // namespace ornalume

@@ -107,16 +107,23 @@ class BandResampler {
   // chose for the two sizes (kNone copies rows). False when memory fails.
   [[nodiscard]] bool Start(const PixelPlane<C>& src, int outWidth, int outHeight, ResampleMethod method,
                            VectorPath path = VectorPath::kBest);
+  // Takes the taps `other` works out, where it resamples a picture of the same size to the same
+  // size (a frame picture's mask beside the picture): they are then worked out once. other must
+  // outlive this and prepare its rows first.
+  template <int D>
+  void ShareTapsWith(const BandResampler<D>& other);
   int Width() const;
   int Height() const;
   // Makes what output rows [begin, end) read that is kept between bands (a horizontal-first
   // resample's first pass), over up to `threads` threads. Alone: no Rows call may run meanwhile.
   void PrepareRows(int begin, int end, int threads = 1);
-  // Output rows [begin, end), prepared, into out (its row 0 receives row begin), Width() * C bytes
-  // each. Calls for rows apart may run on several threads at once.
+  // Output rows [begin, end), prepared (every resampler must be prepared once), into out (its row 0 receives
+  // row begin), Width() * C bytes each. Calls for rows apart may run on several threads at once.
   void Rows(int begin, int end, uint8_t* out, std::ptrdiff_t stride) const;
 
  private:
+  template <int D>
+  friend class BandResampler;
   struct State;
   std::unique_ptr<State> state_;
 };
@@ -132,5 +139,6 @@ extern template bool ResampleLanczos3<3>(const PixelPlane<3>&, PixelPlane<3>&, i
                                          VectorPath);
 extern template class BandResampler<1>;
 extern template class BandResampler<3>;
+extern template void BandResampler<1>::ShareTapsWith(const BandResampler<3>&);
 
 }  // namespace ornalume

@@ -308,6 +308,18 @@ TEST(BandResampler, GivesTheWholePictureResamplersBytesBandByBand) {
       check(picture, wholePicture, c, path);
       check(mask, wholeMask, c, path);
     }
+    // A mask taking the taps its picture worked out gives its own bytes.
+    BandResampler<3> pictureBands;
+    BandResampler<1> maskBands;
+    ASSERT_TRUE(pictureBands.Start(picture, c.outW, c.outH, c.method));
+    ASSERT_TRUE(maskBands.Start(mask, c.outW, c.outH, c.method));
+    maskBands.ShareTapsWith(pictureBands);
+    AlphaMask shared;
+    ASSERT_TRUE(shared.Resize(c.outW, c.outH));
+    pictureBands.PrepareRows(0, c.outH);
+    maskBands.PrepareRows(0, c.outH);
+    maskBands.Rows(0, c.outH, shared.Data(), shared.Stride());
+    EXPECT_TRUE(std::equal(shared.Data(), shared.Data() + shared.ByteSize(), wholeMask.Data()));
   }
 }
 
