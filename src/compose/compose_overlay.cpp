@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "compose/blend.h"
@@ -15,6 +16,8 @@ namespace {
 
 // Rows stretched at a time: a band small enough to stay in the cache while it is blended.
 constexpr int kStretchedBand = 16;
+// Pixels of the mask looked at together for whether the picture is needed under them.
+constexpr int kClearRun = 32;
 // Fewer rows than this are blended on the calling thread alone: starting threads would cost more.
 constexpr int kRowsWorthThreads = 256;
 
@@ -33,8 +36,34 @@ void BlendStretched(RasterImage& canvas, StretchedOverlay& overlay, int begin, i
     AlphaMask& mask = overlay.maskBands[static_cast<size_t>(range.worker)];
     for (int y = begin + range.begin; y < begin + range.end; y += kStretchedBand) {
       const int bandEnd = std::min(begin + range.end, y + kStretchedBand);
-      overlay.picture.Rows(y, bandEnd, picture.Data(), picture.Stride());
+      // The picture is made only where the mask shows it: a clear mask leaves the canvas as it is,
+      // whatever the picture holds there.
       overlay.mask.Rows(y, bandEnd, mask.Data(), mask.Stride());
+      if (!overlay.picture.MakesParts())
+        overlay.picture.Rows(y, bandEnd, picture.Data(), picture.Stride());
+      for (int r = y; r < bandEnd && overlay.picture.MakesParts(); ++r) {
+        const uint8_t* alpha = mask.Row(r - y);
+        uint8_t* row = picture.Row(r - y);
+        for (int x = 0; x < width;) {
+          const auto clear = [&](int at) {
+            const int n = std::min(kClearRun, width - at);
+            uint8_t any = 0;
+            for (int i = 0; i < n; ++i)
+              any |= alpha[at + i];
+            return any == 0;
+          };
+          if (clear(x)) {
+            x += kClearRun;
+            continue;
+          }
+          int right = x + kClearRun;
+          while (right < width && !clear(right))
+            right += kClearRun;
+          right = std::min(right, width);
+          overlay.picture.RowPart(r, x, right, row);
+          x = right;
+        }
+      }
       BlendWithMaskRows(canvas, {0, y, width, bandEnd}, picture, {0, 0, width, bandEnd - y}, mask, y,
                         bandEnd);
     }
@@ -103,6 +132,9 @@ std::optional<OverlayRows> TransparentFitOverlayRows(const RasterImage& framePic
       if (!stretched->pictureBands[static_cast<size_t>(i)].Resize(canvasWidth, kStretchedBand) ||
           !stretched->maskBands[static_cast<size_t>(i)].Resize(canvasWidth, kStretchedBand))
         return std::nullopt;
+      // Where the mask is clear the picture is never made: what the blend reads there is set once.
+      RasterImage& band = stretched->pictureBands[static_cast<size_t>(i)];
+      std::memset(band.Data(), 0, band.ByteSize());
     }
     OverlayRows overlay;
     overlay.stretched = std::move(stretched);

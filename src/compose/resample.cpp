@@ -1177,6 +1177,28 @@ void BandResampler<C>::Rows(int begin, int end, uint8_t* out, std::ptrdiff_t str
   }
 }
 
+template <int C>
+bool BandResampler<C>::MakesParts() const {
+  return state_->mode == State::Mode::kHorizontalFirst || state_->mode == State::Mode::kVerticalOnly;
+}
+
+template <int C>
+void BandResampler<C>::RowPart(int y, int left, int right, uint8_t* row) const {
+  const State& s = *state_;
+  const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(left) * C;
+  const int bytes = (right - left) * C;
+  // The vertical pass makes every byte on its own, so a span of it has the bytes of the whole.
+  if (s.mode == State::Mode::kHorizontalFirst) {
+    const ConstRows middle = ViewOf(s.middle);
+    s.VerticalInto({middle.data + offset, middle.stride}, y, row + offset, bytes);
+  } else if (s.mode == State::Mode::kVerticalOnly) {
+    const ConstRows src = ViewOf(*s.src);
+    s.VerticalInto({src.data + offset, src.stride}, y, row + offset, bytes);
+  } else {
+    Rows(y, y + 1, row, 0);
+  }
+}
+
 template void ResampleNearest<1>(const PixelPlane<1>&, PixelPlane<1>&, int);
 template void ResampleNearest<3>(const PixelPlane<3>&, PixelPlane<3>&, int);
 template bool ResampleLanczos3<1>(const PixelPlane<1>&, PixelPlane<1>&, int, PixelPlane<1>*, VectorPath);

@@ -120,6 +120,11 @@ class BandResampler {
   // Output rows [begin, end), prepared (every resampler must be prepared once), into out (its row 0 receives
   // row begin), Width() * C bytes each. Calls for rows apart may run on several threads at once.
   void Rows(int begin, int end, uint8_t* out, std::ptrdiff_t stride) const;
+  // Pixels [left, right) of output row y, prepared, into row, which holds the whole output row:
+  // for a picture wanted only where its mask shows it. Pixels outside the span may be written.
+  void RowPart(int y, int left, int right, uint8_t* row) const;
+  // Whether RowPart makes only the span (else it makes the whole row, and Rows is the cheaper).
+  bool MakesParts() const;
 
  private:
   template <int D>

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
+#include "compose/blend.h"
 #include "compose/compose_bordered.h"
 #include "image_compare.h"
 
@@ -101,6 +105,61 @@ TEST(ComposeTransparentFit, SameSizeBlendsThePictureUnchanged) {
     return Bgr{half(s.b), half(s.g), half(s.r)};
   });
   EXPECT_TRUE(FuzzyImageEqual(canvas, expected));
+}
+
+// Blended band by band, the picture made only where its mask shows, a stretch gives the bytes of
+// stretching the picture and its mask whole and blending them over the canvas: enlarged either
+// pass first, shrunk, along one axis, and the plain stretch, with one thread and two.
+TEST(ComposeTransparentFit, GivesTheBytesOfStretchingWholeThenBlending) {
+  struct Case {
+    int pictureW, pictureH, canvasW, canvasH;
+    ResizeFilter filter;
+  };
+  const Case cases[] = {
+      {60, 40, 337, 301, ResizeFilter::kLanczos3}, {9, 300, 200, 310, ResizeFilter::kLanczos3},
+      {300, 200, 90, 61, ResizeFilter::kLanczos3}, {60, 40, 60, 301, ResizeFilter::kLanczos3},
+      {60, 40, 337, 40, ResizeFilter::kLanczos3},  {60, 40, 337, 301, ResizeFilter::kPlainStretch},
+  };
+  for (const Case& c : cases) {
+    const RasterImage frame = MakeImage(c.pictureW, c.pictureH, At);
+    // Clear inside, opaque at the rim and soft between, so whole runs of the canvas need no picture.
+    const AlphaMask mask = MakeMask(c.pictureW, c.pictureH, [&](int x, int y) {
+      const int inset = std::min({x, y, c.pictureW - 1 - x, c.pictureH - 1 - y});
+      return uint8_t(inset < 2 ? 255 : inset < 6 ? 255 - inset * 40 : 0);
+    });
+    const RasterImage photo = MakeImage(c.canvasW - 20, c.canvasH - 10, [](int x, int y) {
+      return Bgr{uint8_t(x * 3), uint8_t(y * 5), uint8_t(x ^ y)};
+    });
+    FrameSkin skin;
+    skin.PicDrawPt = {10, 5};
+    for (const int threads : {1, 2}) {
+      const ResampleSettings settings{c.filter, threads};
+      RasterImage stretched = frame;
+      AlphaMask stretchedMask = mask;
+      ASSERT_TRUE(ResampleWorkImage(stretched, c.canvasW, c.canvasH, settings));
+      ASSERT_TRUE(ResampleWorkImage(stretchedMask, c.canvasW, c.canvasH, settings));
+      RasterImage expected = WhiteCanvas(c.canvasW, c.canvasH);
+      expected.Draw(photo, 10, 5);
+      BlendWithMask(expected, {0, 0, c.canvasW, c.canvasH}, stretched, {0, 0, c.canvasW, c.canvasH},
+                    stretchedMask);
+
+      RasterImage canvas = WhiteCanvas(c.canvasW, c.canvasH);
+      ASSERT_TRUE(ComposeTransparentFit(canvas, frame, mask, photo, skin, settings));
+      EXPECT_TRUE(std::equal(canvas.Data(), canvas.Data() + canvas.ByteSize(), expected.Data()))
+          << c.pictureW << "x" << c.pictureH << " -> " << c.canvasW << "x" << c.canvasH << " threads "
+          << threads;
+      // Band by band, as the rows of a photo arrive.
+      RasterImage banded = WhiteCanvas(c.canvasW, c.canvasH);
+      banded.Draw(photo, 10, 5);
+      std::optional<OverlayRows> overlay =
+          TransparentFitOverlayRows(frame, mask, c.canvasW, c.canvasH, settings);
+      ASSERT_TRUE(overlay.has_value());
+      for (int y = 0; y < c.canvasH; y += 13)
+        BlendOverlayRows(banded, *overlay, frame, mask, y, std::min(c.canvasH, y + 13));
+      EXPECT_TRUE(std::equal(banded.Data(), banded.Data() + banded.ByteSize(), expected.Data()))
+          << c.pictureW << "x" << c.pictureH << " -> " << c.canvasW << "x" << c.canvasH << " in bands";
+    }
+  }
 }
 
 }  // namespace
