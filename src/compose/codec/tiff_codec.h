@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compose/codec/image_types.h"
+#include "compose/codec/row_sink.h"
 #include "compose/raster.h"
 
 namespace ornalume {
@@ -14,5 +15,9 @@ namespace ornalume {
 // when given, receives the embedded colour profile (tag 34675), empty without one.
 CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out, std::vector<uint8_t>* icc);
 CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out);
+// The same pixels handed to the sink a band of rows at a time, every layout DecodeTiffMemory
+// reads (strips and tiles alike, the Orientation tag's flips included); icc as there, filled
+// before the sink's Begin.
+CodecResult DecodeTiffRows(std::span<const uint8_t> data, RowSink& sink, std::vector<uint8_t>* icc);
 
 }  // namespace ornalume
