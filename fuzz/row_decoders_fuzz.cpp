@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The row readers of PNG, TIFF and WebP (the first byte picks one, the rest is the file), each
 // checked against the whole-picture decoder of its type: the rows must keep the sink's order (at
-// most 8 asked for past the last told, never one twice, Begin first), and a file both read must
-// give the same pixels. The settling step on top (colour, metadata) runs on the same bytes.
+// most 8 asked for past the last told, never one twice, Begin first), a file both read must give
+// the same pixels, and a TIFF read from an open file what its bytes give. The settling step on
+// top (colour, metadata) runs on the same bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <span>
 
@@ -92,6 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (byRows.ok() && (!rows.Complete() || (byWhole.ok() && !SamePixels(rows.picture, whole))))
     __builtin_trap();
+  // A TIFF read from the open file gives what its bytes in memory give.
+  if (type == ornalume::ImageFileType::Tiff && !bytes.empty()) {
+    std::FILE* file = fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb");
+    if (file != nullptr) {
+      CheckingSink fromFile;
+      const ornalume::CodecResult read = ornalume::DecodeTiffFileRows(file, fromFile, nullptr);
+      std::fclose(file);
+      if (read.ok() != byRows.ok() || (read.ok() && !SamePixels(fromFile.picture, rows.picture)))
+        __builtin_trap();
+    }
+  }
   CheckingSink settled;
   ornalume::SourceInfo info;
   (void)ornalume::DecodeImageRows("fuzz", type, bytes, settled, &info);

@@ -328,12 +328,12 @@ bool PhotoPipeline::PlanStreamedLoad(const std::string& path, int rotation, Fram
   const ImageHeader header = ReadImageHeader(path);
   if (header.type != type || !PixelCountAllowed(header.width, header.height))
     return false;
-  // The other types are read from their bytes in memory, as the whole load reads them; what
-  // their header allows is known from those bytes.
+  // PNG and WebP are read from their bytes in memory, as the whole load reads them; what their
+  // header allows is known from those bytes.
   std::vector<uint8_t> bytes;
   RowReading reading;
   if (type != ImageFileType::Jpeg) {
-    if (!ReadWholeFile(path, bytes).ok())
+    if (RowReadingTakesBytes(type) && !ReadWholeFile(path, bytes).ok())
       return false;
     reading = CheckRowReading(type, bytes);
     if (!reading.readable)

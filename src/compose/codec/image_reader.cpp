@@ -215,8 +215,12 @@ CodecResult DecodeImageRows(const std::string& path, ImageFileType type, std::sp
   switch (type) {
     case ImageFileType::Png:
       return WithPath(path, DecodePngRows(bytes, settling, &settling.Icc()));
-    case ImageFileType::Tiff:
-      return WithPath(path, DecodeTiffRows(bytes, settling, &settling.Icc()));
+    case ImageFileType::Tiff: {
+      std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+      if (!file)
+        return CodecResult::Fail(CodecError::kOpenFailed, path + ": cannot open the file");
+      return WithPath(path, DecodeTiffFileRows(file.get(), settling, &settling.Icc()));
+    }
     case ImageFileType::Webp:
       return WithPath(path, DecodeWebpRows(bytes, settling, &settling.Icc()));
     default:

@@ -31,13 +31,18 @@ struct RowReading {
   bool transparent = false;  // it may carry opacity (an alpha channel, a PNG transparency chunk)
 };
 // Rows are read from a PNG that is not interlaced, from any TIFF DecodeImage reads and from a
-// still WebP; every other type and file is read whole.
+// still WebP; every other type and file is read whole. bytes: the file's, for PNG and WebP.
 RowReading CheckRowReading(ImageFileType type, std::span<const uint8_t> bytes);
+// Whether the row decode of the type reads the file's bytes from memory (PNG and WebP, as
+// DecodeImage reads them) rather than the file at path (TIFF, a piece at a time).
+inline bool RowReadingTakesBytes(ImageFileType type) {
+  return type == ImageFileType::Png || type == ImageFileType::Webp;
+}
 
-// The photo's rows at full size into the sink, from the bytes of a file of the type its name asks
-// for (PNG, TIFF or WebP): the pixels of DecodeImage, converted to sRGB row by row before the sink
-// is told of them, and the same info, complete before the sink's Begin is called (an encoder
-// that takes the rows as they come reads it then).
+// The photo's rows at full size into the sink, from a file of the type its name asks for (PNG,
+// TIFF or WebP; bytes as RowReadingTakesBytes says): the pixels of DecodeImage, converted to sRGB
+// row by row before the sink is told of them, and the same info, complete before the sink's
+// Begin is called (an encoder that takes the rows as they come reads it then).
 CodecResult DecodeImageRows(const std::string& path, ImageFileType type, std::span<const uint8_t> bytes,
                             RowSink& sink, SourceInfo* info, ColourIntent colour = ColourIntent::kToSrgb);
 

@@ -17,11 +17,13 @@ namespace {
 
 constexpr uint32_t kBandRows = 64;
 
+// The file's bytes in memory, or the open file itself (read where libtiff asks, a piece at a time).
 struct MemoryStream {
   const uint8_t* data;
   toff_t size;
   toff_t pos;
   char message[256];
+  std::FILE* file = nullptr;
 };
 
 tmsize_t StreamRead(thandle_t h, void* buf, tmsize_t n) {
@@ -29,6 +31,13 @@ tmsize_t StreamRead(thandle_t h, void* buf, tmsize_t n) {
   if (n <= 0 || s->pos >= s->size)
     return 0;
   const toff_t count = std::min<toff_t>(static_cast<toff_t>(n), s->size - s->pos);
+  if (s->file != nullptr) {
+    if (fseeko(s->file, static_cast<off_t>(s->pos), SEEK_SET) != 0)
+      return 0;
+    const size_t read = std::fread(buf, 1, count, s->file);
+    s->pos += read;
+    return static_cast<tmsize_t>(read);
+  }
   std::memcpy(buf, s->data + s->pos, count);
   s->pos += count;
   return static_cast<tmsize_t>(count);
@@ -214,8 +223,9 @@ CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out, st
   return DecodeTiffRows(data, sink, icc);
 }
 
-CodecResult DecodeTiffRows(std::span<const uint8_t> data, RowSink& sink, std::vector<uint8_t>* icc) {
-  MemoryStream stream{data.data(), static_cast<toff_t>(data.size()), 0, {}};
+namespace {
+
+CodecResult ReadTiffRows(MemoryStream& stream, RowSink& sink, std::vector<uint8_t>* icc) {
   std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
   if (!options)
     return CodecResult::Fail(CodecError::kTooLarge, "TIFF: out of memory");
@@ -288,6 +298,23 @@ CodecResult DecodeTiffRows(std::span<const uint8_t> data, RowSink& sink, std::ve
     }
   }
   return CodecResult::Ok();
+}
+
+}  // namespace
+
+CodecResult DecodeTiffRows(std::span<const uint8_t> data, RowSink& sink, std::vector<uint8_t>* icc) {
+  MemoryStream stream{data.data(), static_cast<toff_t>(data.size()), 0, {}};
+  return ReadTiffRows(stream, sink, icc);
+}
+
+CodecResult DecodeTiffFileRows(std::FILE* file, RowSink& sink, std::vector<uint8_t>* icc) {
+  if (fseeko(file, 0, SEEK_END) != 0)
+    return CodecResult::Fail(CodecError::kOpenFailed, "TIFF: cannot read the file");
+  const off_t size = ftello(file);
+  if (size < 0)
+    return CodecResult::Fail(CodecError::kOpenFailed, "TIFF: cannot read the file");
+  MemoryStream stream{nullptr, static_cast<toff_t>(size), 0, {}, file};
+  return ReadTiffRows(stream, sink, icc);
 }
 
 CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <vector>
 
@@ -19,5 +20,8 @@ CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out);
 // reads (strips and tiles alike, the Orientation tag's flips included); icc as there, filled
 // before the sink's Begin.
 CodecResult DecodeTiffRows(std::span<const uint8_t> data, RowSink& sink, std::vector<uint8_t>* icc);
+// The same from the open file, read where libtiff asks: even an uncompressed picture's bytes are
+// never held whole.
+CodecResult DecodeTiffFileRows(std::FILE* file, RowSink& sink, std::vector<uint8_t>* icc);
 
 }  // namespace ornalume
