@@ -139,14 +139,15 @@ class PhotoPipeline {
   CompositionPlan plan_;
   PlanExecutor composer_;
   std::unique_ptr<RowsToEncoder> toEncoder_;
-  // The file a streamed load reads: its path, quarter turns and stored size from its header.
+  // The file a streamed load reads: its path and type, quarter turns and stored size from its
+  // header.
   struct StreamSource {
     std::string path;
     ImageFileType type = ImageFileType::Unknown;
     int rotation = 0;
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> bytes;  // the file of a PNG, TIFF or WebP, read while planning
+    std::vector<uint8_t> bytes;  // the file of a PNG or WebP, read while planning
   };
   StreamSource stream_;
   std::string path_;

@@ -19,7 +19,8 @@ namespace {
 using namespace ornalume::testing;
 
 constexpr int kWidth = 83;
-constexpr int kHeight = 61;
+// Taller than the TIFF reader's band of 64 rows, so a picture stored bottom up is read in pieces.
+constexpr int kHeight = 131;
 
 // Rows of a PNG or TIFF fixture from the pattern: `samples` of `bytes` each per pixel (grey takes
 // green; 16-bit samples spread the 8-bit value over both bytes, high byte first).

@@ -269,9 +269,14 @@ CodecResult ReadTiffRows(MemoryStream& stream, RowSink& sink, std::vector<uint8_
   std::unique_ptr<uint32_t[]> raster(new (std::nothrow) uint32_t[size_t{w} * band]);
   if (!raster || !sink.Begin(static_cast<int>(w), static_cast<int>(h)))
     return CodecResult::Fail(CodecError::kTooLarge, "TIFF: the picture is too large to hold");
+  // libtiff turns a picture stored bottom up over within the rows it is asked for: the band for
+  // the top rows comes from the bottom of the file.
+  const bool bottomUp =
+      reader.orientation == ORIENTATION_BOTRIGHT || reader.orientation == ORIENTATION_BOTLEFT ||
+      reader.orientation == ORIENTATION_RIGHTBOT || reader.orientation == ORIENTATION_LEFTBOT;
   for (uint32_t top = 0; top < h; top += band) {
     const uint32_t rows = std::min(band, h - top);
-    reader.row_offset = static_cast<int>(top);
+    reader.row_offset = static_cast<int>(bottomUp ? h - top - rows : top);
     reader.col_offset = 0;
     if (!TIFFRGBAImageGet(&reader, raster.get(), w, rows))
       return Fail(stream, CodecError::kCorrupt, "cannot read the pixels");
