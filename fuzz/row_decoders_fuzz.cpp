@@ -94,6 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (byRows.ok() && (!rows.Complete() || (byWhole.ok() && !SamePixels(rows.picture, whole))))
     __builtin_trap();
+  // The row road must not refuse what the whole one reads (the pipeline would fall back, but a
+  // difference here is worth knowing of).
+  if (byWhole.ok() && !byRows.ok())
+    __builtin_trap();
   // A TIFF read from the open file gives what its bytes in memory give.
   if (type == ornalume::ImageFileType::Tiff && !bytes.empty()) {
     std::FILE* file = fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb");

@@ -126,7 +126,6 @@ class CheckedSink : public RowSink {
   bool SizeMismatch(int width, int height) const {
     return width_ != 0 && (width_ != width || height_ != height);
   }
-  bool Begun() const { return width_ != 0; }
 
  protected:
   virtual bool Expected(int width, int height) const = 0;
@@ -426,9 +425,9 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad() {
   if (relay)
     relay->Close();
   const bool mismatch = sink->SizeMismatch(stream_.width, stream_.height);
-  // A file the row reader gave up on before its first row takes the usual road too, which
-  // reports its fault as a load of the whole picture does.
-  const bool refused = !jpeg && !decoded.ok() && !sink->Begun();
+  // A PNG, TIFF or WebP the row reader failed takes the usual road too: the photo then ends as a
+  // load of the whole picture ends it, read or refused for the same reason.
+  const bool refused = !jpeg && !decoded.ok();
   if (!decoded.ok() || (shrink && !resampled) || mismatch)
     (void)composer_.Finish(false);
   if (mismatch || refused) {
