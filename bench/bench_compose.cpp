@@ -189,29 +189,15 @@ void Transparent(benchmark::State& state, const Fixture& f) {
   SetCanvasBytes(state, canvas);
 }
 
-// The stretched overlay reloads its picture for every render, so each round starts from the
-// picture as loaded and resamples it (with both cores) to the canvas.
+// The stretched overlay stretches its picture a band at a time as it blends (with both cores
+// when it is given the whole canvas at once).
 void TransparentFit(benchmark::State& state, const Fixture& f) {
   const FrameSkin skin = BorderSkin();
   RasterImage canvas = FramedCanvas();
-  RasterImage picture;
-  AlphaMask mask;
-  ResampleScratch scratch;
   const ResampleSettings settings{static_cast<ResizeFilter>(state.range(0)), 2};
-  // One untimed round first: a batch run reuses these buffers photo after photo, so the first
-  // touch of fresh pages is not part of the steady cost.
-  picture = f.framePicture;
-  mask = f.frameMask;
-  canvas.FillAll(kWhite);
-  if (!ComposeTransparentFit(canvas, picture, mask, f.photo, skin, settings, &scratch))
-    std::abort();
   for (auto _ : state) {
-    state.PauseTiming();
-    picture = f.framePicture;
-    mask = f.frameMask;
-    state.ResumeTiming();
     canvas.FillAll(kWhite);
-    if (!ComposeTransparentFit(canvas, picture, mask, f.photo, skin, settings, &scratch)) {
+    if (!ComposeTransparentFit(canvas, f.framePicture, f.frameMask, f.photo, skin, settings)) {
       state.SkipWithError("resample failed");
     }
     benchmark::DoNotOptimize(canvas.Data());

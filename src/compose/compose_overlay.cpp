@@ -3,25 +3,59 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 #include "compose/blend.h"
 #include "compose/frame_pieces.h"
+#include "compose/row_runner.h"
 
 namespace ornalume {
+
+namespace {
+
+// Rows stretched at a time: a band small enough to stay in the cache while it is blended.
+constexpr int kStretchedBand = 16;
+// Fewer rows than this are blended on the calling thread alone: starting threads would cost more.
+constexpr int kRowsWorthThreads = 256;
+
+void BlendStretched(RasterImage& canvas, StretchedOverlay& overlay, int begin, int end) {
+  begin = std::max(begin, 0);
+  end = std::min(end, canvas.Height());
+  if (begin >= end)
+    return;
+  const int rows = end - begin;
+  const int threads = rows >= kRowsWorthThreads ? overlay.threads : 1;
+  overlay.picture.PrepareRows(begin, end, threads);
+  overlay.mask.PrepareRows(begin, end, threads);
+  const int width = canvas.Width();
+  RunRowRanges(rows, threads, [&](RowRange range) {
+    RasterImage& picture = overlay.pictureBands[static_cast<size_t>(range.worker)];
+    AlphaMask& mask = overlay.maskBands[static_cast<size_t>(range.worker)];
+    for (int y = begin + range.begin; y < begin + range.end; y += kStretchedBand) {
+      const int bandEnd = std::min(begin + range.end, y + kStretchedBand);
+      overlay.picture.Rows(y, bandEnd, picture.Data(), picture.Stride());
+      overlay.mask.Rows(y, bandEnd, mask.Data(), mask.Stride());
+      BlendWithMaskRows(canvas, {0, y, width, bandEnd}, picture, {0, 0, width, bandEnd - y}, mask, y,
+                        bandEnd);
+    }
+  });
+}
+
+}  // namespace
 
 void ComposeTransparent(RasterImage& canvas, const RasterImage& framePicture, const AlphaMask& frameMask,
                         const RasterImage& photo, const FrameSkin& skin) {
   canvas.Draw(photo, skin.PicDrawPt.first, skin.PicDrawPt.second);
-  BlendOverlayRows(canvas, TransparentOverlayRows(framePicture, skin, canvas.Width(), canvas.Height()),
-                   framePicture, frameMask, 0, canvas.Height());
+  OverlayRows overlay = TransparentOverlayRows(framePicture, skin, canvas.Width(), canvas.Height());
+  BlendOverlayRows(canvas, overlay, framePicture, frameMask, 0, canvas.Height());
 }
 
-bool ComposeTransparentFit(RasterImage& canvas, RasterImage& framePicture, AlphaMask& frameMask,
-                           const RasterImage& photo, const FrameSkin& skin, const ResampleSettings& settings,
-                           ResampleScratch* scratch) {
+bool ComposeTransparentFit(RasterImage& canvas, const RasterImage& framePicture, const AlphaMask& frameMask,
+                           const RasterImage& photo, const FrameSkin& skin,
+                           const ResampleSettings& settings) {
   canvas.Draw(photo, skin.PicDrawPt.first, skin.PicDrawPt.second);
-  const std::optional<OverlayRows> overlay =
-      TransparentFitOverlayRows(framePicture, frameMask, canvas.Width(), canvas.Height(), settings, scratch);
+  std::optional<OverlayRows> overlay =
+      TransparentFitOverlayRows(framePicture, frameMask, canvas.Width(), canvas.Height(), settings);
   if (!overlay)
     return false;
   BlendOverlayRows(canvas, *overlay, framePicture, frameMask, 0, canvas.Height());
@@ -40,19 +74,42 @@ OverlayRows TransparentOverlayRows(const RasterImage& framePicture, const FrameS
   return overlay;
 }
 
-std::optional<OverlayRows> TransparentFitOverlayRows(RasterImage& framePicture, AlphaMask& frameMask,
-                                                     int canvasWidth, int canvasHeight,
-                                                     const ResampleSettings& settings,
-                                                     ResampleScratch* scratch) {
-  if (canvasWidth != framePicture.Width() || canvasHeight != framePicture.Height()) {
-    if (!ResampleWorkImage(framePicture, canvasWidth, canvasHeight, settings, scratch))
-      return std::nullopt;
-  }
-  // The mask is resampled on its own, also when it does not match the picture it came with.
-  if (!ResampleWorkImage(frameMask, canvasWidth, canvasHeight, settings, scratch))
-    return std::nullopt;
+std::optional<OverlayRows> TransparentFitOverlayRows(const RasterImage& framePicture,
+                                                     const AlphaMask& frameMask, int canvasWidth,
+                                                     int canvasHeight, const ResampleSettings& settings) {
   const Rect all{0, 0, canvasWidth, canvasHeight};
-  return OverlayRows{{{all, all}}, false, true, 0};
+  const bool pictureFits = framePicture.Width() == canvasWidth && framePicture.Height() == canvasHeight;
+  const bool maskFits = frameMask.Width() == canvasWidth && frameMask.Height() == canvasHeight;
+  if (pictureFits && maskFits)
+    return OverlayRows{{{all, all}}, false, true, 0, nullptr};
+  if (!PixelCountAllowed(canvasWidth, canvasHeight))
+    return std::nullopt;
+  try {
+    auto stretched = std::make_unique<StretchedOverlay>();
+    // The mask is resampled on its own, also when it does not match the picture it came with.
+    const auto methodFor = [&](int width, int height) {
+      return ChooseResampleMethod(width, height, canvasWidth, canvasHeight, settings.ReFilter);
+    };
+    if (!stretched->picture.Start(framePicture, canvasWidth, canvasHeight,
+                                  methodFor(framePicture.Width(), framePicture.Height())) ||
+        !stretched->mask.Start(frameMask, canvasWidth, canvasHeight,
+                               methodFor(frameMask.Width(), frameMask.Height())))
+      return std::nullopt;
+    stretched->mask.ShareTapsWith(stretched->picture);
+    stretched->threads = std::max(settings.Threads, 1);
+    stretched->pictureBands.resize(static_cast<size_t>(stretched->threads));
+    stretched->maskBands.resize(static_cast<size_t>(stretched->threads));
+    for (int i = 0; i < stretched->threads; ++i) {
+      if (!stretched->pictureBands[static_cast<size_t>(i)].Resize(canvasWidth, kStretchedBand) ||
+          !stretched->maskBands[static_cast<size_t>(i)].Resize(canvasWidth, kStretchedBand))
+        return std::nullopt;
+    }
+    OverlayRows overlay;
+    overlay.stretched = std::move(stretched);
+    return overlay;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 void ReleaseBlendedRows(OverlayRows& overlay, RasterImage& framePicture, AlphaMask& frameMask, int end) {
@@ -69,10 +126,14 @@ void ReleaseBlendedRows(OverlayRows& overlay, RasterImage& framePicture, AlphaMa
   overlay.releasedTo = end;
 }
 
-void BlendOverlayRows(RasterImage& canvas, const OverlayRows& overlay, const RasterImage& framePicture,
+void BlendOverlayRows(RasterImage& canvas, OverlayRows& overlay, const RasterImage& framePicture,
                       const AlphaMask& frameMask, int begin, int end) {
   if (overlay.whiten) {
     canvas.Fill({0, begin, canvas.Width(), end}, kWhite);
+    return;
+  }
+  if (overlay.stretched) {
+    BlendStretched(canvas, *overlay.stretched, begin, end);
     return;
   }
   for (const OverlayRows::Blend& blend : overlay.blends)

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "compose/raster.h"
+#include "compose/resample.h"
 #include "compose/resample_work_image.h"
 #include "library/frame_skin.h"
 
@@ -16,13 +18,22 @@ void ComposeTransparent(RasterImage& canvas, const RasterImage& framePicture, co
                         const RasterImage& photo, const FrameSkin& skin);
 
 // Stretched overlay: the photo at PicDrawPt, then the frame picture and its mask resampled each
-// on its own to the canvas size (in place; the caller reloads them for the next render) and
-// blended over the whole canvas. Stops after the photo when a resample fails, and returns false
-// then; true when the frame is on.
-[[nodiscard]] bool ComposeTransparentFit(RasterImage& canvas, RasterImage& framePicture, AlphaMask& frameMask,
-                                         const RasterImage& photo, const FrameSkin& skin,
-                                         const ResampleSettings& settings,
-                                         ResampleScratch* scratch = nullptr);
+// on its own to the canvas size and blended over the whole canvas. Stops after the photo when a
+// resample cannot start, and returns false then; true when the frame is on.
+[[nodiscard]] bool ComposeTransparentFit(RasterImage& canvas, const RasterImage& framePicture,
+                                         const AlphaMask& frameMask, const RasterImage& photo,
+                                         const FrameSkin& skin, const ResampleSettings& settings);
+
+// A frame picture and its mask smaller or larger than the canvas, stretched to it a band of rows
+// at a time as the blend reaches them, so the stretched picture is never held whole.
+struct StretchedOverlay {
+  BandResampler<3> picture;
+  BandResampler<1> mask;
+  int threads = 1;
+  // Per worker: the band's stretched rows.
+  std::vector<RasterImage> pictureBands;
+  std::vector<AlphaMask> maskBands;
+};
 
 // An overlay frame laid over a placed photo band by band, as its rows become final: the blends
 // the two functions above make, in their order (they are made of these). Each band gets the
@@ -39,23 +50,25 @@ struct OverlayRows {
   // band blended are read no more and may go back to the system (see ReleaseBlendedRows).
   bool oneToOne = false;
   int releasedTo = 0;
+  // Set for a stretched overlay (instead of blends): it reads the frame picture and mask it was
+  // made from, which must stay as they are until the last band is blended.
+  std::unique_ptr<StretchedOverlay> stretched;
 };
 
 // The tiled overlay's blends for a canvas of that size.
 OverlayRows TransparentOverlayRows(const RasterImage& framePicture, const FrameSkin& skin, int canvasWidth,
                                    int canvasHeight);
-// The stretched overlay's: the frame picture and its mask are resampled to the canvas size first,
-// as ComposeTransparentFit does; nullopt when a resample fails.
-std::optional<OverlayRows> TransparentFitOverlayRows(RasterImage& framePicture, AlphaMask& frameMask,
-                                                     int canvasWidth, int canvasHeight,
-                                                     const ResampleSettings& settings,
-                                                     ResampleScratch* scratch = nullptr);
+// The stretched overlay's: the frame picture and its mask each resampled to the canvas size, with
+// the bytes ResampleWorkImage gives them; nullopt when the resample cannot start.
+std::optional<OverlayRows> TransparentFitOverlayRows(const RasterImage& framePicture,
+                                                     const AlphaMask& frameMask, int canvasWidth,
+                                                     int canvasHeight, const ResampleSettings& settings);
 // Gives the rows of a one-to-one frame picture and its mask above canvas row end back to the
 // system, a few at a time; their pixels are undefined afterwards, until the picture is loaded
 // again. Nothing for other overlays.
 void ReleaseBlendedRows(OverlayRows& overlay, RasterImage& framePicture, AlphaMask& frameMask, int end);
-// Lays the overlay over canvas rows [begin, end).
-void BlendOverlayRows(RasterImage& canvas, const OverlayRows& overlay, const RasterImage& framePicture,
+// Lays the overlay over canvas rows [begin, end). Bands follow one another down the canvas.
+void BlendOverlayRows(RasterImage& canvas, OverlayRows& overlay, const RasterImage& framePicture,
                       const AlphaMask& frameMask, int begin, int end);
 
 }  // namespace ornalume

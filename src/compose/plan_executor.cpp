@@ -63,6 +63,8 @@ void PlanExecutor::Start(const CompositionPlan& plan, CanvasRowSink* sink) {
   backdrop_.reset();
   overlay_.reset();
   whiten_ = false;
+  overlayOnFeed_ = false;
+  overlaidTo_ = 0;
   logo_.reset();
   text_.reset();
   finishedTo_ = 0;
@@ -110,11 +112,11 @@ void PlanExecutor::DrawFrameAround(Rect hole) {
         whiten_ = true;
       break;
     case FrameDrawing::kStretchedOverlay:
-      // Stretched once for the whole canvas. A stretch that fails leaves the photo on white
-      // without the frame; the logo still follows.
+      // Stretched a band at a time as the blend goes down the canvas. A stretch that cannot
+      // start leaves the photo on white without the frame; the logo still follows.
       if (work_.FrameHasAlpha)
         overlay_ = TransparentFitOverlayRows(work_.Bitmap_Frame, work_.Mask_Frame, canvas.Width(),
-                                             canvas.Height(), context_.Resample, &context_.Scratch);
+                                             canvas.Height(), context_.Resample);
       else
         whiten_ = true;
       break;
@@ -157,14 +159,32 @@ void PlanExecutor::LayOverPhoto(int begin, int end) {
   context_.Band.WaitFor(begin, end);
   if (backdrop_)
     backdrop_->RoundCorners(canvas, begin, end);
-  if (overlay_) {
-    BlendOverlayRows(canvas, *overlay_, work_.Bitmap_Frame, work_.Mask_Frame, begin, end);
-    // A stretched frame picture is as large as the canvas: what is blended goes back as the
-    // canvas rows do, so the two are not held whole side by side.
-    ReleaseBlendedRows(*overlay_, work_.Bitmap_Frame, work_.Mask_Frame, end);
-  }
+  // While the feeding thread lays the overlay on, every row handed here already has it.
+  if (overlay_ && !overlayOnFeed_ && end > overlaidTo_)
+    LayOverlay(std::max(begin, overlaidTo_), end);
   if (whiten_)
     canvas.Fill({0, begin, canvas.Width(), end}, kWhite);
+}
+
+void PlanExecutor::LayOverlay(int begin, int end) {
+  BlendOverlayRows(context_.CompositionCanvas, *overlay_, work_.Bitmap_Frame, work_.Mask_Frame, begin, end);
+  // A frame picture as large as the canvas: what is blended goes back as the canvas rows do, so
+  // the two are not held whole side by side.
+  ReleaseBlendedRows(*overlay_, work_.Bitmap_Frame, work_.Mask_Frame, end);
+}
+
+void PlanExecutor::LayOverlayOnFeed() {
+  overlayOnFeed_ = open_ && overlay_.has_value();
+}
+
+void PlanExecutor::OverlayArrived(int rows) {
+  if (!overlayOnFeed_)
+    return;
+  const int end = std::min(plan_.place.top + rows, context_.CompositionCanvas.Height());
+  if (end <= overlaidTo_)
+    return;
+  LayOverlay(overlaidTo_, end);
+  overlaidTo_ = end;
 }
 
 void PlanExecutor::FinishRows(int end) {
@@ -339,6 +359,8 @@ void PlanExecutor::PhotoRowsArrived(int rows) {
 int PlanExecutor::Finish(bool photoComplete) {
   if (!open_)
     return code_;
+  // The feed is over: the rows it did not reach get the overlay here.
+  overlayOnFeed_ = false;
   RasterImage& canvas = context_.CompositionCanvas;
   if (!photoComplete) {
     context_.Band.Settle();

@@ -47,6 +47,13 @@ class PlanExecutor {
   // The photo's first `rows` rows lie final in its place. From the feeding thread (or the one it
   // hands rows to); not at the same time as Finish.
   void PhotoRowsArrived(int rows);
+  // Hands the overlay frame's blend to the feeding thread (OverlayArrived), for a feed whose rows
+  // are finished on another thread that has more to do than the feed (the encoder beside a
+  // decode). After Begin, before the first row.
+  void LayOverlayOnFeed();
+  // From the feeding thread, before the rows go on to PhotoRowsArrived: the overlay laid over
+  // the photo's first `rows` rows and the canvas rows above them. Nothing unless handed the blend.
+  void OverlayArrived(int rows);
   // Whether Begin was called and Finish not yet.
   bool Open() const { return open_; }
   // The photo came whole: every row made final, logo and text, the rest to the sink; a render
@@ -62,6 +69,7 @@ class PlanExecutor {
   void DrawBandNow();
   // Canvas rows [begin, end), the photo's rows in them there: the layers over the photo.
   void LayOverPhoto(int begin, int end);
+  void LayOverlay(int begin, int end);
   // Canvas rows [0, end) hold the photo's rows: made final and handed on, as far as they can be.
   void FinishRows(int end);
   const PreparedTextMark& Text();
@@ -81,6 +89,9 @@ class PlanExecutor {
   std::optional<CanvasBackdrop> backdrop_;
   std::optional<OverlayRows> overlay_;
   bool whiten_ = false;  // the frame composes nothing: the photo's rows go white
+  // The feeding thread lays the overlay on while rows come; rows above overlaidTo_ have it.
+  bool overlayOnFeed_ = false;
+  int overlaidTo_ = 0;
   std::optional<Rect> logo_;
   std::optional<PreparedTextMark> text_;
   int finishedTo_ = 0;

@@ -945,9 +945,245 @@ bool StreamingResampler::Finish() {
   return complete;
 }
 
+// The band resampler runs the whole-picture passes row by row, in their order and with their
+// taps: a horizontal-first resample keeps the rows of its first pass (the picture's own height,
+// small beside the output) and makes each output row's vertical pass when asked; a vertical-first
+// one makes each output row's two passes on the spot. Every byte is then the one the whole pass
+// makes.
+//
+// The taps are worked out with the first band rather than at Start: Start runs before a photo's
+// decode, the bands on a thread that waits for the decode's rows anyway.
+struct BandTaps {
+  TapTable h, v;
+  bool verticalFirst = false;
+};
+
+template <int C>
+struct BandResampler<C>::State {
+  enum class Mode {
+    kCopy,
+    kNearest,
+    kLanczos,
+    kHorizontalOnly,
+    kVerticalOnly,
+    kVerticalFirst,
+    kHorizontalFirst
+  };
+  Mode mode = Mode::kCopy;
+  const PixelPlane<C>* src = nullptr;
+  int inW = 0, inH = 0, outW = 0, outH = 0;
+  bool avx2 = false;
+  std::shared_ptr<const BandTaps> taps;  // Lanczos-3, once worked out; shared with a twin
+  const BandTaps* Taps() const { return taps.get(); }
+  std::function<std::shared_ptr<const BandTaps>()> twin;  // taps already worked out elsewhere
+  std::vector<int32_t> columns;  // the plain stretch's source byte offset per output pixel
+  PixelPlane<C> middle;          // horizontal-first: the first pass's rows, made as bands need them
+  std::vector<uint8_t> made;     // per middle row
+
+  void SettleTaps() {
+    if (mode != Mode::kLanczos)
+      return;
+    if (twin)
+      taps = twin();
+    if (!taps) {
+      auto own = std::make_shared<BandTaps>();
+      if (inW != outW)
+        own->h = BuildTaps(inW, outW);
+      if (inH != outH)
+        own->v = BuildTaps(inH, outH);
+      own->verticalFirst = inW != outW && inH != outH && VerticalFirst(own->h, own->v, inW, inH, outW, outH);
+      taps = std::move(own);
+    }
+    if (inH == outH) {
+      mode = Mode::kHorizontalOnly;
+    } else if (inW == outW) {
+      mode = Mode::kVerticalOnly;
+    } else if (taps->verticalFirst) {
+      mode = Mode::kVerticalFirst;
+    } else {
+      mode = Mode::kHorizontalFirst;
+    }
+    if (mode != Mode::kHorizontalFirst)
+      middle = PixelPlane<C>();
+  }
+
+  void VerticalInto(ConstRows rows, int y, uint8_t* out, int rowBytes) const {
+    const TapTable& v = taps->v;
+    const int32_t* w = v.weights.data() + v.offset[static_cast<size_t>(y)];
+    const int first = v.first[static_cast<size_t>(y)];
+    const int count = v.count[static_cast<size_t>(y)];
+    const uint8_t* list[64];
+    std::vector<const uint8_t*> many;
+    const uint8_t** rowList = list;
+    if (count > 64) {
+      many.resize(static_cast<size_t>(count));
+      rowList = many.data();
+    }
+    for (int k = 0; k < count; ++k)
+      rowList[k] = rows.Row(first + k);
+    VerticalRowOn(avx2, rowList, w, count, out, rowBytes);
+  }
+};
+
+template <int C>
+BandResampler<C>::BandResampler() = default;
+template <int C>
+BandResampler<C>::~BandResampler() = default;
+template <int C>
+BandResampler<C>::BandResampler(BandResampler&&) noexcept = default;
+template <int C>
+BandResampler<C>& BandResampler<C>::operator=(BandResampler&&) noexcept = default;
+
+template <int C>
+bool BandResampler<C>::Start(const PixelPlane<C>& src, int outWidth, int outHeight, ResampleMethod method,
+                             VectorPath path) {
+  try {
+    auto state = std::make_unique<State>();
+    State& s = *state;
+    s.src = &src;
+    s.inW = src.Width();
+    s.inH = src.Height();
+    s.outW = outWidth;
+    s.outH = outHeight;
+    s.avx2 = TakeAvx2(path);
+    const bool horizontal = s.inW != outWidth;
+    const bool vertical = s.inH != outHeight;
+    if (method == ResampleMethod::kNone || (!horizontal && !vertical)) {
+      s.mode = State::Mode::kCopy;
+    } else if (method == ResampleMethod::kPlainStretch) {
+      s.mode = State::Mode::kNearest;
+      s.columns.resize(static_cast<size_t>(outWidth));
+      for (int x = 0; x < outWidth; ++x) {
+        s.columns[static_cast<size_t>(x)] =
+            static_cast<int32_t>((2 * int64_t{x} + 1) * s.inW / (2 * int64_t{outWidth}) * C);
+      }
+    } else {
+      s.mode = State::Mode::kLanczos;
+      // The pass order is known only with the taps; the memory a horizontal-first resample keeps
+      // is had now, so that no band can fail for want of it.
+      if (horizontal && vertical) {
+        if (!s.middle.Resize(outWidth, s.inH))
+          return false;
+        s.made.assign(static_cast<size_t>(s.inH), 0);
+      }
+    }
+    state_ = std::move(state);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+template <int C>
+template <int D>
+void BandResampler<C>::ShareTapsWith(const BandResampler<D>& other) {
+  State& s = *state_;
+  const auto* o = other.state_.get();
+  if (o == nullptr || s.mode != State::Mode::kLanczos || o->inW != s.inW || o->inH != s.inH ||
+      o->outW != s.outW || o->outH != s.outH)
+    return;
+  s.twin = [o] { return o->taps; };
+}
+
+template <int C>
+int BandResampler<C>::Width() const {
+  return state_ ? state_->outW : 0;
+}
+template <int C>
+int BandResampler<C>::Height() const {
+  return state_ ? state_->outH : 0;
+}
+
+template <int C>
+void BandResampler<C>::PrepareRows(int begin, int end, int threads) {
+  State& s = *state_;
+  s.SettleTaps();
+  if (s.mode != State::Mode::kHorizontalFirst || begin >= end)
+    return;
+  const TapTable& v = s.taps->v;
+  // Taps move forward with the output row, so the band reads one run of middle rows.
+  int low = v.first[static_cast<size_t>(begin)];
+  int high = low;
+  for (int y = begin; y < end; ++y) {
+    low = std::min(low, v.first[static_cast<size_t>(y)]);
+    high = std::max(high, v.first[static_cast<size_t>(y)] + v.count[static_cast<size_t>(y)]);
+  }
+  while (low < high && s.made[static_cast<size_t>(low)] != 0)
+    ++low;
+  while (high > low && s.made[static_cast<size_t>(high - 1)] != 0)
+    --high;
+  if (low >= high)
+    return;
+  const ConstRows src = ViewOf(*s.src);
+  const auto middle = ViewOf(s.middle);
+  RunRowRanges(high - low, std::max(threads, 1), [&](RowRange range) {
+    for (int r = low + range.begin; r < low + range.end; ++r) {
+      if (s.made[static_cast<size_t>(r)] == 0)
+        HorizontalRow<C>(src.Row(r), s.inW, middle.Row(r), s.taps->h, s.outW, r != s.inH - 1, s.avx2);
+    }
+  });
+  std::fill(s.made.begin() + low, s.made.begin() + high, uint8_t{1});
+}
+
+template <int C>
+void BandResampler<C>::Rows(int begin, int end, uint8_t* out, std::ptrdiff_t stride) const {
+  const State& s = *state_;
+  const ConstRows src = ViewOf(*s.src);
+  const int rowBytes = s.outW * C;
+  std::vector<uint8_t> between;
+  if (s.mode == State::Mode::kVerticalFirst) {
+    // Padded, so the horizontal pass may read its last pixel with a wider load.
+    between.resize(static_cast<size_t>(s.inW) * C + 16);
+  }
+  int previous = -1;  // the plain stretch's source row of the row last made here
+  for (int y = begin; y < end; ++y, out += stride) {
+    switch (s.mode) {
+      case State::Mode::kCopy:
+        std::memcpy(out, src.Row(y), static_cast<size_t>(rowBytes));
+        break;
+      case State::Mode::kNearest: {
+        const int sy = static_cast<int>((2 * int64_t{y} + 1) * s.inH / (2 * int64_t{s.outH}));
+        // An enlargement repeats whole rows; copying the row just made is far cheaper.
+        if (sy == previous) {
+          std::memcpy(out, out - stride, static_cast<size_t>(rowBytes));
+          break;
+        }
+        previous = sy;
+        const uint8_t* row = src.Row(sy);
+        uint8_t* d = out;
+        for (int x = 0; x < s.outW; ++x, d += C) {
+          const uint8_t* p = row + s.columns[static_cast<size_t>(x)];
+          for (int c = 0; c < C; ++c)
+            d[c] = p[c];
+        }
+        break;
+      }
+      case State::Mode::kLanczos:  // PrepareRows settles the mode before any row
+        break;
+      case State::Mode::kHorizontalOnly:
+        HorizontalRow<C>(src.Row(y), s.inW, out, s.taps->h, s.outW, y != s.inH - 1, s.avx2);
+        break;
+      case State::Mode::kVerticalOnly:
+        s.VerticalInto(src, y, out, rowBytes);
+        break;
+      case State::Mode::kVerticalFirst:
+        s.VerticalInto(src, y, between.data(), s.inW * C);
+        HorizontalRow<C>(between.data(), s.inW, out, s.taps->h, s.outW, true, s.avx2);
+        break;
+      case State::Mode::kHorizontalFirst:
+        s.VerticalInto(ViewOf(s.middle), y, out, rowBytes);
+        break;
+    }
+  }
+}
+
 template void ResampleNearest<1>(const PixelPlane<1>&, PixelPlane<1>&, int);
 template void ResampleNearest<3>(const PixelPlane<3>&, PixelPlane<3>&, int);
 template bool ResampleLanczos3<1>(const PixelPlane<1>&, PixelPlane<1>&, int, PixelPlane<1>*, VectorPath);
 template bool ResampleLanczos3<3>(const PixelPlane<3>&, PixelPlane<3>&, int, PixelPlane<3>*, VectorPath);
+
+template class BandResampler<1>;
+template class BandResampler<3>;
+template void BandResampler<1>::ShareTapsWith(const BandResampler<3>&);
 
 }  // namespace ornalume

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "compose/raster.h"
+#include "compose/resample_work_image.h"
 
 namespace ornalume {
 
@@ -91,6 +92,42 @@ class StreamingResampler {
   std::unique_ptr<State> state_;
 };
 
+// Resamples a whole picture to another size a band of output rows at a time, with the bytes that
+// ResampleNearest or ResampleLanczos3 give the whole: for a small picture stretched over a large
+// canvas, whose rows are wanted a band at a time and never all at once.
+template <int C>
+class BandResampler {
+ public:
+  BandResampler();
+  ~BandResampler();
+  BandResampler(BandResampler&&) noexcept;
+  BandResampler& operator=(BandResampler&&) noexcept;
+
+  // src must stay alive and unchanged while rows are asked for. method is what the filter rule
+  // chose for the two sizes (kNone copies rows). False when memory fails.
+  [[nodiscard]] bool Start(const PixelPlane<C>& src, int outWidth, int outHeight, ResampleMethod method,
+                           VectorPath path = VectorPath::kBest);
+  // Takes the taps `other` works out, where it resamples a picture of the same size to the same
+  // size (a frame picture's mask beside the picture): they are then worked out once. other must
+  // outlive this and prepare its rows first.
+  template <int D>
+  void ShareTapsWith(const BandResampler<D>& other);
+  int Width() const;
+  int Height() const;
+  // Makes what output rows [begin, end) read that is kept between bands (a horizontal-first
+  // resample's first pass), over up to `threads` threads. Alone: no Rows call may run meanwhile.
+  void PrepareRows(int begin, int end, int threads = 1);
+  // Output rows [begin, end), prepared (every resampler must be prepared once), into out (its row 0 receives
+  // row begin), Width() * C bytes each. Calls for rows apart may run on several threads at once.
+  void Rows(int begin, int end, uint8_t* out, std::ptrdiff_t stride) const;
+
+ private:
+  template <int D>
+  friend class BandResampler;
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // The windowed sinc itself, sinc(x) * sinc(x / 3) for |x| < 3, else 0.
 double Lanczos3Kernel(double x);
 
@@ -100,5 +137,8 @@ extern template bool ResampleLanczos3<1>(const PixelPlane<1>&, PixelPlane<1>&, i
                                          VectorPath);
 extern template bool ResampleLanczos3<3>(const PixelPlane<3>&, PixelPlane<3>&, int, PixelPlane<3>*,
                                          VectorPath);
+extern template class BandResampler<1>;
+extern template class BandResampler<3>;
+extern template void BandResampler<1>::ShareTapsWith(const BandResampler<3>&);
 
 }  // namespace ornalume

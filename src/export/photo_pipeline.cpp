@@ -153,12 +153,13 @@ class ResamplingSink final : public CheckedSink {
 // Decodes rows straight into the photo's place on the canvas.
 class PlacingSink final : public CheckedSink {
  public:
-  PlacingSink(RasterImage& canvas, Rect place, RowHandover* handover)
-      : canvas_(canvas), place_(place), handover_(handover) {}
+  PlacingSink(RasterImage& canvas, Rect place, RowHandover* handover, PlanExecutor& composer)
+      : canvas_(canvas), place_(place), handover_(handover), composer_(composer) {}
   uint8_t* Row(int y) override {
     return canvas_.Row(place_.top + y) + 3 * static_cast<std::ptrdiff_t>(place_.left);
   }
   void RowsDone(int end) override {
+    composer_.OverlayArrived(end);
     if (handover_ != nullptr)
       handover_->Publish(end);
   }
@@ -170,6 +171,7 @@ class PlacingSink final : public CheckedSink {
   RasterImage& canvas_;
   Rect place_;
   RowHandover* handover_;  // given the finished rows when the photo is encoded during its load
+  PlanExecutor& composer_;
 };
 
 // Decodes rows into a small ring and moves each finished row's pixels to where the camera
@@ -395,9 +397,12 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad() {
     if (plan.turn != kOrientationNormal) {
       sink = std::make_unique<TurningSink>(canvas, plan.place, plan.turn, stream_.width, stream_.height);
     } else {
-      if (composer_.FinishesAhead())
+      if (composer_.FinishesAhead()) {
         relay = std::make_unique<RowHandover>(rowsMade, 16);
-      sink = std::make_unique<PlacingSink>(canvas, plan.place, relay.get());
+        // The encoder's thread has the more to do: the decoder lays the overlay on.
+        composer_.LayOverlayOnFeed();
+      }
+      sink = std::make_unique<PlacingSink>(canvas, plan.place, relay.get(), composer_);
     }
   } else {
     RowTarget target;

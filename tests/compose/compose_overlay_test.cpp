@@ -75,8 +75,9 @@ TEST(ComposeTransparentFit, StretchesThePictureTwiceAcrossAndThriceDown) {
   const RasterImage photo = MakeImage(1000, 1100, [](int, int) { return kRed; });
   RasterImage canvas = WhiteCanvas(1200, 1200);
   ASSERT_TRUE(ComposeTransparentFit(canvas, frame, mask, photo, skin, {ResizeFilter::kPlainStretch, 2}));
-  EXPECT_EQ(frame.Width(), 1200);
-  EXPECT_EQ(mask.Height(), 1200);
+  // The stretch is the blend's own: the library's picture stays as it was loaded.
+  EXPECT_EQ(frame.Width(), 600);
+  EXPECT_EQ(mask.Height(), 400);
   const RasterImage expected = MakeImage(1200, 1200, [](int x, int y) {
     if (x < 600)
       return At(x / 2, y / 3);

@@ -256,6 +256,73 @@ TEST(StreamingResampler, GivesTheWholePictureResamplersBytesRowBatchByRowBatch) 
   }
 }
 
+// Bands of any height, asked for in order, give the whole-picture resamplers' bytes: a small
+// picture stretched both ways (either pass first), along one axis, shrunk, kept, and the plain
+// stretch, colour and mask alike, both vector paths.
+TEST(BandResampler, GivesTheWholePictureResamplersBytesBandByBand) {
+  struct Case {
+    int inW, inH, outW, outH;
+    ResampleMethod method;
+  };
+  const Case cases[] = {
+      {60, 40, 331, 217, ResampleMethod::kLanczos3},     {40, 60, 97, 300, ResampleMethod::kLanczos3},
+      {9, 300, 200, 310, ResampleMethod::kLanczos3},     {61, 45, 200, 45, ResampleMethod::kLanczos3},
+      {61, 45, 61, 130, ResampleMethod::kLanczos3},      {301, 203, 80, 54, ResampleMethod::kLanczos3},
+      {60, 40, 331, 217, ResampleMethod::kPlainStretch}, {61, 45, 61, 45, ResampleMethod::kNone},
+      {1, 1, 17, 5, ResampleMethod::kLanczos3},
+  };
+  const auto check = []<int kChannels>(const PixelPlane<kChannels>& src, const PixelPlane<kChannels>& whole,
+                                       const Case& c, VectorPath path) {
+    for (const int band : {1, 7, 64}) {
+      BandResampler<kChannels> bands;
+      ASSERT_TRUE(bands.Start(src, c.outW, c.outH, c.method, path));
+      PixelPlane<kChannels> out;
+      ASSERT_TRUE(out.Resize(c.outW, c.outH));
+      for (int y = 0; y < c.outH; y += band) {
+        const int end = std::min(c.outH, y + band);
+        bands.PrepareRows(y, end, 2);
+        bands.Rows(y, end, out.Row(y), out.Stride());
+      }
+      for (int y = 0; y < c.outH; ++y) {
+        ASSERT_TRUE(std::equal(out.Row(y), out.Row(y) + kChannels * c.outW, whole.Row(y)))
+            << c.inW << "x" << c.inH << " -> " << c.outW << "x" << c.outH << " band " << band << " channels "
+            << kChannels << " row " << y;
+      }
+    }
+  };
+  for (const Case& c : cases) {
+    const RasterImage picture = MakeImage(c.inW, c.inH, [](int x, int y) {
+      return Bgr{Noise(x, y, 1), Noise(x, y, 2), static_cast<uint8_t>(x * 16 + y * 4)};
+    });
+    const AlphaMask mask = MakeMask(c.inW, c.inH, [](int x, int y) { return Noise(x, y, 3); });
+    RasterImage wholePicture = picture;
+    AlphaMask wholeMask = mask;
+    if (c.method != ResampleMethod::kNone) {
+      const ResizeFilter filter =
+          c.method == ResampleMethod::kLanczos3 ? ResizeFilter::kLanczos3 : ResizeFilter::kPlainStretch;
+      ASSERT_EQ(ChooseResampleMethod(c.inW, c.inH, c.outW, c.outH, filter), c.method);
+      ASSERT_TRUE(ResampleWorkImage(wholePicture, c.outW, c.outH, {filter, 2}));
+      ASSERT_TRUE(ResampleWorkImage(wholeMask, c.outW, c.outH, {filter, 2}));
+    }
+    for (const VectorPath path : {VectorPath::kBest, VectorPath::kPortable}) {
+      check(picture, wholePicture, c, path);
+      check(mask, wholeMask, c, path);
+    }
+    // A mask taking the taps its picture worked out gives its own bytes.
+    BandResampler<3> pictureBands;
+    BandResampler<1> maskBands;
+    ASSERT_TRUE(pictureBands.Start(picture, c.outW, c.outH, c.method));
+    ASSERT_TRUE(maskBands.Start(mask, c.outW, c.outH, c.method));
+    maskBands.ShareTapsWith(pictureBands);
+    AlphaMask shared;
+    ASSERT_TRUE(shared.Resize(c.outW, c.outH));
+    pictureBands.PrepareRows(0, c.outH);
+    maskBands.PrepareRows(0, c.outH);
+    maskBands.Rows(0, c.outH, shared.Data(), shared.Stride());
+    EXPECT_TRUE(std::equal(shared.Data(), shared.Data() + shared.ByteSize(), wholeMask.Data()));
+  }
+}
+
 // Rows that arrive as stored and are turned on the way give the bytes of turning the whole photo
 // first (camera orientation, then the quarter turns) and resampling it after, for every turn:
 // shrinks that take either pass first in the upright picture, one axis only, enlargements, slight
