@@ -171,6 +171,7 @@ class SettlingSink final : public RowSink {
     done_ = end;
     next_.RowsDone(end);
   }
+  Block RowBlock() override { return next_.RowBlock(); }
 
  private:
   // Decoders ask for at most 8 rows past the last RowsDone.

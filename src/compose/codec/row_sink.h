@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ornalume {
@@ -18,6 +19,16 @@ class RowSink {
   virtual uint8_t* Row(int y) = 0;
   // Rows [0, end) are decoded, in their final colours.
   virtual void RowsDone(int end) = 0;
+
+  // Where the rows lie when they lie in one block of memory, each `stride` bytes after the one
+  // above, and stay writable until the decode ends: a decoder that fills a whole picture of its
+  // own may fill this one instead (Row still tells it where each row goes, and the same places).
+  // None (top null) by default, or when the rows do not lie so.
+  struct Block {
+    uint8_t* top = nullptr;
+    std::ptrdiff_t stride = 0;
+  };
+  virtual Block RowBlock() { return {}; }
 };
 
 }  // namespace ornalume

@@ -4,6 +4,7 @@
 #include <webp/decode.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -110,22 +111,29 @@ CodecResult DecodeWebpRows(std::span<const uint8_t> data, RowSink& sink, std::ve
   const int height = config.input.height;
   if (!PixelCountAllowed(width, height))
     return Fail(CodecError::kTooLarge, "the picture is too large to hold");
-  // The incremental decoder writes every row into one buffer of the whole picture's size; the rows
-  // go on to the sink as soon as they are final, so whatever comes after the decode runs beside it.
-  RasterImage picture;
-  if (!picture.Resize(width, height))
-    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
   if (icc != nullptr) {
     const std::span<const uint8_t> profile = FindWebpChunk(data, "ICCP");
     icc->assign(profile.begin(), profile.end());
   }
   if (!sink.Begin(width, height))
     return Fail(CodecError::kTooLarge, "the picture is too large to hold");
+  // The incremental decoder writes every row into one block of the whole picture's size: the
+  // sink's own where its rows lie so, else a picture of ours whose rows are copied on. The rows
+  // go on to the sink as soon as they are final, so whatever comes after the decode runs beside it.
+  const size_t row_bytes = static_cast<size_t>(width) * 3;
+  RowSink::Block block = sink.RowBlock();
+  RasterImage picture;
+  if (block.top == nullptr || block.stride < static_cast<std::ptrdiff_t>(row_bytes) ||
+      block.stride > INT_MAX) {
+    if (!picture.Resize(width, height))
+      return Fail(CodecError::kTooLarge, "the picture is too large to hold");
+    block = {picture.Data(), picture.Stride()};
+  }
   config.output.colorspace = MODE_BGR;
   config.output.is_external_memory = 1;
-  config.output.u.RGBA.rgba = picture.Data();
-  config.output.u.RGBA.stride = static_cast<int>(picture.Stride());
-  config.output.u.RGBA.size = picture.ByteSize();
+  config.output.u.RGBA.rgba = block.top;
+  config.output.u.RGBA.stride = static_cast<int>(block.stride);
+  config.output.u.RGBA.size = static_cast<size_t>(block.stride) * static_cast<size_t>(height - 1) + row_bytes;
   struct DecoderDelete {
     void operator()(WebPIDecoder* d) const { WebPIDelete(d); }
   };
@@ -134,7 +142,6 @@ CodecResult DecodeWebpRows(std::span<const uint8_t> data, RowSink& sink, std::ve
     return Fail(CodecError::kTooLarge, "the picture is too large to hold");
   // The data is fed a piece at a time so that rows come out while the rest is decoded.
   constexpr size_t kPiece = size_t{64} << 10;
-  const size_t row_bytes = static_cast<size_t>(width) * 3;
   int handed = 0;
   VP8StatusCode decoded = VP8_STATUS_SUSPENDED;
   for (size_t fed = 0; decoded == VP8_STATUS_SUSPENDED && fed < data.size();) {
@@ -148,8 +155,12 @@ CodecResult DecodeWebpRows(std::span<const uint8_t> data, RowSink& sink, std::ve
     last = std::min(last, height);
     while (handed < last) {
       const int end = std::min(last, handed + 8);
-      for (int y = handed; y < end; ++y)
-        std::memcpy(sink.Row(y), picture.Row(y), row_bytes);
+      for (int y = handed; y < end; ++y) {
+        uint8_t* row = sink.Row(y);
+        const uint8_t* made = block.top + static_cast<std::ptrdiff_t>(y) * block.stride;
+        if (row != made)
+          std::memcpy(row, made, row_bytes);
+      }
       handed = end;
       sink.RowsDone(handed);
     }
