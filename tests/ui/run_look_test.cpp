@@ -17,6 +17,7 @@
 #include "compose/codec/output_metadata.h"
 #include "compose/codec_fixtures.h"
 #include "compose/colour_fixtures.h"
+#include "compose/colour_profile.h"
 #include "compose/metadata_fixtures.h"
 #include "export/true_preview.h"
 #include "modal_driver.h"
@@ -193,7 +194,8 @@ struct OutputCase {
   int extIndex;  // in the dialog's type list
   const char* ext;
   bool keepWideGamut;
-  int metadata;  // keep, no location, none
+  int metadata;   // keep, no location, none
+  bool lossless;  // the file holds the composition's very pixels
 };
 
 // A JPEG with the camera's EXIF (GPS included) and an Adobe RGB profile.
@@ -203,8 +205,15 @@ std::string WriteWideGamutPhoto(const std::string& path) {
   jpeg.width = image.Width();
   jpeg.height = image.Height();
   jpeg.samples = testing::RgbSamples(image);
-  jpeg.segments = IccSegments(testing::AdobeRgbProfile());
-  testing::WriteBytes(path, testing::WithMetadata(testing::MakeJpeg(jpeg), testing::CameraExif(), {}));
+  // The EXIF goes in as its own segment: rewriting the file's metadata afterwards would drop the
+  // profile.
+  const Bytes tiff = testing::TiffHeadedExif(testing::CameraExif());
+  JpegSegment exif{0xE1, {'E', 'x', 'i', 'f', 0, 0}};
+  exif.data.insert(exif.data.end(), tiff.begin(), tiff.end());
+  jpeg.segments = {exif};
+  for (JpegSegment& icc : IccSegments(testing::AdobeRgbProfile()))
+    jpeg.segments.push_back(std::move(icc));
+  testing::WriteBytes(path, testing::MakeJpeg(jpeg));
   return path;
 }
 
@@ -246,16 +255,36 @@ TEST_P(RunOutputTest, ExportEqualsCommandLineForTheOutputChoices) {
                          "' --frame " + std::to_string(gold) + " --overwrite no"));
   EXPECT_EQ(testing::ReadBytes(cliOut + "wide" + c.ext), fromWindow)
       << "the window wrote other bytes than the command line from the same settings";
+
+  // A lossless output is what the preview shows, fitted into the view; one kept in the photo's
+  // colour space is shown through its profile, as a colour-managed screen shows the file.
+  if (c.lossless) {
+    f.engine->WaitForTruePreview();
+    QApplication::processEvents();
+    const auto* preview = f.window->findChild<PreviewView*>("Image_Preview");
+    SourceInfo info;
+    RasterImage stored;
+    ASSERT_TRUE(DecodeImage(written, stored, 1, &info, ColourIntent::kAsStored).ok());
+    RasterImage fitted;
+    ASSERT_TRUE(FitToView(stored, preview->width(), preview->height(), fitted, 1));
+    if (c.keepWideGamut) {
+      ASSERT_FALSE(info.icc_profile.empty()) << "the file does not name the colour space it keeps";
+      const std::optional<ColourTransform> toSrgb = ColourTransform::ToSrgb(info.icc_profile);
+      ASSERT_TRUE(toSrgb.has_value());
+      toSrgb->Apply(fitted);
+    }
+    EXPECT_EQ(preview->Picture(), ToQImage(fitted))
+        << "the preview shows another picture than the export writes";
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, RunOutputTest,
-                         ::testing::Values(OutputCase{"jpeg_srgb_no_location", 0, ".JPG", false, 1},
-                                           OutputCase{"png_wide_gamut_kept", 4, ".PNG", true, 0},
-                                           OutputCase{"webp_wide_gamut_no_metadata", 6, ".WEBP", true, 2},
-                                           OutputCase{"tiff_srgb_kept", 10, ".TIF", false, 0}),
-                         [](const ::testing::TestParamInfo<OutputCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, RunOutputTest,
+    ::testing::Values(OutputCase{"jpeg_srgb_no_location", 0, ".JPG", false, 1, false},
+                      OutputCase{"png_wide_gamut_kept", 4, ".PNG", true, 0, true},
+                      OutputCase{"webp_wide_gamut_no_metadata", 6, ".WEBP", true, 2, false},
+                      OutputCase{"tiff_srgb_kept", 10, ".TIF", false, 0, true}),
+    [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ornalume
