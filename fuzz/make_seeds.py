@@ -104,6 +104,17 @@ entries = [(256, 3, 1, 2), (257, 3, 1, 2), (258, 3, 1, 8), (259, 3, 1, 1), (262,
            (277, 3, 1, 1), (278, 3, 1, 2), (279, 4, 1, 4)]
 tiff += struct.pack("<H", len(entries)) + b"".join(struct.pack("<HHII", *e) for e in entries) + b"\x00\x00\x00\x00" + b"\x10\x80\xf0\x20"
 put("libraries", "tiff_grey", b"\x03" + tiff)
+# The row readers: the first byte picks PNG, TIFF or WebP (the WebP seeds come with the phone samples).
+put("row_decoders", "png_rgb", b"\x00" + png(3, 9, 2, 8, b"".join(b"\x01" + bytes(range(r, r + 9)) for r in range(9))))
+put("row_decoders", "png_pal_trns", b"\x00" + png(2, 1, 3, 4, b"\x00\x12", chunk(b"PLTE", bytes(range(9))) + chunk(b"tRNS", b"\x00")))
+put("row_decoders", "png_grey16", b"\x00" + png(1, 1, 0, 16, b"\x00\x12\x34"))
+put("row_decoders", "tiff_grey", b"\x01" + tiff)
+tile_at = 8 + 2 + 10 * 12 + 4
+entries = [(256, 3, 1, 5), (257, 3, 1, 3), (258, 3, 1, 8), (259, 3, 1, 1), (262, 3, 1, 1), (277, 3, 1, 1),
+           (322, 3, 1, 16), (323, 3, 1, 16), (324, 4, 1, tile_at), (325, 4, 1, 256)]
+tiled = (b"II*\x00" + struct.pack("<I", 8) + struct.pack("<H", len(entries)) +
+         b"".join(struct.pack("<HHII", *e) for e in entries) + b"\x00\x00\x00\x00" + bytes(range(256)))
+put("row_decoders", "tiff_tiled", b"\x01" + tiled)
 # Frame definitions and side files of our own sample library, plus a few hand-written quirks.
 skin = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "Skin")
 for entry in sorted(os.listdir(skin)):
@@ -175,7 +186,10 @@ if phone_samples:
         subprocess.run([phone_samples, tmp], check=True)
         for name in sorted(os.listdir(tmp)):
             with open(os.path.join(tmp, name), "rb") as f:
-                put("heif" if name.endswith(".heic") else "webp", os.path.splitext(name)[0], f.read())
+                data = f.read()
+                put("heif" if name.endswith(".heic") else "webp", os.path.splitext(name)[0], data)
+                if name.endswith(".webp"):
+                    put("row_decoders", "webp_" + os.path.splitext(name)[0], b"\x02" + data)
     with tempfile.TemporaryDirectory() as tmp:
         subprocess.run([phone_samples, tmp, "colour"], check=True)
         for name in sorted(os.listdir(tmp)):

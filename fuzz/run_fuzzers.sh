@@ -13,7 +13,7 @@ shift 4
 here=$(cd "$(dirname "$0")" && pwd)
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
-  harnesses=(registry_file ini_profile handoff bmp pcx tga pnm ico libraries border_pieces photo_metadata
+  harnesses=(registry_file ini_profile handoff bmp pcx tga pnm ico libraries row_decoders border_pieces photo_metadata
     caption_template canvas_frame job_file preset_file metadata colour heif webp emf)
 fi
 for h in "${harnesses[@]}"; do

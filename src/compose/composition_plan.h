@@ -87,7 +87,8 @@ struct PlanInput {
   bool text = false;  // a text watermark is wanted
   // kEncoderRows: the output is encoded as its rows become final, where the feed allows it.
   PlanSink sink = PlanSink::kCanvas;
-  // The photo's file is a JPEG the row decoder reads in the colours the composition is drawn in.
+  // The photo's file is one a row decoder (JPEG, PNG, TIFF, WebP) reads in the colours the
+  // composition is drawn in.
   bool rowSource = false;
   ResizeFilter reFilter = ResizeFilter::kPlainStretch;  // the run's filter choice, for the streamed shrink
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "compose/codec/byte_source.h"
 #include "compose/codec/image_header.h"
 #include "compose/codec/image_reader.h"
 #include "compose/codec/image_writer.h"
@@ -115,7 +116,7 @@ void ReleaseEncodedRows(RasterImage& canvas, int end, int& releasedTo) {
 }
 
 // A sink that refuses a picture whose size is not the one the plan was made from the header.
-class CheckedSink : public JpegRowSink {
+class CheckedSink : public RowSink {
  public:
   bool Begin(int width, int height) override {
     width_ = width;
@@ -318,14 +319,31 @@ bool PhotoPipeline::Shrink() {
 
 bool PhotoPipeline::PlanStreamedLoad(const std::string& path, int rotation, FrameRef frame, LogoRef logo,
                                      LogoPosition position, bool onPhoto) {
+  stream_.bytes.clear();
   // A photo that keeps its own colour space takes the usual road, since the frame drawn ahead of
   // its rows would have to know that space before the file tells it.
-  if (keepWideGamut_ || DecoderForName(path) != ImageFileType::Jpeg)
+  const ImageFileType type = DecoderForName(path);
+  if (keepWideGamut_ || (type != ImageFileType::Jpeg && type != ImageFileType::Png &&
+                         type != ImageFileType::Tiff && type != ImageFileType::Webp))
     return false;
   const ImageHeader header = ReadImageHeader(path);
-  if (header.type != ImageFileType::Jpeg || !PixelCountAllowed(header.width, header.height))
+  if (header.type != type || !PixelCountAllowed(header.width, header.height))
     return false;
-  turn_ = CombineOrientation(UprightOrientation(path, look_.AutoOrient), rotation);
+  // PNG and WebP are read from their bytes in memory, as the whole load reads them; what their
+  // header allows is known from those bytes.
+  std::vector<uint8_t> bytes;
+  RowReading reading;
+  if (type != ImageFileType::Jpeg) {
+    if (RowReadingTakesBytes(type) && !ReadWholeFile(path, bytes).ok())
+      return false;
+    reading = CheckRowReading(type, bytes);
+    if (!reading.readable)
+      return false;
+  }
+  const int upright = UprightOrientation(path, look_.AutoOrient);
+  // The TIFF reader does its part of the orientation itself, as in Load.
+  turn_ = CombineOrientation(type == ImageFileType::Jpeg ? upright : OrientationAfterDecode(type, upright),
+                             rotation);
   fullSize_ = OrientationSwapsSides(turn_) ? PhotoSize{header.height, header.width}
                                            : PhotoSize{header.width, header.height};
   PlanInput input = InputFor(frame, logo, position, onPhoto);
@@ -333,8 +351,11 @@ bool PhotoPipeline::PlanStreamedLoad(const std::string& path, int rotation, Fram
   CompositionPlan plan = MakeCompositionPlan(library_, input);
   if (plan.feed.feed == PhotoFeed::kWholePicture)
     return false;
+  // A canvas frame draws the photo through its opacity, which is read beside the whole picture.
+  if (reading.transparent && plan.drawing == FrameDrawing::kCanvas)
+    return false;
   plan_ = std::move(plan);
-  stream_ = {path, rotation, header.width, header.height};
+  stream_ = {path, type, rotation, header.width, header.height, std::move(bytes)};
   return true;
 }
 
@@ -352,8 +373,11 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad() {
   note_.clear();
   fullSize_ = plan.upright;
   context_.Origin = {stream_.path, stream_.rotation, fullSize_.width, fullSize_.height};
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(stream_.path.c_str(), "rb"));
-  if (!file)
+  const bool jpeg = stream_.type == ImageFileType::Jpeg;
+  // The file's bytes are let go with this load, whichever way it ends.
+  const std::vector<uint8_t> bytes = std::move(stream_.bytes);
+  std::unique_ptr<std::FILE, FileCloser> file(jpeg ? std::fopen(stream_.path.c_str(), "rb") : nullptr);
+  if (jpeg && !file)
     return StreamOutcome::kLoadFailed;
   RasterImage& canvas = context_.CompositionCanvas;
   // The photo's rows go straight into its place on the canvas when the plan has one there, else
@@ -399,16 +423,20 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad() {
       resampler_.OnRowsMade(rowsMade);
     sink = std::make_unique<ResamplingSink>(resampler_, stream_.width, stream_.height);
   }
-  const CodecResult decoded = DecodeJpegRows(file.get(), *sink, &source_);
+  const CodecResult decoded = jpeg ? DecodeJpegRows(file.get(), *sink, &source_)
+                                   : DecodeImageRows(stream_.path, stream_.type, bytes, *sink, &source_);
   // The worker is done with the canvas or work image before anything else touches them.
   const bool resampled = shrink && resampler_.Finish();
   if (relay)
     relay->Close();
   const bool mismatch = sink->SizeMismatch(stream_.width, stream_.height);
+  // A PNG, TIFF or WebP the row reader failed takes the usual road too: the photo then ends as a
+  // load of the whole picture ends it, read or refused for the same reason.
+  const bool refused = !jpeg && !decoded.ok();
   if (!decoded.ok() || (shrink && !resampled) || mismatch)
     (void)composer_.Finish(false);
-  if (mismatch) {
-    // The decoder saw another size than the header reader: take the usual road.
+  if (mismatch || refused) {
+    // The decoder saw another size than the header reader, or read nothing: take the usual road.
     file.reset();
     const CompositionPlan settled = plan_;
     if (!Load(stream_.path).ok())

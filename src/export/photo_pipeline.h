@@ -68,10 +68,11 @@ class PhotoPipeline {
   int Compose();
 
   // Settles the composition of a photo not loaded yet from its file's header, before the run
-  // touches the photo's settings, and tells whether its rows can be fed straight into it: a JPEG
-  // whose decoded rows flow through the streaming resampler when it is resized, or straight into
-  // the photo's place on the canvas when it is not, turned on the way as the photo needs, so the
-  // full-size photo is never held on its own. False: the usual stages.
+  // touches the photo's settings, and tells whether its rows can be fed straight into it: a JPEG,
+  // PNG, TIFF or WebP (see CheckRowReading) whose decoded rows flow through the streaming resampler when it
+  // is resized, or straight into the photo's place on the canvas when it is not, turned on the way as the
+  // photo needs, so the full-size photo is never held on its own. A photo that may carry opacity takes the
+  // usual stages under a canvas frame, which draws it through that opacity. False: the usual stages.
   [[nodiscard]] bool PlanStreamedLoad(const std::string& path, int rotation, FrameRef frame, LogoRef logo,
                                       LogoPosition position, bool onPhoto);
   enum class StreamOutcome { kDone, kLoadFailed, kShrinkFailed };
@@ -138,12 +139,15 @@ class PhotoPipeline {
   CompositionPlan plan_;
   PlanExecutor composer_;
   std::unique_ptr<RowsToEncoder> toEncoder_;
-  // The file a streamed load reads: its path, quarter turns and stored size from its header.
+  // The file a streamed load reads: its path and type, quarter turns and stored size from its
+  // header.
   struct StreamSource {
     std::string path;
+    ImageFileType type = ImageFileType::Unknown;
     int rotation = 0;
     int width = 0;
     int height = 0;
+    std::vector<uint8_t> bytes;  // the file of a PNG or WebP, read while planning
   };
   StreamSource stream_;
   std::string path_;

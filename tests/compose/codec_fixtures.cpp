@@ -329,6 +329,44 @@ Bytes MakeTiff(const RasterImage& image, bool grey, bool lzw, int orientation) {
   return sink.data;
 }
 
+Bytes MakeTiledTiff(const RasterImage& image, int tile) {
+  TiffSink sink;
+  TIFF* tif = TIFFClientOpen("fixture", "w", &sink, SinkRead, SinkWrite, SinkSeek, SinkClose, SinkSize,
+                             SinkMap, SinkUnmap);
+  EXPECT_NE(tif, nullptr);
+  if (tif == nullptr)
+    return {};
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, image.Width());
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, image.Height());
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tif, TIFFTAG_TILEWIDTH, tile);
+  TIFFSetField(tif, TIFFTAG_TILELENGTH, tile);
+  Bytes buffer(static_cast<size_t>(tile) * tile * 3);
+  for (int top = 0; top < image.Height(); top += tile) {
+    for (int left = 0; left < image.Width(); left += tile) {
+      std::fill(buffer.begin(), buffer.end(), uint8_t{0});
+      for (int y = 0; y < tile && top + y < image.Height(); ++y) {
+        for (int x = 0; x < tile && left + x < image.Width(); ++x) {
+          const Bgr p = image.Pixel(left + x, top + y);
+          uint8_t* d = buffer.data() + (static_cast<size_t>(y) * tile + x) * 3;
+          d[0] = p.r;
+          d[1] = p.g;
+          d[2] = p.b;
+        }
+      }
+      EXPECT_GE(
+          TIFFWriteTile(tif, buffer.data(), static_cast<uint32_t>(left), static_cast<uint32_t>(top), 0, 0),
+          0);
+    }
+  }
+  TIFFClose(tif);
+  return sink.data;
+}
+
 Bytes MakeTiffRows(const TiffRowsFixture& f) {
   TiffSink sink;
   TIFF* tif = TIFFClientOpen("fixture", "w", &sink, SinkRead, SinkWrite, SinkSeek, SinkClose, SinkSize,

@@ -88,6 +88,9 @@ Bytes ExifWithOrientation(int value, bool big_endian);
 // orientation is not 0.
 Bytes MakeTiff(const RasterImage& image, bool grey, bool lzw, int orientation = 0);
 
+// 8-bit RGB TIFF in LZW-compressed square tiles of this side (a multiple of 16).
+Bytes MakeTiledTiff(const RasterImage& image, int tile);
+
 // TIFF through libtiff from rows already packed as the file stores them (bits per sample,
 // samples per pixel, photometric and extra-sample kind as TIFF numbers them).
 struct TiffRowsFixture {

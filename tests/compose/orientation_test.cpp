@@ -7,6 +7,7 @@
 #include <string>
 
 #include "compose/codec/image_reader.h"
+#include "compose/codec/tiff_codec.h"
 #include "compose/codec_fixtures.h"
 #include "compose/rotate.h"
 
@@ -108,6 +109,20 @@ TEST(Orientation, TiffPhotosComeOutUprightAfterTheReadersOwnStep) {
     ASSERT_TRUE(DecodeImage(path, image).ok());
     ASSERT_TRUE(ApplyOrientation(image, OrientationAfterDecode(ImageFileType::Tiff, c.orientation)));
     EXPECT_EQ(Letters(image), c.upright) << "orientation " << c.orientation;
+  }
+}
+
+// The reader takes a tall picture in bands of rows: one stored bottom up (3, 4, 7, 8) must come
+// out whole, not each band flipped in its place.
+TEST(Orientation, TiffPhotosTallerThanABandComeOutUprightWhole) {
+  const RasterImage stored = testing::PatternImage(37, 211);
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    RasterImage decoded;
+    ASSERT_TRUE(DecodeTiffMemory(testing::MakeTiff(stored, false, true, orientation), decoded).ok());
+    ASSERT_TRUE(ApplyOrientation(decoded, OrientationAfterDecode(ImageFileType::Tiff, orientation)));
+    RasterImage upright = stored;
+    ASSERT_TRUE(ApplyOrientation(upright, orientation));
+    EXPECT_EQ(testing::MaxDifference(decoded, upright), 0) << "orientation " << orientation;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -63,21 +64,19 @@ ImageFileType DecoderForName(std::string_view path) {
 
 namespace {
 
-// A decoded picture in the colour space of `icc`: reported, and converted to sRGB when asked.
-void SettleColour(std::vector<uint8_t> icc, RasterImage& out, SourceInfo* info, ColourIntent colour) {
+// A picture decoded in the colour space of `icc`: the space is reported, and the transform that
+// takes its pixels to sRGB given when asked for and needed.
+std::optional<ColourTransform> SettleColour(std::vector<uint8_t> icc, SourceInfo* info, ColourIntent colour) {
   if (icc.empty() || !IsRgbProfile(icc))
-    return;
-  bool converted = false;
-  if (colour == ColourIntent::kToSrgb) {
-    if (const std::optional<ColourTransform> toSrgb = ColourTransform::ToSrgb(icc)) {
-      toSrgb->Apply(out);
-      converted = true;
-    }
-  }
+    return std::nullopt;
+  std::optional<ColourTransform> toSrgb;
+  if (colour == ColourIntent::kToSrgb)
+    toSrgb = ColourTransform::ToSrgb(icc);
   if (info != nullptr) {
     info->icc_profile = std::move(icc);
-    info->colour_converted = converted;
+    info->colour_converted = toSrgb.has_value();
   }
+  return toSrgb;
 }
 
 CodecResult DecodeOther(ImageFileType type, const std::vector<uint8_t>& bytes, RasterImage& out,
@@ -144,7 +143,91 @@ void CollectMetadata(ImageFileType type, std::span<const uint8_t> bytes, SourceI
   }
 }
 
+// Settles the colour and the metadata once the decoder knows the picture, before its first row,
+// and converts each row before the sink downstream is told of it.
+class SettlingSink final : public RowSink {
+ public:
+  SettlingSink(RowSink& next, ImageFileType type, std::span<const uint8_t> bytes, SourceInfo* info,
+               ColourIntent colour)
+      : next_(next), type_(type), bytes_(bytes), info_(info), colour_(colour) {}
+  std::vector<uint8_t>& Icc() { return icc_; }
+
+  bool Begin(int width, int height) override {
+    width_ = width;
+    toSrgb_ = SettleColour(std::move(icc_), info_, colour_);
+    if (info_ != nullptr)
+      CollectMetadata(type_, bytes_, *info_);
+    return next_.Begin(width, height);
+  }
+  uint8_t* Row(int y) override {
+    uint8_t* row = next_.Row(y);
+    rows_[static_cast<size_t>(y) % kRing] = row;
+    return row;
+  }
+  void RowsDone(int end) override {
+    if (toSrgb_)
+      for (int y = done_; y < end; ++y)
+        toSrgb_->Apply(rows_[static_cast<size_t>(y) % kRing], width_);
+    done_ = end;
+    next_.RowsDone(end);
+  }
+  Block RowBlock() override { return next_.RowBlock(); }
+
+ private:
+  // Decoders ask for at most 8 rows past the last RowsDone.
+  static constexpr size_t kRing = 16;
+  RowSink& next_;
+  ImageFileType type_;
+  std::span<const uint8_t> bytes_;
+  SourceInfo* info_;
+  ColourIntent colour_;
+  std::vector<uint8_t> icc_;
+  std::optional<ColourTransform> toSrgb_;
+  uint8_t* rows_[kRing] = {};
+  int width_ = 0;
+  int done_ = 0;
+};
+
 }  // namespace
+
+RowReading CheckRowReading(ImageFileType type, std::span<const uint8_t> bytes) {
+  RowReading reading;
+  switch (type) {
+    case ImageFileType::Png:
+      reading.readable = PngRowsReadable(bytes, reading.transparent);
+      break;
+    case ImageFileType::Tiff:
+      reading.readable = true;
+      break;
+    case ImageFileType::Webp:
+      reading.readable = WebpRowsReadable(bytes, reading.transparent);
+      break;
+    default:
+      break;
+  }
+  return reading;
+}
+
+CodecResult DecodeImageRows(const std::string& path, ImageFileType type, std::span<const uint8_t> bytes,
+                            RowSink& sink, SourceInfo* info, ColourIntent colour) {
+  if (info != nullptr)
+    *info = SourceInfo{};
+  SettlingSink settling(sink, type, bytes, info, colour);
+  switch (type) {
+    case ImageFileType::Png:
+      return WithPath(path, DecodePngRows(bytes, settling, &settling.Icc()));
+    case ImageFileType::Tiff: {
+      std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+      if (!file)
+        return CodecResult::Fail(CodecError::kOpenFailed, path + ": cannot open the file");
+      return WithPath(path, DecodeTiffFileRows(file.get(), settling, &settling.Icc()));
+    }
+    case ImageFileType::Webp:
+      return WithPath(path, DecodeWebpRows(bytes, settling, &settling.Icc()));
+    default:
+      return CodecResult::Fail(CodecError::kUnsupported, path + ": no row reader for this type");
+  }
+}
 
 CodecResult DecodeImage(const std::string& path, RasterImage& out, int jpeg_scale_denominator,
                         SourceInfo* info, ColourIntent colour) {
@@ -167,7 +250,8 @@ CodecResult DecodeImage(const std::string& path, RasterImage& out, int jpeg_scal
   std::vector<uint8_t> icc;
   CodecResult result = WithPath(path, DecodeOther(type, bytes, out, info, icc));
   if (result.ok()) {
-    SettleColour(std::move(icc), out, info, colour);
+    if (const std::optional<ColourTransform> toSrgb = SettleColour(std::move(icc), info, colour))
+      toSrgb->Apply(out);
     if (info != nullptr)
       CollectMetadata(type, bytes, *info);
   }

@@ -143,7 +143,7 @@ struct DecodeJob {
   unsigned long size;
   int scale;
   RasterImage* out;
-  JpegRowSink* sink;  // when set, rows go here instead of into out
+  RowSink* sink;  // when set, rows go here instead of into out
   SourceInfo* info;
   CodecError failure;  // set when we refuse something ourselves (size, allocation)
 };
@@ -377,7 +377,7 @@ int RunDecode(DecodeJob* job) {
     job->failure = CodecError::kTooLarge;
     return 2;
   }
-  JpegRowSink* sink = job->sink;
+  RowSink* sink = job->sink;
   RasterImage* out = job->out;
   auto rowOf = [sink, out](JDIMENSION y) {
     return sink != nullptr ? sink->Row(static_cast<int>(y)) : out->Row(static_cast<int>(y));
@@ -590,7 +590,7 @@ CodecResult DecodeJpegFile(std::FILE* file, int scale_denominator, RasterImage& 
   return Decode(job, scale_denominator, &out, info);
 }
 
-CodecResult DecodeJpegRows(std::FILE* file, JpegRowSink& sink, SourceInfo* info, ColourIntent colour) {
+CodecResult DecodeJpegRows(std::FILE* file, RowSink& sink, SourceInfo* info, ColourIntent colour) {
   DecodeJob job{};
   job.file = file;
   job.colour = colour;

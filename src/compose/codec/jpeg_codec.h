@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compose/codec/image_types.h"
+#include "compose/codec/row_sink.h"
 #include "compose/colour_profile.h"
 #include "compose/raster.h"
 
@@ -26,21 +27,8 @@ CodecResult DecodeJpegFile(std::FILE* file, int scale_denominator, RasterImage& 
 CodecResult DecodeJpegMemory(std::span<const uint8_t> data, int scale_denominator, RasterImage& out,
                              SourceInfo* info, ColourIntent colour = ColourIntent::kToSrgb);
 
-// Takes a JPEG's rows as they are decoded, top to bottom, instead of a whole picture.
-class JpegRowSink {
- public:
-  virtual ~JpegRowSink() = default;
-  // The picture's size, before any row; false refuses it (the decode then fails).
-  virtual bool Begin(int width, int height) = 0;
-  // Where row y is to be decoded (width * 3 bytes of BGR). Up to 8 rows past the last RowsDone
-  // are asked for before the next RowsDone.
-  virtual uint8_t* Row(int y) = 0;
-  // Rows [0, end) are decoded.
-  virtual void RowsDone(int end) = 0;
-};
-
 // A full-size decode into a sink; info as for DecodeJpegFile.
-CodecResult DecodeJpegRows(std::FILE* file, JpegRowSink& sink, SourceInfo* info,
+CodecResult DecodeJpegRows(std::FILE* file, RowSink& sink, SourceInfo* info,
                            ColourIntent colour = ColourIntent::kToSrgb);
 
 struct JpegWriteParams {

@@ -157,6 +157,28 @@ CodecResult ReadPng(std::span<const uint8_t> data, RasterImage& picture, std::ve
   return CodecResult::Ok();
 }
 
+// Reads the rows of a picture that is not interlaced into the sink's rows, eight at a time;
+// bgra holds a row of 4-channel data before its alpha is dropped.
+int RunReadRowsInto(PngJob* job, RowSink* sink, png_bytep bgra) {
+  if (setjmp(png_jmpbuf(job->png)))
+    return 1;
+  constexpr png_uint_32 kRowsAtATime = 8;
+  for (png_uint_32 y = 0; y < job->height; ++y) {
+    uint8_t* row = sink->Row(static_cast<int>(y));
+    if (job->channels == 3) {
+      png_read_row(job->png, row, nullptr);
+    } else {
+      png_read_row(job->png, bgra, nullptr);
+      const uint8_t* s = bgra;
+      for (png_uint_32 x = 0; x < job->width; ++x, s += 4, row += 3)
+        std::memcpy(row, s, 3);
+    }
+    if ((y + 1) % kRowsAtATime == 0 || y + 1 == job->height)
+      sink->RowsDone(static_cast<int>(y + 1));
+  }
+  return 0;
+}
+
 void RunWrite(PngJob* job, const RasterImage* image, int* rc) {
   *rc = 1;
   job->writing = true;
@@ -190,6 +212,64 @@ CodecResult DecodePngMemory(std::span<const uint8_t> data, RasterImage& out, std
     icc->assign(job.icc, job.icc + job.icc_size);
   DestroyPngJob(&job);
   return result;
+}
+
+CodecResult DecodePngRows(std::span<const uint8_t> data, RowSink& sink, std::vector<uint8_t>* icc) {
+  PngJob job{};
+  job.data = data.data();
+  job.size = data.size();
+  CodecResult result;
+  int rc = RunReadHeader(&job);
+  std::vector<uint8_t> bgra;
+  if (rc != 0) {
+    result = Failure(job, rc);
+  } else if (job.passes != 1) {
+    result = CodecResult::Fail(CodecError::kUnsupported, "PNG: an interlaced picture is read whole");
+  } else if (job.raw_bytes / kMaxDeflateRatio > data.size()) {
+    result = CodecResult::Fail(CodecError::kCorrupt, "PNG: too little data for the picture's size");
+  } else {
+    try {
+      if (icc != nullptr)
+        icc->assign(job.icc, job.icc + job.icc_size);
+      if (job.channels == 4)
+        bgra.resize(size_t{job.width} * 4);
+    } catch (const std::bad_alloc&) {
+      result = CodecResult::Fail(CodecError::kTooLarge, "PNG: the picture is too large to hold");
+    }
+    if (result.ok() && !sink.Begin(static_cast<int>(job.width), static_cast<int>(job.height)))
+      result = CodecResult::Fail(CodecError::kTooLarge, "PNG: the picture is too large to hold");
+    if (result.ok() && RunReadRowsInto(&job, &sink, bgra.data()) != 0)
+      result = Failure(job, 1);
+  }
+  DestroyPngJob(&job);
+  return result;
+}
+
+bool PngRowsReadable(std::span<const uint8_t> data, bool& transparent) {
+  transparent = false;
+  // The signature, then IHDR: width, height, depth, colour type, compression, filter, interlace.
+  if (data.size() < 33 || std::memcmp(data.data() + 12, "IHDR", 4) != 0)
+    return false;
+  const int colourType = data[25];
+  transparent = colourType == PNG_COLOR_TYPE_GRAY_ALPHA || colourType == PNG_COLOR_TYPE_RGB_ALPHA;
+  if (data[28] != PNG_INTERLACE_NONE)
+    return false;
+  auto be32 = [&data](size_t at) {
+    return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 |
+           data[at + 3];
+  };
+  // A transparency chunk comes before the picture data.
+  for (size_t at = 8; at + 12 <= data.size();) {
+    const size_t size = be32(at);
+    if (size > data.size() - at - 12)
+      break;
+    if (std::memcmp(data.data() + at + 4, "tRNS", 4) == 0)
+      transparent = true;
+    if (std::memcmp(data.data() + at + 4, "IDAT", 4) == 0)
+      break;
+    at += 12 + size;
+  }
+  return true;
 }
 
 PngPictureResult LoadPngPictureMemory(std::span<const uint8_t> data, RasterImage& picture, AlphaMask& mask) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compose/codec/image_types.h"
+#include "compose/codec/row_sink.h"
 #include "compose/raster.h"
 
 namespace ornalume {
@@ -17,6 +18,14 @@ namespace ornalume {
 // given, receives the embedded colour profile (iCCP), empty without one.
 CodecResult DecodePngMemory(std::span<const uint8_t> data, RasterImage& out, std::vector<uint8_t>* icc);
 CodecResult DecodePngMemory(std::span<const uint8_t> data, RasterImage& out);
+
+// The same pixels as DecodePngMemory, handed to the sink row by row; icc as there, filled before
+// the sink's Begin. An interlaced PNG, whose rows are final only after the last pass, is refused
+// as unsupported.
+CodecResult DecodePngRows(std::span<const uint8_t> data, RowSink& sink, std::vector<uint8_t>* icc);
+// Whether DecodePngRows reads the file (it is not interlaced), from its header; transparent tells
+// whether it may carry opacity (an alpha channel or a transparency chunk).
+bool PngRowsReadable(std::span<const uint8_t> data, bool& transparent);
 
 struct PngPictureResult {
   CodecResult result;

@@ -17,11 +17,13 @@ namespace {
 
 constexpr uint32_t kBandRows = 64;
 
+// The file's bytes in memory, or the open file itself (read where libtiff asks, a piece at a time).
 struct MemoryStream {
   const uint8_t* data;
   toff_t size;
   toff_t pos;
   char message[256];
+  std::FILE* file = nullptr;
 };
 
 tmsize_t StreamRead(thandle_t h, void* buf, tmsize_t n) {
@@ -29,6 +31,13 @@ tmsize_t StreamRead(thandle_t h, void* buf, tmsize_t n) {
   if (n <= 0 || s->pos >= s->size)
     return 0;
   const toff_t count = std::min<toff_t>(static_cast<toff_t>(n), s->size - s->pos);
+  if (s->file != nullptr) {
+    if (fseeko(s->file, static_cast<off_t>(s->pos), SEEK_SET) != 0)
+      return 0;
+    const size_t read = std::fread(buf, 1, count, s->file);
+    s->pos += read;
+    return static_cast<tmsize_t>(read);
+  }
   std::memcpy(buf, s->data + s->pos, count);
   s->pos += count;
   return static_cast<tmsize_t>(count);
@@ -101,8 +110,13 @@ bool IsPackedGrey(TIFF* tif) {
          !TIFFIsTiled(tif);
 }
 
-CodecResult DecodePackedGrey(TIFF* tif, const MemoryStream& stream, uint32_t w, uint32_t h,
-                             RasterImage& out) {
+// Tells the sink of every eighth row and of the last, so it never has more than 8 rows pending.
+void RowDone(RowSink& sink, uint32_t y, uint32_t h) {
+  if ((y + 1) % 8 == 0 || y + 1 == h)
+    sink.RowsDone(static_cast<int>(y + 1));
+}
+
+CodecResult DecodePackedGrey(TIFF* tif, const MemoryStream& stream, uint32_t w, uint32_t h, RowSink& sink) {
   uint16_t bits = 0, photometric = 0;
   TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
   TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
@@ -110,14 +124,14 @@ CodecResult DecodePackedGrey(TIFF* tif, const MemoryStream& stream, uint32_t w, 
   if (line_size <= 0 || static_cast<uint64_t>(line_size) * 8 < uint64_t{w} * bits)
     return Fail(stream, CodecError::kCorrupt, "bad line size");
   std::unique_ptr<uint8_t[]> line(new (std::nothrow) uint8_t[static_cast<size_t>(line_size)]);
-  if (!line || !out.Resize(static_cast<int>(w), static_cast<int>(h)))
+  if (!line || !sink.Begin(static_cast<int>(w), static_cast<int>(h)))
     return CodecResult::Fail(CodecError::kTooLarge, "TIFF: the picture is too large to hold");
   const uint32_t max = (1u << bits) - 1;
   const bool inverted = photometric == PHOTOMETRIC_MINISWHITE;
   for (uint32_t y = 0; y < h; ++y) {
     if (TIFFReadScanline(tif, line.get(), y, 0) < 0)
       return Fail(stream, CodecError::kCorrupt, "cannot read the pixels");
-    uint8_t* d = out.Row(static_cast<int>(y));
+    uint8_t* d = sink.Row(static_cast<int>(y));
     uint64_t bit = 0;
     for (uint32_t x = 0; x < w; ++x, d += 3) {
       // Samples are packed from the most significant bit of each byte on.
@@ -129,6 +143,7 @@ CodecResult DecodePackedGrey(TIFF* tif, const MemoryStream& stream, uint32_t w, 
         level = static_cast<uint8_t>(255 - level);
       d[0] = d[1] = d[2] = level;
     }
+    RowDone(sink, y, h);
   }
   return CodecResult::Ok();
 }
@@ -148,7 +163,7 @@ bool IsSeparateGreyAlpha(TIFF* tif) {
 }
 
 CodecResult DecodeSeparateGreyAlpha(TIFF* tif, const MemoryStream& stream, uint32_t w, uint32_t h,
-                                    RasterImage& out) {
+                                    RowSink& sink) {
   uint16_t photometric = 0;
   uint16_t extraCount = 0;
   const uint16_t* extra = nullptr;
@@ -161,21 +176,34 @@ CodecResult DecodeSeparateGreyAlpha(TIFF* tif, const MemoryStream& stream, uint3
     return Fail(stream, CodecError::kCorrupt, "bad line size");
   std::unique_ptr<uint8_t[]> alpha(new (std::nothrow) uint8_t[static_cast<size_t>(line_size)]);
   std::unique_ptr<uint8_t[]> grey(new (std::nothrow) uint8_t[static_cast<size_t>(line_size)]);
-  if (!alpha || !grey || !out.Resize(static_cast<int>(w), static_cast<int>(h)))
+  if (!alpha || !grey || !sink.Begin(static_cast<int>(w), static_cast<int>(h)))
     return CodecResult::Fail(CodecError::kTooLarge, "TIFF: the picture is too large to hold");
   for (uint32_t y = 0; y < h; ++y) {
     if (TIFFReadScanline(tif, grey.get(), y, 0) < 0 || TIFFReadScanline(tif, alpha.get(), y, 1) < 0)
       return Fail(stream, CodecError::kCorrupt, "cannot read the pixels");
-    uint8_t* d = out.Row(static_cast<int>(y));
+    uint8_t* d = sink.Row(static_cast<int>(y));
     for (uint32_t x = 0; x < w; ++x, d += 3) {
       uint8_t level = associated ? Unpremultiply(grey[x], alpha[x]) : grey[x];
       if (photometric == PHOTOMETRIC_MINISWHITE)
         level = static_cast<uint8_t>(255 - level);
       d[0] = d[1] = d[2] = level;
     }
+    RowDone(sink, y, h);
   }
   return CodecResult::Ok();
 }
+
+// The whole picture as a sink's rows.
+class PictureSink final : public RowSink {
+ public:
+  explicit PictureSink(RasterImage& out) : out_(out) {}
+  bool Begin(int width, int height) override { return out_.Resize(width, height); }
+  uint8_t* Row(int y) override { return out_.Row(y); }
+  void RowsDone(int) override {}
+
+ private:
+  RasterImage& out_;
+};
 
 }  // namespace
 
@@ -191,7 +219,13 @@ void CopyProfile(TIFF* tif, std::vector<uint8_t>* icc) {
 }  // namespace
 
 CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out, std::vector<uint8_t>* icc) {
-  MemoryStream stream{data.data(), static_cast<toff_t>(data.size()), 0, {}};
+  PictureSink sink(out);
+  return DecodeTiffRows(data, sink, icc);
+}
+
+namespace {
+
+CodecResult ReadTiffRows(MemoryStream& stream, RowSink& sink, std::vector<uint8_t>* icc) {
   std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
   if (!options)
     return CodecResult::Fail(CodecError::kTooLarge, "TIFF: out of memory");
@@ -218,11 +252,11 @@ CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out, st
     return CodecResult::Fail(CodecError::kTooLarge, "TIFF: out of memory");
   }
   if (IsSeparateGreyAlpha(tif.get()))
-    return DecodeSeparateGreyAlpha(tif.get(), stream, w, h, out);
+    return DecodeSeparateGreyAlpha(tif.get(), stream, w, h, sink);
   char why[1024] = {};
   if (!TIFFRGBAImageOK(tif.get(), why)) {
     if (IsPackedGrey(tif.get()))
-      return DecodePackedGrey(tif.get(), stream, w, h, out);
+      return DecodePackedGrey(tif.get(), stream, w, h, sink);
     return CodecResult::Fail(CodecError::kUnsupported, std::string("TIFF: ") + why);
   }
   TIFFRGBAImage reader{};
@@ -233,17 +267,22 @@ CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out, st
   // Bands of rows keep the packed intermediate small instead of a second whole picture.
   const uint32_t band = std::min<uint32_t>(h, kBandRows);
   std::unique_ptr<uint32_t[]> raster(new (std::nothrow) uint32_t[size_t{w} * band]);
-  if (!raster || !out.Resize(static_cast<int>(w), static_cast<int>(h)))
+  if (!raster || !sink.Begin(static_cast<int>(w), static_cast<int>(h)))
     return CodecResult::Fail(CodecError::kTooLarge, "TIFF: the picture is too large to hold");
+  // libtiff turns a picture stored bottom up over within the rows it is asked for: the band for
+  // the top rows comes from the bottom of the file.
+  const bool bottomUp =
+      reader.orientation == ORIENTATION_BOTRIGHT || reader.orientation == ORIENTATION_BOTLEFT ||
+      reader.orientation == ORIENTATION_RIGHTBOT || reader.orientation == ORIENTATION_LEFTBOT;
   for (uint32_t top = 0; top < h; top += band) {
     const uint32_t rows = std::min(band, h - top);
-    reader.row_offset = static_cast<int>(top);
+    reader.row_offset = static_cast<int>(bottomUp ? h - top - rows : top);
     reader.col_offset = 0;
     if (!TIFFRGBAImageGet(&reader, raster.get(), w, rows))
       return Fail(stream, CodecError::kCorrupt, "cannot read the pixels");
     for (uint32_t y = 0; y < rows; ++y) {
       const uint32_t* s = raster.get() + size_t{y} * w;
-      uint8_t* d = out.Row(static_cast<int>(top + y));
+      uint8_t* d = sink.Row(static_cast<int>(top + y));
       if (reader.alpha != 0) {
         // libtiff hands out alpha pictures premultiplied, whichever kind the file holds; a photo
         // drops its alpha, so the colour must be the plain one or transparent parts darken.
@@ -253,16 +292,34 @@ CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out, st
           d[1] = Unpremultiply(TIFFGetG(s[x]), a);
           d[2] = Unpremultiply(TIFFGetR(s[x]), a);
         }
-        continue;
+      } else {
+        for (uint32_t x = 0; x < w; ++x, d += 3) {
+          d[0] = static_cast<uint8_t>(TIFFGetB(s[x]));
+          d[1] = static_cast<uint8_t>(TIFFGetG(s[x]));
+          d[2] = static_cast<uint8_t>(TIFFGetR(s[x]));
+        }
       }
-      for (uint32_t x = 0; x < w; ++x, d += 3) {
-        d[0] = static_cast<uint8_t>(TIFFGetB(s[x]));
-        d[1] = static_cast<uint8_t>(TIFFGetG(s[x]));
-        d[2] = static_cast<uint8_t>(TIFFGetR(s[x]));
-      }
+      RowDone(sink, top + y, h);
     }
   }
   return CodecResult::Ok();
+}
+
+}  // namespace
+
+CodecResult DecodeTiffRows(std::span<const uint8_t> data, RowSink& sink, std::vector<uint8_t>* icc) {
+  MemoryStream stream{data.data(), static_cast<toff_t>(data.size()), 0, {}};
+  return ReadTiffRows(stream, sink, icc);
+}
+
+CodecResult DecodeTiffFileRows(std::FILE* file, RowSink& sink, std::vector<uint8_t>* icc) {
+  if (fseeko(file, 0, SEEK_END) != 0)
+    return CodecResult::Fail(CodecError::kOpenFailed, "TIFF: cannot read the file");
+  const off_t size = ftello(file);
+  if (size < 0)
+    return CodecResult::Fail(CodecError::kOpenFailed, "TIFF: cannot read the file");
+  MemoryStream stream{nullptr, static_cast<toff_t>(size), 0, {}, file};
+  return ReadTiffRows(stream, sink, icc);
 }
 
 CodecResult DecodeTiffMemory(std::span<const uint8_t> data, RasterImage& out) {

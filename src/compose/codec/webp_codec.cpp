@@ -4,6 +4,9 @@
 #include <webp/decode.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -81,6 +84,92 @@ CodecResult DecodeWebpMemory(std::span<const uint8_t> data, RasterImage& out, st
   if (icc != nullptr) {
     const std::span<const uint8_t> profile = FindWebpChunk(data, "ICCP");
     icc->assign(profile.begin(), profile.end());
+  }
+  return CodecResult::Ok();
+}
+
+bool WebpRowsReadable(std::span<const uint8_t> data, bool& transparent) {
+  WebPBitstreamFeatures features;
+  transparent = false;
+  if (WebPGetFeatures(data.data(), data.size(), &features) != VP8_STATUS_OK || features.has_animation)
+    return false;
+  transparent = features.has_alpha != 0;
+  return true;
+}
+
+CodecResult DecodeWebpRows(std::span<const uint8_t> data, RowSink& sink, std::vector<uint8_t>* icc) {
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config))
+    return Fail(CodecError::kUnsupported, "decoder version mismatch");
+  const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &config.input);
+  if (status == VP8_STATUS_UNSUPPORTED_FEATURE)
+    return Fail(CodecError::kUnsupported, "unsupported variant");
+  if (status != VP8_STATUS_OK)
+    return Fail(status == VP8_STATUS_NOT_ENOUGH_DATA ? CodecError::kCorrupt : CodecError::kUnknownFormat,
+                "not a readable WebP file");
+  const int width = config.input.width;
+  const int height = config.input.height;
+  if (!PixelCountAllowed(width, height))
+    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
+  if (icc != nullptr) {
+    const std::span<const uint8_t> profile = FindWebpChunk(data, "ICCP");
+    icc->assign(profile.begin(), profile.end());
+  }
+  if (!sink.Begin(width, height))
+    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
+  // The incremental decoder writes every row into one block of the whole picture's size: the
+  // sink's own where its rows lie so, else a picture of ours whose rows are copied on. The rows
+  // go on to the sink as soon as they are final, so whatever comes after the decode runs beside it.
+  const size_t row_bytes = static_cast<size_t>(width) * 3;
+  RowSink::Block block = sink.RowBlock();
+  RasterImage picture;
+  if (block.top == nullptr || block.stride < static_cast<std::ptrdiff_t>(row_bytes) ||
+      block.stride > INT_MAX) {
+    if (!picture.Resize(width, height))
+      return Fail(CodecError::kTooLarge, "the picture is too large to hold");
+    block = {picture.Data(), picture.Stride()};
+  }
+  config.output.colorspace = MODE_BGR;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = block.top;
+  config.output.u.RGBA.stride = static_cast<int>(block.stride);
+  config.output.u.RGBA.size = static_cast<size_t>(block.stride) * static_cast<size_t>(height - 1) + row_bytes;
+  struct DecoderDelete {
+    void operator()(WebPIDecoder* d) const { WebPIDelete(d); }
+  };
+  std::unique_ptr<WebPIDecoder, DecoderDelete> decoder(WebPIDecode(nullptr, 0, &config));
+  if (!decoder)
+    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
+  // The data is fed a piece at a time so that rows come out while the rest is decoded.
+  constexpr size_t kPiece = size_t{64} << 10;
+  int handed = 0;
+  VP8StatusCode decoded = VP8_STATUS_SUSPENDED;
+  for (size_t fed = 0; decoded == VP8_STATUS_SUSPENDED && fed < data.size();) {
+    fed = std::min(data.size(), fed + kPiece);
+    decoded = WebPIUpdate(decoder.get(), data.data(), fed);
+    int last = 0;
+    if (decoded != VP8_STATUS_OK && decoded != VP8_STATUS_SUSPENDED)
+      break;
+    if (WebPIDecGetRGB(decoder.get(), &last, nullptr, nullptr, nullptr) == nullptr)
+      last = 0;
+    last = std::min(last, height);
+    while (handed < last) {
+      const int end = std::min(last, handed + 8);
+      for (int y = handed; y < end; ++y) {
+        uint8_t* row = sink.Row(y);
+        const uint8_t* made = block.top + static_cast<std::ptrdiff_t>(y) * block.stride;
+        if (row != made)
+          std::memcpy(row, made, row_bytes);
+      }
+      handed = end;
+      sink.RowsDone(handed);
+    }
+  }
+  WebPFreeDecBuffer(&config.output);
+  if (decoded != VP8_STATUS_OK || handed != height) {
+    // A file cut short leaves the decoder waiting for more.
+    return Fail(decoded == VP8_STATUS_OUT_OF_MEMORY ? CodecError::kTooLarge : CodecError::kCorrupt,
+                "damaged picture data");
   }
   return CodecResult::Ok();
 }
