@@ -953,6 +953,40 @@ bool StreamingResampler::Finish() {
 //
 // The taps are worked out with the first band rather than at Start: Start runs before a photo's
 // decode, the bands on a thread that waits for the decode's rows anyway.
+// Rows the band resampler's first pass turns on their side at a time.
+constexpr int kBandColumnBlock = 32;
+
+// The horizontal pass over up to kBandColumnBlock rows at once: the rows are turned on their
+// side, so that each input column becomes a short row and the taps sum whole columns with the
+// vertical pass's kernel, and the results are turned back. Exact integer sums with the same
+// weights: the bytes of HorizontalRow. Pixels move exactly C bytes at a time, since neither the
+// picture's nor the middle plane's rows carry spare bytes.
+template <int C>
+void HorizontalBlockPass(const uint8_t* const* rowsIn, uint8_t* const* rowsOut, int rows, int inW, int outW,
+                         const TapTable& taps, bool avx2, uint8_t* columnsIn, uint8_t* columnsOut,
+                         const uint8_t** pointers) {
+  const size_t stride = static_cast<size_t>(kBandColumnBlock) * C;
+  uint8_t* column = columnsIn;
+  for (int x = 0; x < inW; ++x, column += stride) {
+    for (int i = 0; i < rows; ++i)
+      std::memcpy(column + C * i, rowsIn[i] + static_cast<std::ptrdiff_t>(x) * C, C);
+  }
+  for (int o = 0; o < outW; ++o) {
+    const int first = taps.first[static_cast<size_t>(o)];
+    const int count = taps.count[static_cast<size_t>(o)];
+    for (int k = 0; k < count; ++k)
+      pointers[k] = columnsIn + static_cast<size_t>(first + k) * stride;
+    VerticalRowOn(avx2, pointers, taps.weights.data() + taps.offset[static_cast<size_t>(o)], count,
+                  columnsOut + static_cast<size_t>(o) * stride, C * rows);
+  }
+  for (int i = 0; i < rows; ++i) {
+    uint8_t* row = rowsOut[i];
+    const uint8_t* made = columnsOut + C * i;
+    for (int o = 0; o < outW; ++o, row += C, made += stride)
+      std::memcpy(row, made, C);
+  }
+}
+
 struct BandTaps {
   TapTable h, v;
   bool verticalFirst = false;
@@ -979,6 +1013,9 @@ struct BandResampler<C>::State {
   std::vector<int32_t> columns;  // the plain stretch's source byte offset per output pixel
   PixelPlane<C> middle;          // horizontal-first: the first pass's rows, made as bands need them
   std::vector<uint8_t> made;     // per middle row
+  // The first pass on one thread: blocks of rows turned on their side (see HorizontalBlockPass).
+  std::vector<uint8_t> columnsIn, columnsOut;
+  std::vector<const uint8_t*> columnPointers;
 
   void SettleTaps() {
     if (mode != Mode::kLanczos)
@@ -1065,6 +1102,8 @@ bool BandResampler<C>::Start(const PixelPlane<C>& src, int outWidth, int outHeig
         if (!s.middle.Resize(outWidth, s.inH))
           return false;
         s.made.assign(static_cast<size_t>(s.inH), 0);
+        s.columnsIn.resize(static_cast<size_t>(kBandColumnBlock) * C * static_cast<size_t>(s.inW));
+        s.columnsOut.resize(static_cast<size_t>(kBandColumnBlock) * C * static_cast<size_t>(outWidth));
       }
     }
     state_ = std::move(state);
@@ -1116,12 +1155,33 @@ void BandResampler<C>::PrepareRows(int begin, int end, int threads) {
     return;
   const ConstRows src = ViewOf(*s.src);
   const auto middle = ViewOf(s.middle);
-  RunRowRanges(high - low, std::max(threads, 1), [&](RowRange range) {
-    for (int r = low + range.begin; r < low + range.end; ++r) {
-      if (s.made[static_cast<size_t>(r)] == 0)
-        HorizontalRow<C>(src.Row(r), s.inW, middle.Row(r), s.taps->h, s.outW, r != s.inH - 1, s.avx2);
+  if (threads <= 1) {
+    s.columnPointers.resize(static_cast<size_t>(MaxTaps(s.taps->h)));
+    for (int r = low; r < high;) {
+      if (s.made[static_cast<size_t>(r)] != 0) {
+        ++r;
+        continue;
+      }
+      const uint8_t* rowsIn[kBandColumnBlock];
+      uint8_t* rowsOut[kBandColumnBlock];
+      int rows = 0;
+      for (; rows < kBandColumnBlock && r + rows < high && s.made[static_cast<size_t>(r + rows)] == 0;
+           ++rows) {
+        rowsIn[rows] = src.Row(r + rows);
+        rowsOut[rows] = middle.Row(r + rows);
+      }
+      HorizontalBlockPass<C>(rowsIn, rowsOut, rows, s.inW, s.outW, s.taps->h, s.avx2, s.columnsIn.data(),
+                             s.columnsOut.data(), s.columnPointers.data());
+      r += rows;
     }
-  });
+  } else {
+    RunRowRanges(high - low, threads, [&](RowRange range) {
+      for (int r = low + range.begin; r < low + range.end; ++r) {
+        if (s.made[static_cast<size_t>(r)] == 0)
+          HorizontalRow<C>(src.Row(r), s.inW, middle.Row(r), s.taps->h, s.outW, r != s.inH - 1, s.avx2);
+      }
+    });
+  }
   std::fill(s.made.begin() + low, s.made.begin() + high, uint8_t{1});
 }
 

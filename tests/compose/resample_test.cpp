@@ -280,7 +280,7 @@ TEST(BandResampler, GivesTheWholePictureResamplersBytesBandByBand) {
       ASSERT_TRUE(out.Resize(c.outW, c.outH));
       for (int y = 0; y < c.outH; y += band) {
         const int end = std::min(c.outH, y + band);
-        bands.PrepareRows(y, end, 2);
+        bands.PrepareRows(y, end, band == 64 ? 2 : 1);  // one thread turns rows on their side
         bands.Rows(y, end, out.Row(y), out.Stride());
       }
       for (int y = 0; y < c.outH; ++y) {
