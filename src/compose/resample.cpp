@@ -1156,6 +1156,9 @@ void BandResampler<C>::PrepareRows(int begin, int end, int threads) {
   const ConstRows src = ViewOf(*s.src);
   const auto middle = ViewOf(s.middle);
   if (threads <= 1) {
+    // A band needs a row or two more of the first pass; turning rows on their side pays only for
+    // a whole block, so the rows after them are made with them, for the bands to come.
+    high = std::max(high, std::min(s.inH, low + kBandColumnBlock));
     s.columnPointers.resize(static_cast<size_t>(MaxTaps(s.taps->h)));
     for (int r = low; r < high;) {
       if (s.made[static_cast<size_t>(r)] != 0) {
