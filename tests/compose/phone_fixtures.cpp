@@ -180,11 +180,12 @@ Bytes MakeHeic(const HeicFixture& f) {
   return out;
 }
 
-Bytes MakeWebpWithProfile(const RasterImage& image, const Bytes& icc, const Bytes& exif, const Bytes& xmp) {
-  const Bytes simple = MakeWebp(image, true);
+Bytes MakeWebpWithProfile(const RasterImage& image, const Bytes& icc, const Bytes& exif, const Bytes& xmp,
+                          bool lossless) {
+  const Bytes simple = MakeWebp(image, lossless);
   if (simple.size() < 20)
     return {};
-  // The simple file's one chunk (VP8L) goes after a VP8X header whose flags announce a profile.
+  // The simple file's one chunk (VP8L or VP8) goes after a VP8X header whose flags announce a profile.
   Bytes body = {'W', 'E', 'B', 'P'};
   Bytes vp8x = {
       static_cast<uint8_t>((icc.empty() ? 0 : 0x20) | (exif.empty() ? 0 : 0x08) | (xmp.empty() ? 0 : 0x04)),

@@ -30,10 +30,10 @@ struct HeicFixture {
 };
 Bytes MakeHeic(const HeicFixture& fixture);
 
-// A lossless WebP in the extended format carrying an ICCP chunk with this profile, and EXIF and
-// XMP chunks when given.
+// A WebP (lossless unless told) in the extended format carrying an ICCP chunk with this profile,
+// and EXIF and XMP chunks when given.
 Bytes MakeWebpWithProfile(const RasterImage& image, const Bytes& icc, const Bytes& exif = {},
-                          const Bytes& xmp = {});
+                          const Bytes& xmp = {}, bool lossless = true);
 
 // WebP through libwebp: lossless (exact) or lossy; with_alpha stores a fourth channel whose
 // values vary across the picture (255 everywhere otherwise).

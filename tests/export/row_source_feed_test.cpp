@@ -137,9 +137,11 @@ TEST_F(RowSourceFeedTest, EveryRowSourceAndFeedWritesTheFileOfTheWholePicture) {
       {"greyalpha16.png", Png(4, 16), true, true},
       {"interlaced.png", Png(2, 8, {}, true), false},
       {"lossy.webp", MakeWebp(pattern, false)},
-      {"lossless.webp", MakeWebp(pattern, true)},
+      {"lossless.webp", MakeWebp(pattern, true), false},
       {"alpha.webp", MakeWebp(pattern, false, true), true, true},
-      {"profile.webp", MakeWebpWithProfile(pattern, adobe, Bytes(exif6.begin() + 6, exif6.end()))},
+      {"profile.webp", MakeWebpWithProfile(pattern, adobe, Bytes(exif6.begin() + 6, exif6.end()), {}, false)},
+      // Lossless: the decoder holds the whole picture anyway, so the file is read whole.
+      {"lossless-profile.webp", MakeWebpWithProfile(pattern, adobe), false},
       {"striped.tif", MakeTiff(pattern, false, true)},
       {"grey.tif", MakeTiff(pattern, true, false)},
       {"tiled.tif", MakeTiledTiff(pattern, 32)},

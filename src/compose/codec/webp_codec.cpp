@@ -94,7 +94,10 @@ bool WebpRowsReadable(std::span<const uint8_t> data, bool& transparent) {
   if (WebPGetFeatures(data.data(), data.size(), &features) != VP8_STATUS_OK || features.has_animation)
     return false;
   transparent = features.has_alpha != 0;
-  return true;
+  // A lossless picture is decoded into a whole-size picture of the decoder's own before any row
+  // is handed on: by rows it would only be held twice over, beside the canvas.
+  constexpr int kLossless = 2;
+  return features.format != kLossless;
 }
 
 CodecResult DecodeWebpRows(std::span<const uint8_t> data, RowSink& sink, std::vector<uint8_t>* icc) {

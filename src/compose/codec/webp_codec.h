@@ -19,8 +19,8 @@ CodecResult DecodeWebpMemory(std::span<const uint8_t> data, RasterImage& out);
 // The same pixels handed to the sink as the incremental decoder finishes them; icc as there,
 // filled before the sink's Begin. The decoder still writes into a picture of the whole size.
 CodecResult DecodeWebpRows(std::span<const uint8_t> data, RowSink& sink, std::vector<uint8_t>* icc);
-// Whether DecodeWebpRows reads the file (a still picture), from its header; transparent tells
-// whether it has an alpha channel.
+// Whether the file is worth reading by rows (a still, lossy picture), from its header;
+// transparent tells whether it has an alpha channel.
 bool WebpRowsReadable(std::span<const uint8_t> data, bool& transparent);
 
 // The payload of the file's first chunk of this four-letter name ("ICCP", "EXIF", "XMP "), empty
