@@ -14,6 +14,11 @@ namespace ornalume {
 
 namespace {
 
+// The length field of the chunk at `at`, which must lie within the data.
+uint32_t ChunkLength(std::span<const uint8_t> data, size_t at) {
+  return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 | data[at + 3];
+}
+
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
 struct PngJob {
@@ -254,13 +259,9 @@ bool PngRowsReadable(std::span<const uint8_t> data, bool& transparent) {
   transparent = colourType == PNG_COLOR_TYPE_GRAY_ALPHA || colourType == PNG_COLOR_TYPE_RGB_ALPHA;
   if (data[28] != PNG_INTERLACE_NONE)
     return false;
-  auto be32 = [&data](size_t at) {
-    return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 |
-           data[at + 3];
-  };
   // A transparency chunk comes before the picture data.
   for (size_t at = 8; at + 12 <= data.size();) {
-    const size_t size = be32(at);
+    const size_t size = ChunkLength(data, at);
     if (size > data.size() - at - 12)
       break;
     if (std::memcmp(data.data() + at + 4, "tRNS", 4) == 0)
@@ -350,12 +351,8 @@ CodecResult DecodePngMemory(std::span<const uint8_t> data, RasterImage& out) {
 void FindPngMetadata(std::span<const uint8_t> data, std::vector<uint8_t>& exif, std::vector<uint8_t>& xmp) {
   exif.clear();
   xmp.clear();
-  auto be32 = [&data](size_t at) {
-    return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 |
-           data[at + 3];
-  };
   for (size_t at = 8; at + 12 <= data.size();) {
-    const size_t size = be32(at);
+    const size_t size = ChunkLength(data, at);
     if (size > data.size() - at - 12)
       return;
     const std::span<const uint8_t> body = data.subspan(at + 8, size);

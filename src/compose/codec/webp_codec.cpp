@@ -54,8 +54,10 @@ std::span<const uint8_t> FindWebpChunk(std::span<const uint8_t> data, const char
   return {};
 }
 
-CodecResult DecodeWebpMemory(std::span<const uint8_t> data, RasterImage& out, std::vector<uint8_t>* icc) {
-  WebPDecoderConfig config;
+namespace {
+
+// The decoder set up for the file, its size read from the header and allowed.
+CodecResult ReadFeatures(std::span<const uint8_t> data, WebPDecoderConfig& config) {
   if (!WebPInitDecoderConfig(&config))
     return Fail(CodecError::kUnsupported, "decoder version mismatch");
   const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &config.input);
@@ -64,10 +66,19 @@ CodecResult DecodeWebpMemory(std::span<const uint8_t> data, RasterImage& out, st
   if (status != VP8_STATUS_OK)
     return Fail(status == VP8_STATUS_NOT_ENOUGH_DATA ? CodecError::kCorrupt : CodecError::kUnknownFormat,
                 "not a readable WebP file");
+  if (!PixelCountAllowed(config.input.width, config.input.height))
+    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
+  return CodecResult::Ok();
+}
+
+}  // namespace
+
+CodecResult DecodeWebpMemory(std::span<const uint8_t> data, RasterImage& out, std::vector<uint8_t>* icc) {
+  WebPDecoderConfig config;
+  if (const CodecResult read = ReadFeatures(data, config); !read.ok())
+    return read;
   const int width = config.input.width;
   const int height = config.input.height;
-  if (!PixelCountAllowed(width, height))
-    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
   if (!out.Resize(width, height))
     return Fail(CodecError::kTooLarge, "the picture is too large to hold");
   // Straight into the picture's rows; the decoder drops alpha for a BGR target.
@@ -102,18 +113,10 @@ bool WebpRowsReadable(std::span<const uint8_t> data, bool& transparent) {
 
 CodecResult DecodeWebpRows(std::span<const uint8_t> data, RowSink& sink, std::vector<uint8_t>* icc) {
   WebPDecoderConfig config;
-  if (!WebPInitDecoderConfig(&config))
-    return Fail(CodecError::kUnsupported, "decoder version mismatch");
-  const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &config.input);
-  if (status == VP8_STATUS_UNSUPPORTED_FEATURE)
-    return Fail(CodecError::kUnsupported, "unsupported variant");
-  if (status != VP8_STATUS_OK)
-    return Fail(status == VP8_STATUS_NOT_ENOUGH_DATA ? CodecError::kCorrupt : CodecError::kUnknownFormat,
-                "not a readable WebP file");
+  if (const CodecResult read = ReadFeatures(data, config); !read.ok())
+    return read;
   const int width = config.input.width;
   const int height = config.input.height;
-  if (!PixelCountAllowed(width, height))
-    return Fail(CodecError::kTooLarge, "the picture is too large to hold");
   if (icc != nullptr) {
     const std::span<const uint8_t> profile = FindWebpChunk(data, "ICCP");
     icc->assign(profile.begin(), profile.end());
