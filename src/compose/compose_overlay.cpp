@@ -21,6 +21,31 @@ constexpr int kClearRun = 32;
 // Fewer rows than this are blended on the calling thread alone: starting threads would cost more.
 constexpr int kRowsWorthThreads = 256;
 
+// Whether the mask is clear over the run of pixels from `at`.
+bool ClearRun(const uint8_t* alpha, int at, int width) {
+  const int n = std::min(kClearRun, width - at);
+  uint8_t any = 0;
+  for (int i = 0; i < n; ++i)
+    any |= alpha[at + i];
+  return any == 0;
+}
+
+// Row y of the stretched picture, made only under the runs of its mask that are not clear.
+void MakeUnderMask(const BandResampler<3>& picture, int y, const uint8_t* alpha, int width, uint8_t* row) {
+  for (int x = 0; x < width;) {
+    if (ClearRun(alpha, x, width)) {
+      x += kClearRun;
+      continue;
+    }
+    int right = x + kClearRun;
+    while (right < width && !ClearRun(alpha, right, width))
+      right += kClearRun;
+    right = std::min(right, width);
+    picture.RowPart(y, x, right, row);
+    x = right;
+  }
+}
+
 void BlendStretched(RasterImage& canvas, StretchedOverlay& overlay, int begin, int end) {
   begin = std::max(begin, 0);
   end = std::min(end, canvas.Height());
@@ -39,30 +64,11 @@ void BlendStretched(RasterImage& canvas, StretchedOverlay& overlay, int begin, i
       // The picture is made only where the mask shows it: a clear mask leaves the canvas as it is,
       // whatever the picture holds there.
       overlay.mask.Rows(y, bandEnd, mask.Data(), mask.Stride());
-      if (!overlay.picture.MakesParts())
+      if (overlay.picture.MakesParts()) {
+        for (int r = y; r < bandEnd; ++r)
+          MakeUnderMask(overlay.picture, r, mask.Row(r - y), width, picture.Row(r - y));
+      } else {
         overlay.picture.Rows(y, bandEnd, picture.Data(), picture.Stride());
-      for (int r = y; r < bandEnd && overlay.picture.MakesParts(); ++r) {
-        const uint8_t* alpha = mask.Row(r - y);
-        uint8_t* row = picture.Row(r - y);
-        for (int x = 0; x < width;) {
-          const auto clear = [&](int at) {
-            const int n = std::min(kClearRun, width - at);
-            uint8_t any = 0;
-            for (int i = 0; i < n; ++i)
-              any |= alpha[at + i];
-            return any == 0;
-          };
-          if (clear(x)) {
-            x += kClearRun;
-            continue;
-          }
-          int right = x + kClearRun;
-          while (right < width && !clear(right))
-            right += kClearRun;
-          right = std::min(right, width);
-          overlay.picture.RowPart(r, x, right, row);
-          x = right;
-        }
       }
       BlendWithMaskRows(canvas, {0, y, width, bandEnd}, picture, {0, 0, width, bandEnd - y}, mask, y,
                         bandEnd);

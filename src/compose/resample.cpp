@@ -1007,8 +1007,7 @@ struct BandResampler<C>::State {
   const PixelPlane<C>* src = nullptr;
   int inW = 0, inH = 0, outW = 0, outH = 0;
   bool avx2 = false;
-  std::shared_ptr<const BandTaps> taps;  // Lanczos-3, once worked out; shared with a twin
-  const BandTaps* Taps() const { return taps.get(); }
+  std::shared_ptr<const BandTaps> taps;                   // Lanczos-3, once worked out; shared with a twin
   std::function<std::shared_ptr<const BandTaps>()> twin;  // taps already worked out elsewhere
   std::vector<int32_t> columns;  // the plain stretch's source byte offset per output pixel
   PixelPlane<C> middle;          // horizontal-first: the first pass's rows, made as bands need them
