@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "compose/codec/jpeg_codec.h"
 
-// clang-format off
-#include <csetjmp>
-#include <cstdio>
-#include <jpeglib.h>
+#include "compose/codec/jpeg_write_setup.h"
+
 #include <jerror.h>
-// clang-format on
 
 #include <lcms2.h>
 
@@ -24,33 +21,19 @@ namespace ornalume {
 
 namespace {
 
-// libjpeg reports errors by calling error_exit, which must not return: we jump back to the
-// fenced function that owns the codec object. Only trivially destructible objects live between
-// the setjmp and any call that can jump.
-struct JpegErrorHandler {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
+using jpeg_write::CarriedSegments;
+using jpeg_write::InstallErrorHandler;
+using jpeg_write::MemoryDestination;
+using jpeg_write::PrepareSegments;
+using JpegErrorHandler = jpeg_write::ErrorHandler;
 
-[[noreturn]] void JpegErrorExit(j_common_ptr cinfo) {
-  auto* handler = reinterpret_cast<JpegErrorHandler*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, handler->message);
-  std::longjmp(handler->jump, 1);
-}
-
-// Warnings are not printed. A file that ends before its last scan is damaged, not a photo with
-// a grey lower half, so premature end of data fails the decode.
-void JpegEmitMessage(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
-    JpegErrorExit(cinfo);
-}
-
-void InstallErrorHandler(JpegErrorHandler& handler) {
-  jpeg_std_error(&handler.pub);
-  handler.pub.error_exit = JpegErrorExit;
-  handler.pub.emit_message = JpegEmitMessage;
-  handler.message[0] = '\0';
+// Everything between creating the compressor and its first row: the output's parameters and
+// the carried segments (null data leaves a segment out on purpose).
+void SetUpCompress(jpeg_compress_struct* cinfo, int width, int height, const JpegWriteParams& p,
+                   const std::vector<uint8_t>* const* segmentData) {
+  jpeg_write::SetParameters(cinfo, width, height, p);
+  jpeg_start_compress(cinfo, TRUE);
+  jpeg_write::WriteSegments(cinfo, p, segmentData);
 }
 
 // A hostile progressive file can ask libjpeg for a whole-picture coefficient buffer of several
@@ -443,64 +426,6 @@ CodecResult Decode(DecodeJob& job, int scale, RasterImage* out, SourceInfo* info
   return CodecResult::Ok();
 }
 
-// The Adobe APP14 segment: "Adobe", version, two flag words, then the colour transform byte
-// (0 none: RGB or CMYK, 1 YCbCr, 2 YCCK).
-constexpr size_t kAdobeTransform = 11;
-bool IsAdobeSegment(const std::vector<uint8_t>& data) {
-  return data.size() >= 12 && std::equal(data.begin(), data.begin() + 5, "Adobe");
-}
-
-// Our output is always RGB (YCbCr in the file), so a carried colour profile must describe RGB:
-// a CMYK or grey profile from the source would make colour-managed viewers misread every pixel.
-// True when the segments hold an ICC profile whose colour space is not RGB (or cannot be told).
-bool CarriesForeignIccProfile(const std::vector<JpegSegment>& segments) {
-  constexpr uint8_t kTag[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
-  bool any = false;
-  for (const JpegSegment& s : segments) {
-    if (s.marker != JPEG_APP0 + 2 || s.data.size() < 14 || !std::equal(kTag, kTag + 12, s.data.begin()))
-      continue;
-    any = true;
-    // The profile header's colour space lies 16 bytes into the profile, in its first chunk.
-    if (s.data[12] == 1)
-      return !(s.data.size() >= 14 + 20 && std::equal(s.data.begin() + 30, s.data.begin() + 34, "RGB "));
-  }
-  return any;
-}
-
-bool IsIccSegment(const JpegSegment& s) {
-  return s.marker == JPEG_APP0 + 2 && s.data.size() >= 12 &&
-         std::equal(s.data.begin(), s.data.begin() + 12, "ICC_PROFILE");
-}
-
-// A growing buffer as libjpeg's output. Growth failing is reported as a libjpeg error, so the
-// fenced encode unwinds as for any other failure; no exception leaves the callback.
-struct MemoryDestination {
-  jpeg_destination_mgr pub;
-  EncodedBytes* out;
-};
-
-void MemoryInitDestination(j_compress_ptr) {}
-
-boolean MemoryEmptyBuffer(j_compress_ptr cinfo) {
-  auto* dest = reinterpret_cast<MemoryDestination*>(cinfo->dest);
-  const size_t used = dest->out->size();
-  bool grown = true;
-  try {
-    dest->out->resize(used * 2);
-  } catch (const std::bad_alloc&) {
-    grown = false;
-  } catch (const std::length_error&) {
-    grown = false;
-  }
-  if (!grown)
-    ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
-  dest->pub.next_output_byte = dest->out->data() + used;
-  dest->pub.free_in_buffer = dest->out->size() - used;
-  return TRUE;
-}
-
-void MemoryTermDestination(j_compress_ptr) {}
-
 struct EncodeJob {
   jpeg_compress_struct cinfo;
   JpegErrorHandler err;
@@ -515,41 +440,6 @@ void DestroyEncodeJob(EncodeJob* job) {
   if (job->created)
     jpeg_destroy_compress(&job->cinfo);
   job->created = false;
-}
-
-JDIMENSION ClampDensity(int v) {
-  return static_cast<JDIMENSION>(std::clamp(v, 1, 65535));
-}
-
-// Everything between creating the compressor and its first row: the output's parameters and
-// the carried segments (null data leaves a segment out on purpose).
-void SetUpCompress(jpeg_compress_struct* cinfo, int width, int height, const JpegWriteParams& p,
-                   const std::vector<uint8_t>* const* segmentData) {
-  cinfo->image_width = static_cast<JDIMENSION>(width);
-  cinfo->image_height = static_cast<JDIMENSION>(height);
-  cinfo->input_components = 3;
-  cinfo->in_color_space = JCS_EXT_BGR;
-  jpeg_set_defaults(cinfo);
-  jpeg_set_colorspace(cinfo, JCS_YCbCr);
-  jpeg_set_quality(cinfo, std::clamp(p.quality, 1, 100), TRUE);
-  cinfo->optimize_coding = TRUE;
-  cinfo->dct_method = JDCT_ISLOW;
-  cinfo->smoothing_factor = 0;
-  if (p.progressive)
-    jpeg_simple_progression(cinfo);
-  cinfo->write_JFIF_header = TRUE;
-  cinfo->density_unit = 1;
-  cinfo->X_density = static_cast<UINT16>(ClampDensity(p.density.x));
-  cinfo->Y_density = static_cast<UINT16>(ClampDensity(p.density.y));
-  jpeg_start_compress(cinfo, TRUE);
-  for (size_t i = 0; i < p.segments.size(); ++i) {
-    if (segmentData[i] == nullptr)
-      continue;  // left out on purpose
-    const std::vector<uint8_t>& data = *segmentData[i];
-    if (data.size() > 65533)
-      continue;  // cannot be a marker segment; never written by a decoder
-    jpeg_write_marker(cinfo, p.segments[i].marker, data.data(), static_cast<unsigned>(data.size()));
-  }
 }
 
 // Rows [next_scanline, end) of image into the compressor.
@@ -609,40 +499,6 @@ CodecResult DecodeJpegMemory(std::span<const uint8_t> data, int scale_denominato
 
 namespace {
 
-// Segments are written as given, except two facts that our output makes untrue, rewritten on a
-// copy: an EXIF Orientation (the pixels are already turned) and the colour transform of an Adobe
-// segment from a CMYK or RGB source (the output is always YCbCr); and a colour profile that is
-// not an RGB one is left out.
-struct CarriedSegments {
-  std::vector<std::vector<uint8_t>> rewritten;
-  std::vector<const std::vector<uint8_t>*> data;  // per segment; null leaves it out
-};
-
-void PrepareSegments(const JpegWriteParams& params, CarriedSegments& carried) {
-  carried.rewritten.clear();
-  carried.rewritten.reserve(params.segments.size());  // the pointers below stay valid
-  carried.data.assign(params.segments.size(), nullptr);
-  const bool drop_icc = CarriesForeignIccProfile(params.segments);
-  for (size_t i = 0; i < params.segments.size(); ++i) {
-    const JpegSegment& s = params.segments[i];
-    carried.data[i] = &s.data;
-    if (drop_icc && IsIccSegment(s)) {
-      carried.data[i] = nullptr;
-      continue;
-    }
-    const bool exif = s.marker == JPEG_APP0 + 1 && ExifOrientation(s.data).value_or(1) != 1;
-    const bool adobe = s.marker == JPEG_APP0 + 14 && IsAdobeSegment(s.data) && s.data[kAdobeTransform] != 1;
-    if (!exif && !adobe)
-      continue;
-    carried.rewritten.push_back(s.data);
-    if (exif)
-      SetExifOrientationToNormal(carried.rewritten.back());
-    if (adobe)
-      carried.rewritten.back()[kAdobeTransform] = 1;
-    carried.data[i] = &carried.rewritten.back();
-  }
-}
-
 CodecResult Encode(std::FILE* file, const RasterImage& image, const JpegWriteParams& params) {
   CarriedSegments carried;
   PrepareSegments(params, carried);
@@ -694,28 +550,20 @@ CodecResult JpegRowEncoder::Start(int width, int height, const JpegWriteParams& 
     job_ = std::make_unique<Job>();
     job_->params = params;
     PrepareSegments(job_->params, job_->carried);
-    // A start near what a photo at high quality takes, so that few regrowths copy the output.
-    out.resize(std::clamp<size_t>(static_cast<size_t>(width) * static_cast<size_t>(height) / 2,
-                                  size_t{1} << 16, size_t{1} << 26));
+    out.resize(jpeg_write::OutputGuess(width, height));
   } catch (const std::bad_alloc&) {
     job_.reset();
     out.clear();
     return CodecResult::Fail(CodecError::kWriteFailed, "JPEG: out of memory");
   }
   Job& job = *job_;
-  job.dest.out = &out;
-  job.dest.pub.init_destination = MemoryInitDestination;
-  job.dest.pub.empty_output_buffer = MemoryEmptyBuffer;
-  job.dest.pub.term_destination = MemoryTermDestination;
-  job.dest.pub.next_output_byte = out.data();
-  job.dest.pub.free_in_buffer = out.size();
   InstallErrorHandler(job.err);
   job.cinfo.err = &job.err.pub;
   if (setjmp(job.err.jump))
     return job.Failure();
   jpeg_create_compress(&job.cinfo);
   job.created = true;
-  job.cinfo.dest = &job.dest.pub;
+  jpeg_write::UseMemoryDestination(&job.cinfo, job.dest, out);
   SetUpCompress(&job.cinfo, width, height, job.params, job.carried.data.data());
   return CodecResult::Ok();
 }
