@@ -10,10 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "compose/codec/jpeg_block_encoder.h"
 #include "compose/codec/jpeg_codec.h"
 #include "compose/rotate.h"
 
@@ -159,6 +161,93 @@ void BM_EncodePlain(benchmark::State& state) {
   }
 }
 
+// A real photo for the encoders, decoded once: $ORNALUME_BENCH_PHOTO (a 24 MP JPEG, as
+// make-photos.sh makes them), or the drawn picture above when that is not set.
+const RasterImage& EncodePhoto() {
+  static const RasterImage photo = [] {
+    const char* path = std::getenv("ORNALUME_BENCH_PHOTO");
+    if (path == nullptr)
+      return Photo();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path, "rb"), &std::fclose);
+    RasterImage p;
+    if (!f || !ornalume::DecodeJpegFile(f.get(), 1, p, nullptr).ok())
+      std::abort();
+    return p;
+  }();
+  return photo;
+}
+
+ornalume::JpegWriteParams EncodeParams() {
+  ornalume::JpegWriteParams params;
+  params.quality = 95;
+  return params;
+}
+
+// The encode fed rows from the top, as an upright photo's output is made.
+void BM_EncodeRows(benchmark::State& state) {
+  const RasterImage& photo = EncodePhoto();
+  ornalume::EncodedBytes out;
+  for (auto _ : state) {
+    if (!ornalume::EncodeJpegMemory(photo, EncodeParams(), out).ok())
+      std::abort();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+// The block encode fed 16-row strips (the blocks are transformed as each strip completes
+// them), then finished: the whole encode.
+void BM_EncodeBlocks(benchmark::State& state) {
+  const RasterImage& photo = EncodePhoto();
+  ornalume::EncodedBytes out;
+  ornalume::JpegBlockEncoder encoder;
+  const auto path = state.range(0) != 0 ? ornalume::VectorPath::kBest : ornalume::VectorPath::kPortable;
+  for (auto _ : state) {
+    if (!encoder.Start(photo.Width(), photo.Height(), EncodeParams(), out, path).ok())
+      std::abort();
+    for (int y = 16; y < photo.Height() + 16; y += 16)
+      if (!encoder.TakeArea(photo, {0, 0, photo.Width(), std::min(y, photo.Height())}).ok())
+        std::abort();
+    if (!encoder.Finish(photo).ok())
+      std::abort();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+// Only the transforms of the same strips, with the coefficient arrays' allocation.
+void BM_EncodeBlocksTransform(benchmark::State& state) {
+  const RasterImage& photo = EncodePhoto();
+  ornalume::EncodedBytes out;
+  ornalume::JpegBlockEncoder encoder;
+  const auto path = state.range(0) != 0 ? ornalume::VectorPath::kBest : ornalume::VectorPath::kPortable;
+  for (auto _ : state) {
+    if (!encoder.Start(photo.Width(), photo.Height(), EncodeParams(), out, path).ok())
+      std::abort();
+    for (int y = 16; y < photo.Height() + 16; y += 16)
+      if (!encoder.TakeArea(photo, {0, 0, photo.Width(), std::min(y, photo.Height())}).ok())
+        std::abort();
+    encoder.Abandon();
+  }
+}
+
+// Only what is left for the end once every block is transformed: the entropy coding.
+void BM_EncodeBlocksFinish(benchmark::State& state) {
+  const RasterImage& photo = EncodePhoto();
+  ornalume::EncodedBytes out;
+  ornalume::JpegBlockEncoder encoder;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!encoder.Start(photo.Width(), photo.Height(), EncodeParams(), out).ok() ||
+        !encoder.TakeArea(photo, {0, 0, photo.Width(), photo.Height()}).ok())
+      std::abort();
+    state.ResumeTiming();
+    if (!encoder.Finish(photo).ok())
+      std::abort();
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
 // Quarter turns of the whole photo, as the batch run does before composing.
 void BM_RotateQuarterTurn(benchmark::State& state) {
   RasterImage image = Photo();
@@ -178,6 +267,10 @@ BENCHMARK(BM_DecodeOurs)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePlain)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeBlocks)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeBlocksTransform)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeBlocksFinish)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotateQuarterTurn)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
 #define ORNALUME_BLOCK_AVX2 1
 #define ORNALUME_TARGET_AVX2 __attribute__((target("avx2")))
 #else
@@ -195,8 +196,6 @@ void ForwardMcuPlain(const McuJob& job, const Tables& tables) {
 
 typedef int32_t V8 __attribute__((vector_size(32)));
 typedef int16_t V8s __attribute__((vector_size(16)));
-typedef uint8_t V32b __attribute__((vector_size(32)));
-typedef uint8_t V8b __attribute__((vector_size(8)));
 
 #define ORNALUME_VECTOR_INLINE __attribute__((always_inline, target("avx2"))) inline
 
@@ -246,13 +245,37 @@ ORNALUME_VECTOR_INLINE void ForwardBlockAvx2(V8* m, const Divisors& d, JCOEF* ou
   }
 }
 
-// Eight BGR pixels as three vectors.
-ORNALUME_VECTOR_INLINE void LoadBgr(const uint8_t* p, V8& b, V8& g, V8& r) {
-  V32b raw{};
-  std::memcpy(&raw, p, 24);
-  b = __builtin_convertvector(__builtin_shufflevector(raw, raw, 0, 3, 6, 9, 12, 15, 18, 21), V8);
-  g = __builtin_convertvector(__builtin_shufflevector(raw, raw, 1, 4, 7, 10, 13, 16, 19, 22), V8);
-  r = __builtin_convertvector(__builtin_shufflevector(raw, raw, 2, 5, 8, 11, 14, 17, 20, 23), V8);
+// Byte shuffles that pick one channel of 16 BGR pixels out of each of the row's three 16-byte
+// pieces, into the places they take among the channel's 16 bytes (-1 leaves a place empty).
+struct ChannelMasks {
+  alignas(16) int8_t mask[3][3][16];  // [channel][piece][place]
+};
+constexpr ChannelMasks MakeChannelMasks() {
+  ChannelMasks m{};
+  for (int channel = 0; channel < 3; ++channel)
+    for (int piece = 0; piece < 3; ++piece)
+      for (int place = 0; place < 16; ++place) {
+        const int from = 3 * place + channel - 16 * piece;
+        m.mask[channel][piece][place] = static_cast<int8_t>(from >= 0 && from < 16 ? from : -1);
+      }
+  return m;
+}
+constexpr ChannelMasks kChannelMasks = MakeChannelMasks();
+
+// Sixteen BGR pixels as two vectors per channel.
+ORNALUME_VECTOR_INLINE void LoadBgr16(const uint8_t* p, V8 (&channels)[3][2]) {
+  const __m128i pieces[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))};
+  for (int c = 0; c < 3; ++c) {
+    __m128i bytes = _mm_setzero_si128();
+    for (int piece = 0; piece < 3; ++piece)
+      bytes =
+          _mm_or_si128(bytes, _mm_shuffle_epi8(pieces[piece], _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                                  kChannelMasks.mask[c][piece]))));
+    channels[c][0] = (V8)_mm256_cvtepu8_epi32(bytes);
+    channels[c][1] = (V8)_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8));
+  }
 }
 
 ORNALUME_TARGET_AVX2 void ForwardMcuAvx2(const McuJob& job, const Tables& tables) {
@@ -260,9 +283,10 @@ ORNALUME_TARGET_AVX2 void ForwardMcuAvx2(const McuJob& job, const Tables& tables
   V8 cb[16][2];
   V8 cr[16][2];
   for (int r = 0; r < 16; ++r) {
+    V8 bgr[3][2];
+    LoadBgr16(job.rows[r], bgr);
     for (int h = 0; h < 2; ++h) {
-      V8 b, g, red;
-      LoadBgr(job.rows[r] + 24 * h, b, g, red);
+      const V8 b = bgr[0][h], g = bgr[1][h], red = bgr[2][h];
       y[r][h] = (red * kYr + g * kYg + b * kYb + kYRound) >> kScaleBits;
       cb[r][h] = (b * kHalf16 - red * kCbR - g * kCbG + kCRound) >> kScaleBits;
       cr[r][h] = (red * kHalf16 - g * kCrG - b * kCrB + kCRound) >> kScaleBits;
