@@ -133,6 +133,8 @@ struct McuJob {
   JCOEF* luma[4];
   JCOEF* cb;
   JCOEF* cr;
+  // Out: per block (luma 0-3, Cb, Cr), bit i set where coefficient i (natural order) is not 0.
+  uint64_t nonzero[6];
 };
 
 struct Tables {
@@ -140,7 +142,7 @@ struct Tables {
   Divisors chroma;
 };
 
-void ForwardBlockPlain(int32_t* data, const Divisors& d, JCOEF* out) {
+uint64_t ForwardBlockPlain(int32_t* data, const Divisors& d, JCOEF* out) {
   for (int r = 0; r < 8; ++r) {
     int32_t* p = data + 8 * r;
     Dct8<true>(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
@@ -149,11 +151,15 @@ void ForwardBlockPlain(int32_t* data, const Divisors& d, JCOEF* out) {
     int32_t* p = data + c;
     Dct8<false>(p[0], p[8], p[16], p[24], p[32], p[40], p[48], p[56]);
   }
-  for (int i = 0; i < 64; ++i)
+  uint64_t nonzero = 0;
+  for (int i = 0; i < 64; ++i) {
     out[i] = Quantise(data[i], d, i);
+    nonzero |= uint64_t{out[i] != 0} << i;
+  }
+  return nonzero;
 }
 
-void ForwardMcuPlain(const McuJob& job, const Tables& tables) {
+void ForwardMcuPlain(McuJob& job, const Tables& tables) {
   int32_t y[16][16];
   int32_t cb[16][16];
   int32_t cr[16][16];
@@ -174,7 +180,7 @@ void ForwardMcuPlain(const McuJob& job, const Tables& tables) {
     for (int r = 0; r < 8; ++r)
       for (int c = 0; c < 8; ++c)
         block[8 * r + c] = y[top + r][left + c] - 128;
-    ForwardBlockPlain(block, tables.luma, job.luma[k]);
+    job.nonzero[k] = ForwardBlockPlain(block, tables.luma, job.luma[k]);
   }
   const int32_t(*planes[2])[16] = {cb, cr};
   JCOEF* outs[2] = {job.cb, job.cr};
@@ -188,7 +194,7 @@ void ForwardMcuPlain(const McuJob& job, const Tables& tables) {
         block[8 * r + c] = (sum >> 2) - 128;
       }
     }
-    ForwardBlockPlain(block, tables.chroma, outs[k]);
+    job.nonzero[4 + k] = ForwardBlockPlain(block, tables.chroma, outs[k]);
   }
 }
 
@@ -227,11 +233,12 @@ ORNALUME_VECTOR_INLINE void Transpose(V8* m) {
 }
 
 // m holds the block's rows, one per vector, already centred on 0; out gets its coefficients.
-ORNALUME_VECTOR_INLINE void ForwardBlockAvx2(V8* m, const Divisors& d, JCOEF* out) {
+ORNALUME_VECTOR_INLINE uint64_t ForwardBlockAvx2(V8* m, const Divisors& d, JCOEF* out) {
   Transpose(m);  // a vector per column: the first pass runs along the rows, lane by lane
   Dct8<true>(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7]);
   Transpose(m);
   Dct8<false>(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7]);
+  uint64_t nonzero = 0;
   for (int r = 0; r < 8; ++r) {
     V8 reciprocal, correction, shift;
     std::memcpy(&reciprocal, d.reciprocal + 8 * r, sizeof reciprocal);
@@ -242,7 +249,9 @@ ORNALUME_VECTOR_INLINE void ForwardBlockAvx2(V8* m, const Divisors& d, JCOEF* ou
     const V8 q = ((magnitude + correction) * reciprocal) >> shift;
     const V8s coefficients = __builtin_convertvector((q ^ sign) - sign, V8s);
     std::memcpy(out + 8 * r, &coefficients, sizeof coefficients);
+    nonzero |= static_cast<uint64_t>(_mm256_movemask_ps((__m256)(q != 0))) << (8 * r);
   }
+  return nonzero;
 }
 
 // Byte shuffles that pick one channel of 16 BGR pixels out of each of the row's three 16-byte
@@ -278,7 +287,7 @@ ORNALUME_VECTOR_INLINE void LoadBgr16(const uint8_t* p, V8 (&channels)[3][2]) {
   }
 }
 
-ORNALUME_TARGET_AVX2 void ForwardMcuAvx2(const McuJob& job, const Tables& tables) {
+ORNALUME_TARGET_AVX2 void ForwardMcuAvx2(McuJob& job, const Tables& tables) {
   V8 y[16][2];
   V8 cb[16][2];
   V8 cr[16][2];
@@ -299,7 +308,7 @@ ORNALUME_TARGET_AVX2 void ForwardMcuAvx2(const McuJob& job, const Tables& tables
     const int top = 8 * (k >> 1), half = k & 1;
     for (int r = 0; r < 8; ++r)
       block[r] = y[top + r][half] - 128;
-    ForwardBlockAvx2(block, tables.luma, job.luma[k]);
+    job.nonzero[k] = ForwardBlockAvx2(block, tables.luma, job.luma[k]);
   }
   const V8 bias = {1, 2, 1, 2, 1, 2, 1, 2};
   V8(*planes[2])[2] = {cb, cr};
@@ -314,7 +323,7 @@ ORNALUME_TARGET_AVX2 void ForwardMcuAvx2(const McuJob& job, const Tables& tables
       const V8 odd = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
       block[r] = ((even + odd + bias) >> 2) - 128;
     }
-    ForwardBlockAvx2(block, tables.chroma, outs[k]);
+    job.nonzero[4 + k] = ForwardBlockAvx2(block, tables.chroma, outs[k]);
   }
 }
 
@@ -328,6 +337,81 @@ bool HasAvx2() {
 }
 
 #endif
+
+// The Huffman statistics of a baseline file, gathered as the blocks are made instead of in a
+// pass of libjpeg's over the finished coefficients. The AC symbols of a block depend on that
+// block alone; the DC differences need the block before in scan order and are counted at the
+// end from the stored DC values. The tables are then built by libjpeg's own function, so they
+// are the ones its gathering pass would build.
+extern "C" void jpeg_gen_optimal_table(j_compress_ptr cinfo, JHUFF_TBL* htbl, long freq[]);
+
+// Zigzag position k of the file's order holds natural coefficient kNatural[k].
+struct ZigzagTables {
+  uint8_t natural[64];
+  uint64_t bits[8][256];  // a natural row's nonzero bits as bits at their zigzag positions
+};
+constexpr ZigzagTables MakeZigzagTables() {
+  ZigzagTables t{};
+  int k = 0;
+  for (int s = 0; s < 15; ++s) {
+    const int low = std::max(0, s - 7), high = std::min(s, 7);
+    for (int i = 0; i <= high - low; ++i) {
+      const int row = s % 2 != 0 ? low + i : high - i;
+      t.natural[k++] = static_cast<uint8_t>(8 * row + s - row);
+    }
+  }
+  int zigzag[64] = {};
+  for (int z = 0; z < 64; ++z)
+    zigzag[t.natural[z]] = z;
+  for (int row = 0; row < 8; ++row)
+    for (int byte = 0; byte < 256; ++byte)
+      for (int c = 0; c < 8; ++c)
+        if ((byte >> c & 1) != 0)
+          t.bits[row][byte] |= uint64_t{1} << zigzag[8 * row + c];
+  return t;
+}
+constexpr ZigzagTables kZigzag = MakeZigzagTables();
+static_assert(kZigzag.natural[2] == 8 && kZigzag.natural[3] == 16 && kZigzag.natural[63] == 63);
+
+constexpr int kMaxAcBits = 10;  // an 8-bit picture's AC coefficients take at most 10 bits
+constexpr int kMaxDcBits = 11;  // and the difference of two DC values 11
+
+// AC symbol counts per table (0 luma, 1 chroma), as libjpeg counts them.
+struct AcCounts {
+  int64_t counts[2][256];
+  bool out_of_range;  // a coefficient no file can hold: libjpeg's own pass reports it
+};
+
+// Adds (or with delta -1 takes back) one block's AC symbols: runs of zeros cut into 16s, a
+// size per nonzero coefficient, and an end of block when the block ends in zeros.
+void TallyAc(const JCOEF* block, uint64_t nonzero, int64_t delta, int64_t* counts, bool& outOfRange) {
+  uint64_t zigzag = 0;
+  for (int row = 0; row < 8; ++row)
+    zigzag |= kZigzag.bits[row][nonzero >> (8 * row) & 0xFF];
+  zigzag &= ~uint64_t{1};  // the DC coefficient is counted on its own
+  int last = 0;
+  while (zigzag != 0) {
+    const int k = std::countr_zero(zigzag);
+    zigzag &= zigzag - 1;
+    int run = k - last - 1;
+    for (; run > 15; run -= 16)
+      counts[0xF0] += delta;
+    const int v = block[kZigzag.natural[k]];
+    const int size = std::bit_width(static_cast<unsigned>(v < 0 ? -v : v));
+    outOfRange = outOfRange || size > kMaxAcBits;
+    counts[(run << 4) + std::min(size, kMaxAcBits)] += delta;
+    last = k;
+  }
+  if (last < 63)
+    counts[0] += delta;
+}
+
+uint64_t NonzeroOf(const JCOEF* block) {
+  uint64_t nonzero = 0;
+  for (int i = 0; i < 64; ++i)
+    nonzero |= uint64_t{block[i] != 0} << i;
+  return nonzero;
+}
 
 // Per MCU, in the encoder's record of them.
 constexpr uint8_t kDone = 1;
@@ -363,6 +447,8 @@ struct JpegBlockEncoder::Job {
   int luma_blocks_y = 0;
   std::vector<uint8_t> state;  // kDone, kHeld per MCU, row by row
   McuRect last{};              // the MCUs wholly in the previous call's area
+  bool tally = false;          // baseline: the Huffman statistics are gathered here
+  AcCounts taken{};            // of the blocks TakeArea made
 
   ~Job() {
     if (created)
@@ -374,8 +460,9 @@ struct JpegBlockEncoder::Job {
                              std::string("JPEG: ") + (failure.empty() ? err.message : failure));
   }
 
-  // The pixels of MCU (mx, my) into libjpeg's coefficient blocks. scratch holds 16 x 48 bytes.
-  void Transform(const RasterImage& picture, int mx, int my, uint8_t* scratch) const {
+  // The pixels of MCU (mx, my) into libjpeg's coefficient blocks, their AC symbols into counts
+  // when it is given. scratch holds 16 x 48 bytes.
+  void Transform(const RasterImage& picture, int mx, int my, uint8_t* scratch, AcCounts* counts) const {
     McuJob job;
     const int x0 = mx * kBlockSide, y0 = my * kBlockSide;
     if (x0 + kBlockSide <= width && y0 + kBlockSide <= height) {
@@ -400,12 +487,77 @@ struct JpegBlockEncoder::Job {
     job.cb = blocks[1][my][mx];
     job.cr = blocks[2][my][mx];
 #if ORNALUME_BLOCK_AVX2
-    if (vector) {
+    if (vector)
       ForwardMcuAvx2(job, tables);
-      return;
-    }
+    else
 #endif
-    ForwardMcuPlain(job, tables);
+      ForwardMcuPlain(job, tables);
+    if (counts == nullptr)
+      return;
+    for (int k = 0; k < 4; ++k)
+      if (job.luma[k] != nullptr)
+        TallyAc(job.luma[k], job.nonzero[k], 1, counts->counts[0], counts->out_of_range);
+    TallyAc(job.cb, job.nonzero[4], 1, counts->counts[1], counts->out_of_range);
+    TallyAc(job.cr, job.nonzero[5], 1, counts->counts[1], counts->out_of_range);
+  }
+
+  // The file from the finished coefficients: the Huffman tables from dc and ac when dc is
+  // given, else from libjpeg's own pass over them. False when libjpeg failed.
+  bool Write(long (*dc)[257], long (*ac)[257]) {
+    if (setjmp(err.jump))
+      return false;
+    if (dc != nullptr) {
+      for (int t = 0; t < 2; ++t) {
+        jpeg_gen_optimal_table(&cinfo, cinfo.dc_huff_tbl_ptrs[t], dc[t]);
+        jpeg_gen_optimal_table(&cinfo, cinfo.ac_huff_tbl_ptrs[t], ac[t]);
+      }
+      cinfo.optimize_coding = FALSE;
+    }
+    jpeg_write_coefficients(&cinfo, arrays);
+    jpeg_write::WriteSegments(&cinfo, params, carried.data.data());
+    jpeg_finish_compress(&cinfo);
+    return true;
+  }
+
+  // Takes back the AC symbols of MCU (mx, my), made earlier, from taken.
+  void Untally(int mx, int my) {
+    for (int k = 0; k < 4; ++k) {
+      const int bx = 2 * mx + (k & 1), by = 2 * my + (k >> 1);
+      if (bx < luma_blocks_x && by < luma_blocks_y)
+        TallyAc(blocks[0][by][bx], NonzeroOf(blocks[0][by][bx]), -1, taken.counts[0], taken.out_of_range);
+    }
+    for (int c = 1; c < 3; ++c)
+      TallyAc(blocks[c][my][mx], NonzeroOf(blocks[c][my][mx]), -1, taken.counts[1], taken.out_of_range);
+  }
+
+  // The DC symbols of the whole scan, and the AC symbols of the blocks past the picture's edge
+  // that the transcoder adds (the DC of the block before, no AC: a zero difference and an end
+  // of block each).
+  void TallyDc(long (&dc)[2][257], long (&ac)[2][257]) const {
+    int previous[3] = {0, 0, 0};
+    const auto count = [&dc](int table, int difference) {
+      dc[table][std::bit_width(static_cast<unsigned>(difference < 0 ? -difference : difference))]++;
+    };
+    for (int my = 0; my < mcus_y; ++my) {
+      for (int mx = 0; mx < mcus_x; ++mx) {
+        for (int k = 0; k < 4; ++k) {
+          const int bx = 2 * mx + (k & 1), by = 2 * my + (k >> 1);
+          if (bx < luma_blocks_x && by < luma_blocks_y) {
+            const int value = blocks[0][by][bx][0];
+            count(0, value - previous[0]);
+            previous[0] = value;
+          } else {
+            dc[0][0]++;
+            ac[0][0]++;
+          }
+        }
+        for (int c = 1; c < 3; ++c) {
+          const int value = blocks[c][my][mx][0];
+          count(1, value - previous[c]);
+          previous[c] = value;
+        }
+      }
+    }
   }
 
   // The MCUs that lie wholly in area (pixels, clipped to the picture).
@@ -429,7 +581,7 @@ struct JpegBlockEncoder::Job {
       for (int mx = r.left; mx < r.right; ++mx) {
         if (row[mx] != 0)
           continue;
-        Transform(picture, mx, my, scratch);
+        Transform(picture, mx, my, scratch, tally ? &taken : nullptr);
         row[mx] = kDone;
       }
     }
@@ -461,6 +613,7 @@ CodecResult JpegBlockEncoder::Start(int width, int height, const JpegWriteParams
     job.luma_blocks_x = (width + 7) / 8;
     job.luma_blocks_y = (height + 7) / 8;
     job.state.assign(static_cast<size_t>(job.mcus_x) * static_cast<size_t>(job.mcus_y), 0);
+    job.tally = !params.progressive;
   } catch (const std::bad_alloc&) {
     job_.reset();
     out.clear();
@@ -524,9 +677,15 @@ void JpegBlockEncoder::LeaveForLast(Rect area) {
     return;
   const int right = (area.right + kBlockSide - 1) / kBlockSide;
   const int bottom = (area.bottom + kBlockSide - 1) / kBlockSide;
-  for (int my = area.top / kBlockSide; my < bottom; ++my)
-    for (int mx = area.left / kBlockSide; mx < right; ++mx)
-      job.state[static_cast<size_t>(my) * static_cast<size_t>(job.mcus_x) + static_cast<size_t>(mx)] = kHeld;
+  for (int my = area.top / kBlockSide; my < bottom; ++my) {
+    for (int mx = area.left / kBlockSide; mx < right; ++mx) {
+      uint8_t& s =
+          job.state[static_cast<size_t>(my) * static_cast<size_t>(job.mcus_x) + static_cast<size_t>(mx)];
+      if ((s & kDone) != 0 && job.tally)
+        job.Untally(mx, my);
+      s = kHeld;
+    }
+  }
 }
 
 CodecResult JpegBlockEncoder::TakeArea(const RasterImage& picture, Rect area) {
@@ -575,30 +734,33 @@ CodecResult JpegBlockEncoder::Finish(const RasterImage& picture, int threads) {
     return fail(job.Failure());
   }
   std::vector<uint32_t> waiting;
+  const size_t parts = static_cast<size_t>(std::max(threads, 1));
+  std::vector<AcCounts> counts;
   try {
     for (size_t i = 0; i < job.state.size(); ++i)
       if ((job.state[i] & kDone) == 0)
         waiting.push_back(static_cast<uint32_t>(i));
+    counts.assign(job.tally ? parts : 0, AcCounts{});
   } catch (const std::bad_alloc&) {
     job.failure = "out of memory";
     return fail(job.Failure());
   }
-  const auto takeRange = [&job, &picture, &waiting](size_t begin, size_t end) {
+  const auto takeRange = [&job, &picture, &waiting, &counts](size_t part, size_t begin, size_t end) {
     uint8_t scratch[16 * 48];
     const auto across = static_cast<uint32_t>(job.mcus_x);
+    AcCounts* tally = counts.empty() ? nullptr : &counts[part];
     for (size_t i = begin; i < end; ++i)
       job.Transform(picture, static_cast<int>(waiting[i] % across), static_cast<int>(waiting[i] / across),
-                    scratch);
+                    scratch, tally);
   };
-  // Each thread fills its own blocks; libjpeg is not entered until they are all joined.
-  const size_t parts = std::clamp<size_t>(static_cast<size_t>(std::max(threads, 1)), 1,
-                                          std::max<size_t>(waiting.size() / 64, 1));
+  // Each thread fills its own blocks and counts; libjpeg is not entered until they are joined.
+  const size_t used = std::clamp<size_t>(parts, 1, std::max<size_t>(waiting.size() / 64, 1));
   std::vector<std::thread> helpers;
   size_t begin = 0;
-  for (size_t p = 1; p < parts; ++p) {
-    const size_t end = waiting.size() * p / parts;
+  for (size_t p = 1; p < used; ++p) {
+    const size_t end = waiting.size() * p / used;
     try {
-      helpers.emplace_back(takeRange, begin, end);
+      helpers.emplace_back(takeRange, p, begin, end);
       begin = end;
     } catch (const std::system_error&) {
       break;  // no more threads: the rest is done here
@@ -606,17 +768,34 @@ CodecResult JpegBlockEncoder::Finish(const RasterImage& picture, int threads) {
       break;
     }
   }
-  takeRange(begin, waiting.size());
+  takeRange(0, begin, waiting.size());
   for (std::thread& t : helpers)
     t.join();
   for (uint8_t& s : job.state)
     s = kDone;
 
-  if (setjmp(job.err.jump))
+  // Baseline: the tables from the statistics gathered here, and libjpeg's gathering pass left
+  // out. A coefficient out of range leaves the gathering to libjpeg, which reports it.
+  bool ownTables = job.tally;
+  long dc[2][257] = {};
+  long ac[2][257] = {};
+  if (ownTables) {
+    const auto add = [&ac, &ownTables](const AcCounts& c) {
+      for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 256; ++i)
+          ac[t][i] += static_cast<long>(c.counts[t][i]);
+      ownTables = ownTables && !c.out_of_range;
+    };
+    add(job.taken);
+    for (const AcCounts& c : counts)
+      add(c);
+    job.TallyDc(dc, ac);
+    for (int t = 0; t < 2; ++t)
+      for (int i = kMaxDcBits + 1; i < 257; ++i)
+        ownTables = ownTables && dc[t][i] == 0;
+  }
+  if (!job.Write(ownTables ? dc : nullptr, ac))
     return fail(job.Failure());
-  jpeg_write_coefficients(&job.cinfo, job.arrays);
-  jpeg_write::WriteSegments(&job.cinfo, job.params, job.carried.data.data());
-  jpeg_finish_compress(&job.cinfo);
   out.resize(out.size() - job.dest.pub.free_in_buffer);
   job_.reset();
   return CodecResult::Ok();
