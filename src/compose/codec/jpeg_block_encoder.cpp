@@ -21,6 +21,10 @@
 #define ORNALUME_BLOCK_AVX2 0
 #endif
 
+// libjpeg's builder of an optimal Huffman table from symbol counts: exported by the library
+// (its progressive encoder calls it from another file) though only its internal header declares it.
+extern "C" void jpeg_gen_optimal_table(j_compress_ptr cinfo, JHUFF_TBL* htbl, long freq[]);
+
 namespace ornalume {
 
 namespace {
@@ -85,8 +89,9 @@ template <bool kFirst, class V>
 }
 
 // libjpeg-turbo divides a coefficient by divisor = 8 x quantiser through a 16-bit reciprocal:
-// q = ((|x| + correction) * reciprocal) >> shift. Plain rounded division differs from it for
-// some coefficients, so its way is taken as it is.
+// q = ((|x| + correction) * reciprocal) >> shift. For every quantiser and every |x| up to 16384
+// (beyond what an 8-bit block's DCT gives) that is the rounded quotient, but it takes a multiply
+// where a vector has no divide, so it is taken as it is.
 struct Divisors {
   int32_t reciprocal[64];
   int32_t correction[64];
@@ -343,7 +348,6 @@ bool HasAvx2() {
 // block alone; the DC differences need the block before in scan order and are counted at the
 // end from the stored DC values. The tables are then built by libjpeg's own function, so they
 // are the ones its gathering pass would build.
-extern "C" void jpeg_gen_optimal_table(j_compress_ptr cinfo, JHUFF_TBL* htbl, long freq[]);
 
 // Zigzag position k of the file's order holds natural coefficient kNatural[k].
 struct ZigzagTables {
@@ -594,7 +598,7 @@ JpegBlockEncoder::~JpegBlockEncoder() = default;
 CodecResult JpegBlockEncoder::Start(int width, int height, const JpegWriteParams& params, EncodedBytes& out,
                                     VectorPath path) {
   job_.reset();
-  if (width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) {
+  if (!PixelCountAllowed(width, height) || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) {
     out.clear();
     return CodecResult::Fail(CodecError::kWriteFailed, "JPEG: a picture of " + std::to_string(width) + " x " +
                                                            std::to_string(height) +
@@ -734,12 +738,15 @@ CodecResult JpegBlockEncoder::Finish(const RasterImage& picture, int threads) {
     return fail(job.Failure());
   }
   std::vector<uint32_t> waiting;
-  const size_t parts = static_cast<size_t>(std::max(threads, 1));
-  std::vector<AcCounts> counts;
+  std::vector<AcCounts> counts;  // per part
+  size_t parts = 1;
   try {
     for (size_t i = 0; i < job.state.size(); ++i)
       if ((job.state[i] & kDone) == 0)
         waiting.push_back(static_cast<uint32_t>(i));
+    // Parts of fewer than 64 blocks are not worth a thread.
+    parts = std::clamp<size_t>(static_cast<size_t>(std::max(threads, 1)), 1,
+                               std::max<size_t>(waiting.size() / 64, 1));
     counts.assign(job.tally ? parts : 0, AcCounts{});
   } catch (const std::bad_alloc&) {
     job.failure = "out of memory";
@@ -754,11 +761,10 @@ CodecResult JpegBlockEncoder::Finish(const RasterImage& picture, int threads) {
                     scratch, tally);
   };
   // Each thread fills its own blocks and counts; libjpeg is not entered until they are joined.
-  const size_t used = std::clamp<size_t>(parts, 1, std::max<size_t>(waiting.size() / 64, 1));
   std::vector<std::thread> helpers;
   size_t begin = 0;
-  for (size_t p = 1; p < used; ++p) {
-    const size_t end = waiting.size() * p / used;
+  for (size_t p = 1; p < parts; ++p) {
+    const size_t end = waiting.size() * p / parts;
     try {
       helpers.emplace_back(takeRange, p, begin, end);
       begin = end;

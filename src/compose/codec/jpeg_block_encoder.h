@@ -14,8 +14,10 @@ namespace ornalume {
 // stored turned completes a column of output blocks with each strip of rows it decodes): the
 // colour conversion, downsampling and DCT of each 16 x 16 block run as soon as its pixels are
 // final, on whichever thread hands them over, and only the entropy coding is left for Finish.
-// The bytes are those of JpegRowEncoder and EncodeJpegMemory for the same picture and params.
-// A failed call leaves the encoder failed; Abandon (or a new Start, or destruction) drops it.
+// The bytes are those of JpegRowEncoder and EncodeJpegMemory for the same picture and params;
+// a baseline file's Huffman statistics are gathered with the blocks, so Finish only writes.
+// Calls are made one at a time, from any thread. A failed call leaves the encoder failed;
+// Abandon (or a new Start, or destruction) drops it.
 class JpegBlockEncoder {
  public:
   static constexpr int kBlockSide = 16;  // one 4:2:0 MCU
@@ -36,8 +38,7 @@ class JpegBlockEncoder {
   // wholly in area (a block at the right or bottom edge counts only its pixels inside the
   // picture) and meets no rectangle left for last. picture is the whole picture, of the size
   // given to Start. A call costs in proportion to the blocks that are wholly in area but were
-  // not wholly in the area of the call before, so areas that grow are cheap. One caller at a
-  // time, on any thread.
+  // not wholly in the area of the call before, so areas that grow are cheap.
   CodecResult TakeArea(const RasterImage& picture, Rect area);
   // Every pixel is final: transforms the blocks still waiting (over up to threads threads), then
   // runs the entropy coding into out (cleared on failure).
