@@ -97,6 +97,12 @@ std::vector<NamedOrder> Orders() {
          e.LeaveForLast({p.Width() / 3, p.Height() / 4, p.Width() / 3 + 5, p.Height() / 2 + 1});
          EXPECT_TRUE(e.TakeArea(p, {0, 0, p.Width(), p.Height()}).ok());
        }},
+      // Areas reaching past the picture count only their part inside it.
+      {"rows growing down past the edges",
+       [](JpegBlockEncoder& e, const RasterImage& p) {
+         for (int y = 0; y < p.Height() + 20; y += 11)
+           EXPECT_TRUE(e.TakeArea(p, {-8, -30, p.Width() + 9, y}).ok());
+       }},
       {"nothing until Finish", [](JpegBlockEncoder&, const RasterImage&) {}},
   };
 }
