@@ -231,14 +231,17 @@ void BM_EncodeBlocksTransform(benchmark::State& state) {
   }
 }
 
-// Only what is left for the end once every block is transformed: the entropy coding.
+// Only what is left for the end once every block is transformed: the entropy coding (for a
+// progressive file with libjpeg's own gathering of the statistics, argument 1).
 void BM_EncodeBlocksFinish(benchmark::State& state) {
   const RasterImage& photo = EncodePhoto();
   ornalume::EncodedBytes out;
   ornalume::JpegBlockEncoder encoder;
+  ornalume::JpegWriteParams params = EncodeParams();
+  params.progressive = state.range(0) != 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (!encoder.Start(photo.Width(), photo.Height(), EncodeParams(), out).ok() ||
+    if (!encoder.Start(photo.Width(), photo.Height(), params, out).ok() ||
         !encoder.TakeArea(photo, {0, 0, photo.Width(), photo.Height()}).ok())
       std::abort();
     state.ResumeTiming();
@@ -270,7 +273,7 @@ BENCHMARK(BM_EncodePlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeBlocks)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeBlocksTransform)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeBlocksFinish)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeBlocksFinish)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotateQuarterTurn)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
