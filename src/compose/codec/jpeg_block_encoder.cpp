@@ -505,6 +505,52 @@ struct JpegBlockEncoder::Job {
     TallyAc(job.cr, job.nonzero[5], 1, counts->counts[1], counts->out_of_range);
   }
 
+  // The compressor with its parameters, and its coefficient arrays. False when libjpeg or the
+  // parameters failed.
+  bool Begin(EncodedBytes& out) {
+    jpeg_write::InstallErrorHandler(err);
+    cinfo.err = &err.pub;
+    if (setjmp(err.jump))
+      return false;
+    jpeg_create_compress(&cinfo);
+    created = true;
+    jpeg_write::UseMemoryDestination(&cinfo, dest, out);
+    jpeg_write::SetParameters(&cinfo, width, height, params);
+    const jpeg_component_info* comp = cinfo.comp_info;
+    if (cinfo.num_components != 3 || comp[0].h_samp_factor != 2 || comp[0].v_samp_factor != 2 ||
+        comp[1].h_samp_factor != 1 || comp[1].v_samp_factor != 1 || comp[2].h_samp_factor != 1 ||
+        comp[2].v_samp_factor != 1) {
+      failure = "the compressor does not sample chroma 4:2:0";
+      return false;
+    }
+    // One coefficient array per component, as big as libjpeg's transcoder reads (whole MCUs), held
+    // whole in memory so that its rows stay where they are. Rows are fetched here, on the starting
+    // thread, so that the blocks can later be filled from any thread without calling into libjpeg.
+    const auto blocksX = static_cast<JDIMENSION>(mcus_x);
+    const auto blocksY = static_cast<JDIMENSION>(mcus_y);
+    const JDIMENSION wide[3] = {2 * blocksX, blocksX, blocksX};
+    const JDIMENSION high[3] = {2 * blocksY, blocksY, blocksY};
+    for (int c = 0; c < 3; ++c)
+      arrays[c] = (*cinfo.mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                    FALSE, wide[c], high[c], high[c]);
+    (*cinfo.mem->realize_virt_arrays)(reinterpret_cast<j_common_ptr>(&cinfo));
+    for (int c = 0; c < 3; ++c)
+      blocks[c] = (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), arrays[c], 0,
+                                                   high[c], TRUE);
+    for (int c = 0; c < 3; ++c) {
+      const JQUANT_TBL* table = cinfo.quant_tbl_ptrs[comp[c].quant_tbl_no];
+      if (table == nullptr || (c == 2 && comp[2].quant_tbl_no != comp[1].quant_tbl_no)) {
+        failure = "the compressor's quantisation tables are not the usual ones";
+        return false;
+      }
+      MakeDivisors(*table, c == 0 ? tables.luma : tables.chroma);
+      // The statistics gathered here are kept per table: luma's 0, chroma's 1.
+      const int huffman = c == 0 ? 0 : 1;
+      tally = tally && comp[c].dc_tbl_no == huffman && comp[c].ac_tbl_no == huffman;
+    }
+    return true;
+  }
+
   // The file from the finished coefficients: the Huffman tables from dc and ac when dc is
   // given, else from libjpeg's own pass over them. False when libjpeg failed.
   bool Write(long (*dc)[257], long (*ac)[257]) {
@@ -629,42 +675,11 @@ CodecResult JpegBlockEncoder::Start(int width, int height, const JpegWriteParams
 #else
   (void)path;
 #endif
-  jpeg_write::InstallErrorHandler(job.err);
-  job.cinfo.err = &job.err.pub;
-  if (setjmp(job.err.jump))
-    return job.Failure();
-  jpeg_create_compress(&job.cinfo);
-  job.created = true;
-  jpeg_write::UseMemoryDestination(&job.cinfo, job.dest, out);
-  jpeg_write::SetParameters(&job.cinfo, width, height, job.params);
-  const jpeg_component_info* comp = job.cinfo.comp_info;
-  if (job.cinfo.num_components != 3 || comp[0].h_samp_factor != 2 || comp[0].v_samp_factor != 2 ||
-      comp[1].h_samp_factor != 1 || comp[1].v_samp_factor != 1 || comp[2].h_samp_factor != 1 ||
-      comp[2].v_samp_factor != 1) {
-    job.failure = "the compressor does not sample chroma 4:2:0";
-    return job.Failure();
-  }
-  // One coefficient array per component, as big as libjpeg's transcoder reads (whole MCUs), held
-  // whole in memory so that its rows stay where they are. Rows are fetched here, on the starting
-  // thread, so that the blocks can later be filled from any thread without calling into libjpeg.
-  const auto blocksX = static_cast<JDIMENSION>(job.mcus_x);
-  const auto blocksY = static_cast<JDIMENSION>(job.mcus_y);
-  const JDIMENSION wide[3] = {2 * blocksX, blocksX, blocksX};
-  const JDIMENSION high[3] = {2 * blocksY, blocksY, blocksY};
-  for (int c = 0; c < 3; ++c)
-    job.arrays[c] = (*job.cinfo.mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(&job.cinfo),
-                                                          JPOOL_IMAGE, FALSE, wide[c], high[c], high[c]);
-  (*job.cinfo.mem->realize_virt_arrays)(reinterpret_cast<j_common_ptr>(&job.cinfo));
-  for (int c = 0; c < 3; ++c)
-    job.blocks[c] = (*job.cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&job.cinfo),
-                                                         job.arrays[c], 0, high[c], TRUE);
-  for (int c = 0; c < 3; ++c) {
-    const JQUANT_TBL* table = job.cinfo.quant_tbl_ptrs[comp[c].quant_tbl_no];
-    if (table == nullptr || (c == 2 && comp[2].quant_tbl_no != comp[1].quant_tbl_no)) {
-      job.failure = "the compressor's quantisation tables are not the usual ones";
-      return job.Failure();
-    }
-    MakeDivisors(*table, c == 0 ? job.tables.luma : job.tables.chroma);
+  if (!job.Begin(out)) {
+    CodecResult failure = job.Failure();
+    job_.reset();
+    out.clear();
+    return failure;
   }
   return CodecResult::Ok();
 }

@@ -16,8 +16,8 @@ namespace ornalume {
 // final, on whichever thread hands them over, and only the entropy coding is left for Finish.
 // The bytes are those of JpegRowEncoder and EncodeJpegMemory for the same picture and params;
 // a baseline file's Huffman statistics are gathered with the blocks, so Finish only writes.
-// Calls are made one at a time, from any thread. A failed call leaves the encoder failed;
-// Abandon (or a new Start, or destruction) drops it.
+// Calls are made one at a time, from any thread. A failed Start leaves nothing running; another
+// failed call leaves the encoder failed, and Abandon (or a new Start, or destruction) drops it.
 class JpegBlockEncoder {
  public:
   static constexpr int kBlockSide = 16;  // one 4:2:0 MCU
