@@ -180,17 +180,33 @@ versus "W4 turned (Orientation 6)" "" orientation6
 # stored row). So the same turned photo against the same picture stored upright (turned without
 # loss by jpegtran), whose output is as large.
 mkdir -p "$work/portrait"
-ratios=()
 for p in "${photos[@]}"; do
-  b=$(basename "$p")
-  jpegtran -rotate 90 -perfect -outfile "$work/portrait/$b" "$p" || continue
-  hyperfine -N -w 1 -r "$runs" --export-json "$work/h.json" \
-    "$cli batch $work/orientation6/$b --out $work/out --ext .JPG ${batch_args[*]} ${w1_args[*]}" \
-    "$cli batch $work/portrait/$b --out $work/out --ext .JPG ${batch_args[*]} ${w1_args[*]}" >/dev/null 2>&1
-  read -r a c < <(means "$work/h.json")
-  ratios+=("$(echo "$a / $c" | bc -l)")
+  jpegtran -rotate 90 -perfect -outfile "$work/portrait/$(basename "$p")" "$p" || rm -f "$work/portrait/$(basename "$p")"
 done
-printf 'W1 turned (Orientation 6): %s x the same picture stored upright\n' "$(geomean "${ratios[@]}")"
+against_portrait() {  # NAME orientationN|rotationN OPTIONS...
+  local name=$1 turned_of=$2; shift 2
+  local ratios=()
+  for p in "${photos[@]}"; do
+    local b q
+    b=$(basename "$p")
+    [[ -f $work/portrait/$b ]] || continue
+    case $turned_of in
+      orientation*) q="$work/$turned_of/$b" ;;
+      rotation*) q="--job $work/jobs/$(basename "$p" .jpg)-${turned_of#rotation}.ornalume" ;;
+    esac
+    hyperfine -N -w 1 -r "$runs" --export-json "$work/h.json" \
+      "$cli batch $q --out $work/out --ext .JPG ${batch_args[*]} $*" \
+      "$cli batch $work/portrait/$b --out $work/out --ext .JPG ${batch_args[*]} $*" >/dev/null 2>&1
+    read -r a c < <(means "$work/h.json")
+    ratios+=("$(echo "$a / $c" | bc -l)")
+  done
+  printf '%s: %s x the same picture stored upright\n' "$name" "$(geomean "${ratios[@]}")"
+}
+against_portrait "W1 turned (Orientation 6)" orientation6 "${w1_args[@]}"
+against_portrait "W1 quarter turn (rotation 1)" rotation1 "${w1_args[@]}"
+against_portrait "W1 quarter turn back (rotation 3)" rotation3 "${w1_args[@]}"
+against_portrait "W4 turned (Orientation 6)" orientation6
+against_portrait "W4 quarter turn (rotation 1)" rotation1
 versus "W1 random frame (--frame -1)" "--frame -1" upright "${w1_args[@]}"
 versus "W4 random frame (--frame -1)" "--frame -1" upright
 versus "W1 overlay vs bordered (--library of a tiled overlay)" "--library $work/lib-tiled" upright "${w1_args[@]}"

@@ -22,6 +22,12 @@ bool CompositionPlan::FinishesRowsInOrder() const {
   return drawing != FrameDrawing::kUnusable && turn == kOrientationNormal && !backdropFromPhoto;
 }
 
+bool CompositionPlan::FinishesAreasAhead() const {
+  return turn != kOrientationNormal &&
+         (drawing == FrameDrawing::kBarePhoto || drawing == FrameDrawing::kPhotoOnly ||
+          drawing == FrameDrawing::kBordered);
+}
+
 namespace {
 
 Size TargetOf(const FrameSkin* skin, Size photo, const ResizeRules* rules) {
@@ -150,10 +156,15 @@ CompositionPlan MakeCompositionPlan(const LibraryView& library, const PlanInput&
   Geometry(plan);
   plan.layers = LayersOf(plan);
   plan.feed = ChooseFeed(plan, input.rowSource, input.reFilter);
-  // Rows go to the encoder as they become final only where they are fed into the canvas in order.
-  plan.sink = input.sink == PlanSink::kEncoderRows && plan.FeedsRowsIntoCanvas() && plan.FinishesRowsInOrder()
-                  ? PlanSink::kEncoderRows
-                  : PlanSink::kCanvas;
+  // Rows go to the encoder as they become final only where they are fed into the canvas: in
+  // order, or turned to an encoder that takes areas in any order.
+  plan.sink = PlanSink::kCanvas;
+  if (input.sink == PlanSink::kEncoderRows && plan.FeedsRowsIntoCanvas()) {
+    if (plan.FinishesRowsInOrder())
+      plan.sink = PlanSink::kEncoderRows;
+    else if (input.encoderTakesAreas && plan.FinishesAreasAhead())
+      plan.sink = PlanSink::kEncoderAreas;
+  }
   return plan;
 }
 

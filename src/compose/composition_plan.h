@@ -54,9 +54,11 @@ enum class PlanLayer {
   kText,  // the text watermark
 };
 
-// Where the finished rows go: kept on the canvas (the preview, a run that encodes later), or
-// handed to the encoder as each becomes final.
-enum class PlanSink { kCanvas, kEncoderRows };
+// Where the finished rows go: kept on the canvas (the preview, a run that encodes later), handed
+// to the encoder as each becomes final, or handed as areas in any order to an encoder that takes
+// them so (a JPEG's blocks), for a turned photo whose rows complete the canvas a column at a time
+// or from the bottom.
+enum class PlanSink { kCanvas, kEncoderRows, kEncoderAreas };
 
 struct PlanLogo {
   LogoRef logo = kLogoNone;
@@ -87,6 +89,8 @@ struct PlanInput {
   bool text = false;  // a text watermark is wanted
   // kEncoderRows: the output is encoded as its rows become final, where the feed allows it.
   PlanSink sink = PlanSink::kCanvas;
+  // The output's encoder also takes final areas in any order (see kEncoderAreas).
+  bool encoderTakesAreas = false;
   // The photo's file is one a row decoder (JPEG, PNG, TIFF, WebP) reads in the colours the
   // composition is drawn in.
   bool rowSource = false;
@@ -115,8 +119,8 @@ struct CompositionPlan {
   PlanLogo logo;
   bool text = false;
   FeedChoice feed;
-  // kEncoderRows only where rows are fed and finished in order: a canvas made whole first is
-  // encoded later, beside the next photo's decode.
+  // kEncoderRows only where rows are fed and finished in order, kEncoderAreas where they are fed
+  // turned: a canvas made whole first is encoded later, beside the next photo's decode.
   PlanSink sink = PlanSink::kCanvas;
 
   bool Has(PlanLayer layer) const;
@@ -125,6 +129,10 @@ struct CompositionPlan {
   // Each canvas row is final once the photo's rows in it are there, in order: a photo decoded
   // upright whose frame does not wait for the whole photo.
   bool FinishesRowsInOrder() const;
+  // Each canvas area is final once the photo's rows in it are there, whatever their order: a
+  // turned photo under a frame that lays nothing over it but the logo and text (which wait for
+  // the whole photo).
+  bool FinishesAreasAhead() const;
   // The feed writes the photo's rows into its place on the canvas (else the photo comes whole).
   bool FeedsRowsIntoCanvas() const { return feed.feed != PhotoFeed::kWholePicture && placeOnCanvas; }
 };

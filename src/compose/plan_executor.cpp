@@ -6,6 +6,7 @@
 
 #include "compose/canvas_render.h"
 #include "compose/frame_pieces.h"
+#include "compose/orientation.h"
 #include "compose/render_pipeline.h"
 #include "compose/resample_work_image.h"
 
@@ -58,6 +59,8 @@ void PlanExecutor::Start(const CompositionPlan& plan, CanvasRowSink* sink) {
   whitenOnFinish_ = false;
   open_ = false;
   ahead_ = false;
+  areas_ = false;
+  textLeft_ = false;
   bandBeside_ = false;
   converted_.reset();
   backdrop_.reset();
@@ -77,6 +80,7 @@ void PlanExecutor::DropSink(const char* why) {
     sink_->Abandon(why);
   sink_ = nullptr;
   ahead_ = false;
+  areas_ = false;
 }
 
 void PlanExecutor::Fail(int code, bool whiten) {
@@ -348,12 +352,48 @@ bool PlanExecutor::Begin(const CompositionPlan& plan, CanvasRowSink* sink) {
   }
   PrepareLogoAndText();
   ahead_ = sink_ != nullptr && plan_.FinishesRowsInOrder();
+  areas_ = sink_ != nullptr && sink_->TakesAreas() && plan_.sink == PlanSink::kEncoderAreas &&
+           plan_.FinishesAreasAhead();
+  // The logo goes on once the whole photo is there.
+  if (areas_ && logo_)
+    sink_->LeaveForLast(*logo_);
   return true;
 }
 
 void PlanExecutor::PhotoRowsArrived(int rows) {
   if (ahead_)
     FinishRows(plan_.place.top + rows);
+}
+
+Rect PlanExecutor::FinalArea(int rows) const {
+  const Rect& place = plan_.place;
+  const bool swapped = OrientationSwapsSides(plan_.turn);
+  const int width = swapped ? place.Height() : place.Width();  // as stored
+  const int height = swapped ? place.Width() : place.Height();
+  rows = std::min(rows, height);
+  const PixelPlace a = PlaceAfterOrientation(plan_.turn, width, height, 0, 0);
+  const PixelPlace b = PlaceAfterOrientation(plan_.turn, width, height, width - 1, rows - 1);
+  const Rect band{place.left + std::min(a.x, b.x), place.top + std::min(a.y, b.y),
+                  place.left + std::max(a.x, b.x) + 1, place.top + std::max(a.y, b.y) + 1};
+  // The stored rows fill the place from one side; past each side the band shares with the place,
+  // the canvas holds the frame, drawn before the first row.
+  const RasterImage& canvas = context_.CompositionCanvas;
+  return {band.left == place.left ? 0 : band.left, band.top == place.top ? 0 : band.top,
+          band.right == place.right ? canvas.Width() : band.right,
+          band.bottom == place.bottom ? canvas.Height() : band.bottom};
+}
+
+void PlanExecutor::PhotoRowsPlaced(int rows) {
+  if (!areas_ || rows <= 0)
+    return;
+  // The text is laid out here, on the thread beside the feed, as FinishRows does.
+  if (!textLeft_) {
+    textLeft_ = true;
+    const Rect text = Text().Bounds();
+    if (text.Width() > 0 && text.Height() > 0)
+      sink_->LeaveForLast(text);
+  }
+  sink_->TakeArea(context_.CompositionCanvas, FinalArea(rows));
 }
 
 int PlanExecutor::Finish(bool photoComplete) {

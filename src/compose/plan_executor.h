@@ -22,6 +22,15 @@ class CanvasRowSink {
   // The picture will not be kept (a frame or logo that failed), or could not be made whole: why,
   // when the picture itself is at fault; nullptr otherwise.
   virtual void Abandon(const char* why) = 0;
+
+  // A sink that also takes areas final in any order (a plan whose sink is kEncoderAreas): it is
+  // told first what waits for the end, then given areas as they become final, then Take with
+  // every row and Finish. Such a sink keeps the canvas's pixels as they are.
+  virtual bool TakesAreas() const { return false; }
+  // Something is still to be drawn over `area`; it is final only at the end.
+  virtual void LeaveForLast(Rect /*area*/) {}
+  // The canvas's pixels in `area` are final, but for what was left for last.
+  virtual void TakeArea(const RasterImage& /*canvas*/, Rect /*area*/) {}
 };
 
 // Runs any composition plan on a canvas. The photo comes whole (Run), or as rows that its feed
@@ -44,6 +53,11 @@ class PlanExecutor {
   [[nodiscard]] bool Begin(const CompositionPlan& plan, CanvasRowSink* sink);
   // Whether PhotoRowsArrived finishes rows as they come (else all wait for Finish).
   bool FinishesAhead() const { return ahead_; }
+  // Whether PhotoRowsPlaced hands the sink the areas the rows complete (a turned photo).
+  bool FinishesAreasAhead() const { return areas_; }
+  // The photo's first `rows` rows as stored (before its turn) lie turned in its place. From the
+  // feeding thread (or the one it hands rows to); not at the same time as Finish.
+  void PhotoRowsPlaced(int rows);
   // The photo's first `rows` rows lie final in its place. From the feeding thread (or the one it
   // hands rows to); not at the same time as Finish.
   void PhotoRowsArrived(int rows);
@@ -72,6 +86,8 @@ class PlanExecutor {
   void LayOverlay(int begin, int end);
   // Canvas rows [0, end) hold the photo's rows: made final and handed on, as far as they can be.
   void FinishRows(int end);
+  // The canvas that is final once the photo's first `rows` stored rows lie turned in its place.
+  Rect FinalArea(int rows) const;
   const PreparedTextMark& Text();
   int Complete();
 
@@ -84,6 +100,8 @@ class PlanExecutor {
   bool whitenOnFinish_ = false;  // a failed frame leaves a white canvas, the decoded rows too
   bool open_ = false;
   bool ahead_ = false;
+  bool areas_ = false;
+  bool textLeft_ = false;                  // the text's area was left for last
   bool bandBeside_ = false;                // a caption band is being drawn beside the feed
   std::optional<CanvasDesign> converted_;  // a canvas frame's design in the photo's colour space
   std::optional<CanvasBackdrop> backdrop_;

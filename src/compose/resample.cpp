@@ -589,6 +589,7 @@ struct StreamingResampler::State {
   std::unique_ptr<RowHandover> handover;
   int writerFreeBelow = 0;  // slots below this the writer knows to be free, so most rows need no lock
   std::function<void(int)> rowsMade;
+  std::function<void(int)> rowsPlaced;
 
   uint8_t* InputSlot(int y) { return input.data() + static_cast<size_t>(y % inputRows) * inputStride; }
   uint8_t* MiddleSlot(int y) { return middle.data() + static_cast<size_t>(y % middleRows) * middleStride; }
@@ -637,6 +638,7 @@ struct StreamingResampler::State {
       return placed;
     return placed == outH ? dst.height : 0;
   }
+  int PlacedRows() const { return turn == kOrientationNormal ? nextOut : placed; }
   void Made(int y);
   void PlaceBlock(int top, int rows);
   void HorizontalBlock(int top, int rows);
@@ -768,12 +770,16 @@ void StreamingResampler::State::Produce(int end) {
 // rows no output row to come reads.
 void StreamingResampler::State::Use(int end) {
   const int before = FinalRows();
+  const int placedBefore = PlacedRows();
   Produce(end);
   if (handover)
     handover->Release(std::min(ReadsFrom(), end));
   const int now = FinalRows();
   if (rowsMade && now != before)
     rowsMade(now);
+  const int placedNow = PlacedRows();
+  if (rowsPlaced && placedNow != placedBefore)
+    rowsPlaced(placedNow);
 }
 
 void StreamingResampler::State::Stop() {
@@ -918,6 +924,11 @@ void StreamingResampler::OnRowsMade(std::function<void(int rows)> hook) {
   // Set before the first row is handed over; the handover's lock orders it before the worker's
   // first use.
   state_->rowsMade = std::move(hook);
+}
+
+void StreamingResampler::OnRowsPlaced(std::function<void(int rows)> hook) {
+  if (state_)
+    state_->rowsPlaced = std::move(hook);
 }
 
 uint8_t* StreamingResampler::InputRow(int y) {

@@ -79,6 +79,9 @@ class StreamingResampler {
   // after Start. A turn that fills dst from the bottom or a column at a time finishes all of its
   // rows at once, with the last input row.
   void OnRowsMade(std::function<void(int rows)> hook);
+  // Likewise with the number of rows of the resampled picture as stored, before the turn, that lie
+  // turned in dst: for a caller that takes dst's areas as they become final, in any order.
+  void OnRowsPlaced(std::function<void(int rows)> hook);
   // Where input row y is to be written: inWidth * 3 bytes.
   uint8_t* InputRow(int y);
   // Input rows [0, end) are written: makes (or lets the worker make) the output rows they complete.

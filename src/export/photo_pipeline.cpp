@@ -11,6 +11,7 @@
 #include "compose/codec/image_header.h"
 #include "compose/codec/image_reader.h"
 #include "compose/codec/image_writer.h"
+#include "compose/codec/jpeg_block_encoder.h"
 #include "compose/codec/jpeg_codec.h"
 #include "compose/codec/output_encoder.h"
 #include "compose/metadata/photo_metadata.h"
@@ -48,7 +49,8 @@ PhotoPipeline::PhotoPipeline(const LibraryView& library, const ExportOptions& op
       maxBytes_(options.MaxBytes()),
       keepWideGamut_(options.KeepWideGamut),
       composer_(work_, context_, library_),
-      toEncoder_(std::make_unique<RowsToEncoder>(*this)) {
+      toEncoder_(std::make_unique<RowsToEncoder>(*this)),
+      toAreas_(std::make_unique<AreasToEncoder>(*this)) {
   context_.Resample = {options.ReFilter, threads};
 }
 
@@ -180,8 +182,9 @@ class PlacingSink final : public CheckedSink {
 // a block at a time: for a quarter turn the block's pixels of one column land side by side.
 class TurningSink final : public CheckedSink {
  public:
-  TurningSink(RasterImage& canvas, Rect place, int turn, int width, int height)
-      : canvas_(canvas), place_(place), turn_(turn), width_(width), height_(height) {
+  // handover, when given, is told how many rows lie turned in the place each time more do.
+  TurningSink(RasterImage& canvas, Rect place, int turn, int width, int height, RowHandover* handover)
+      : canvas_(canvas), place_(place), turn_(turn), width_(width), height_(height), handover_(handover) {
     ring_.resize(static_cast<size_t>(kRing) * static_cast<size_t>(width) * 3);
   }
   uint8_t* Row(int y) override { return ring_.data() + static_cast<size_t>(y % kRing) * width_ * 3; }
@@ -192,6 +195,8 @@ class TurningSink final : public CheckedSink {
       const int rows = std::min(kBlock, end - moved_);
       MoveRows(moved_, rows);
       moved_ += rows;
+      if (handover_ != nullptr)
+        handover_->Publish(moved_);
     }
   }
 
@@ -218,6 +223,7 @@ class TurningSink final : public CheckedSink {
   int turn_;
   int width_;
   int height_;
+  RowHandover* handover_;
   int moved_ = 0;
   std::vector<uint8_t> ring_;
 };
@@ -293,6 +299,86 @@ class PhotoPipeline::RowsToEncoder final : public CanvasRowSink {
   int releasedTo_ = 0;  // canvas rows given back to the system
 };
 
+// Hands the composition's final areas to a JPEG encoder that transforms its blocks as they
+// become final, in any order, and codes them at the end: for a turned photo, whose canvas rows
+// all become final only with its last row. The canvas is kept whole until then.
+class PhotoPipeline::AreasToEncoder final : public CanvasRowSink {
+ public:
+  explicit AreasToEncoder(PhotoPipeline& owner) : owner_(owner) {}
+  void Reset() {
+    encoder_.reset();
+    result_ = CodecResult::Ok();
+    leftForLast_.clear();
+    canvas_ = nullptr;
+  }
+  const CodecResult& Result() const { return result_; }
+
+  bool TakesAreas() const override { return true; }
+  void LeaveForLast(Rect area) override {
+    leftForLast_.push_back(area);
+    if (encoder_)
+      encoder_->LeaveForLast(area);
+  }
+  void TakeArea(const RasterImage& canvas, Rect area) override {
+    if (Started(canvas))
+      result_ = encoder_->TakeArea(canvas, area);
+  }
+  void Take(RasterImage& canvas, int) override {
+    if (Started(canvas))
+      canvas_ = &canvas;
+  }
+  void Finish() override {
+    if (result_.ok() && canvas_ == nullptr)
+      result_ = CodecResult::Fail(CodecError::kWriteFailed, "no rows were encoded");
+    if (result_.ok())
+      result_ = encoder_->Finish(*canvas_, owner_.context_.Resample.Threads);
+    else if (encoder_)
+      encoder_->Abandon();
+    if (!result_.ok())
+      owner_.encoded_.clear();
+  }
+  void Abandon(const char* why) override {
+    if (encoder_)
+      encoder_->Abandon();
+    encoder_.reset();
+    if (result_.ok()) {
+      result_ = why != nullptr ? CodecResult::Fail(CodecError::kTooLarge, why)
+                               : CodecResult::Fail(CodecError::kWriteFailed, "the picture is not kept");
+    }
+    owner_.encoded_.clear();
+  }
+
+ private:
+  // The encoder is made with the first final area: by then the source's header is read, and the
+  // JPEG takes its segments and density from there.
+  bool Started(const RasterImage& canvas) {
+    if (!result_.ok())
+      return false;
+    if (encoder_)
+      return true;
+    try {
+      encoder_ = std::make_unique<JpegBlockEncoder>();
+      result_ = encoder_->Start(
+          canvas.Width(), canvas.Height(),
+          JpegParamsFromSource(owner_.source_, owner_.encoding_.quality, owner_.encoding_.metadata),
+          owner_.encoded_);
+    } catch (const std::bad_alloc&) {
+      result_ = CodecResult::Fail(CodecError::kWriteFailed, "out of memory");
+    }
+    if (!result_.ok())
+      return false;
+    for (const Rect area : leftForLast_)
+      encoder_->LeaveForLast(area);
+    return true;
+  }
+
+  PhotoPipeline& owner_;
+  std::unique_ptr<JpegBlockEncoder> encoder_;
+  CodecResult result_ = CodecResult::Ok();
+  std::vector<Rect> leftForLast_;
+  const RasterImage* canvas_ = nullptr;
+};
+
 PhotoPipeline::~PhotoPipeline() = default;
 
 PlanInput PhotoPipeline::InputFor(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto) const {
@@ -304,6 +390,7 @@ PlanInput PhotoPipeline::InputFor(FrameRef frame, LogoRef logo, LogoPosition pos
   input.logo = {logo, position, onPhoto, look_.LogoScale};
   input.text = look_.Text.Active();
   input.sink = EncodesAhead() ? PlanSink::kEncoderRows : PlanSink::kCanvas;
+  input.encoderTakesAreas = format_ == OutputFormat::kJpeg;
   input.reFilter = context_.Resample.ReFilter;
   return input;
 }
@@ -385,17 +472,28 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad() {
   if (plan.FeedsRowsIntoCanvas()) {
     FillText();
     toEncoder_->Reset();
-    if (!composer_.Begin(plan, plan.sink == PlanSink::kEncoderRows ? toEncoder_.get() : nullptr))
+    toAreas_->Reset();
+    CanvasRowSink* encoder = nullptr;
+    if (plan.sink == PlanSink::kEncoderRows)
+      encoder = toEncoder_.get();
+    else if (plan.sink == PlanSink::kEncoderAreas)
+      encoder = toAreas_.get();
+    if (!composer_.Begin(plan, encoder))
       return shrink ? StreamOutcome::kShrinkFailed : StreamOutcome::kLoadFailed;
   }
   const auto rowsMade = [this](int rows) { composer_.PhotoRowsArrived(rows); };
+  const auto rowsPlaced = [this](int rows) { composer_.PhotoRowsPlaced(rows); };
   // The encoder reads canvas rows the decoder has finished while the decoder writes the next
   // ones; it writes none, so it gives no rows back.
   std::unique_ptr<RowHandover> relay;
   std::unique_ptr<CheckedSink> sink;
   if (!shrink) {
     if (plan.turn != kOrientationNormal) {
-      sink = std::make_unique<TurningSink>(canvas, plan.place, plan.turn, stream_.width, stream_.height);
+      // The encoder's thread transforms the blocks each strip of turned rows completes.
+      if (composer_.FinishesAreasAhead())
+        relay = std::make_unique<RowHandover>(rowsPlaced, 16);
+      sink = std::make_unique<TurningSink>(canvas, plan.place, plan.turn, stream_.width, stream_.height,
+                                           relay.get());
     } else {
       if (composer_.FinishesAhead()) {
         relay = std::make_unique<RowHandover>(rowsMade, 16);
@@ -421,6 +519,8 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad() {
     }
     if (composer_.FinishesAhead())
       resampler_.OnRowsMade(rowsMade);
+    if (composer_.FinishesAreasAhead())
+      resampler_.OnRowsPlaced(rowsPlaced);
     sink = std::make_unique<ResamplingSink>(resampler_, stream_.width, stream_.height);
   }
   const CodecResult decoded = jpeg ? DecodeJpegRows(file.get(), *sink, &source_)
@@ -472,6 +572,8 @@ CodecResult PhotoPipeline::Encode() {
   size_ = SizeOutcome{false, encoding_.quality, true};
   if (plan_.sink == PlanSink::kEncoderRows)
     return toEncoder_->Result();
+  if (plan_.sink == PlanSink::kEncoderAreas)
+    return toAreas_->Result();
   RasterImage& canvas = context_.CompositionCanvas;
   if (maxBytes_ > 0) {
     // Every try reads the whole canvas, so none of it goes back to the system meanwhile.

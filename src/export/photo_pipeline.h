@@ -109,12 +109,13 @@ class PhotoPipeline {
   // The last photo's plan.
   const CompositionPlan& Plan() const { return plan_; }
   // Whether the last photo was encoded during its load (see StreamedLoad).
-  bool EncodedDuringLoad() const { return plan_.sink == PlanSink::kEncoderRows; }
+  bool EncodedDuringLoad() const { return plan_.sink != PlanSink::kCanvas; }
   // What the last load learnt of the photo besides its pixels (its pictures left out, for one).
   const SourceInfo& Source() const { return source_; }
 
  private:
   class RowsToEncoder;
+  class AreasToEncoder;
   PlanInput InputFor(FrameRef frame, LogoRef logo, LogoPosition position, bool onPhoto) const;
   bool EncodesAhead() const;
   // The text watermark's template filled for the photo in hand: its metadata is read only when
@@ -139,6 +140,7 @@ class PhotoPipeline {
   CompositionPlan plan_;
   PlanExecutor composer_;
   std::unique_ptr<RowsToEncoder> toEncoder_;
+  std::unique_ptr<AreasToEncoder> toAreas_;
   // The file a streamed load reads: its path and type, quarter turns and stored size from its
   // header.
   struct StreamSource {

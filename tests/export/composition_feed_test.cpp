@@ -73,21 +73,30 @@ TEST_F(CompositionFeedTest, EveryFeedOfAPlanGivesTheSameCanvasAndFile) {
     bool shrink;
     int rotation;
   };
-  const Mode modes[] = {
-      {"placed", false, 0}, {"turned", false, 1}, {"shrunk", true, 0}, {"turned shrunk", true, 3}};
+  const Mode modes[] = {{"placed", false, 0}, {"turned", false, 1},       {"half turned", false, 2},
+                        {"shrunk", true, 0},  {"turned shrunk", true, 3}, {"half turned shrunk", true, 2}};
+  // Encoded once the canvas is whole, as rows become final (PNG), or for JPEG also as areas of a
+  // turned photo become final, in any order.
+  struct Output {
+    const char* ext;
+    bool ahead;
+  };
+  const Output outputs[] = {{".BMP", false}, {".PNG", true}, {".JPG", true}};
   PhotoLook look;
   look.Text.Template = "{Width}x{Height}";
   look.Text.SizePercent = 10;
   look.Text.Position = kBottomCenter;
   int rowFeeds = 0;
+  int areaFeeds = 0;
   for (const Frame& f : frames) {
     const FrameRef frame = f.definition ? FrameNamed(f.definition) : kFrameNone;
     for (const Mode& mode : modes) {
-      for (const bool encodeAhead : {false, true}) {
-        SCOPED_TRACE(std::string(f.definition ? f.definition : "no frame") + " " + mode.name +
-                     (encodeAhead ? " encoded ahead" : ""));
+      for (const Output& output : outputs) {
+        const bool encodeAhead = output.ahead;
+        SCOPED_TRACE(std::string(f.definition ? f.definition : "no frame") + " " + mode.name + " " +
+                     output.ext);
         ExportOptions options;
-        options.OutputExt = encodeAhead ? ".PNG" : ".BMP";
+        options.OutputExt = output.ext;
         options.KeepSize = false;
         options.ReSize = mode.shrink;
         options.NWidth = 201;
@@ -121,9 +130,14 @@ TEST_F(CompositionFeedTest, EveryFeedOfAPlanGivesTheSameCanvasAndFile) {
         EXPECT_EQ(fed.Plan().canvas, whole.Plan().canvas);
         ASSERT_EQ(fed.StreamedLoad(), PhotoPipeline::StreamOutcome::kDone);
         ASSERT_EQ(fed.Compose(), kRenderComposed);
-        // Rows are encoded as they become final only where they come in order into the canvas.
-        EXPECT_EQ(fed.EncodedDuringLoad(),
-                  encodeAhead && fed.Plan().FeedsRowsIntoCanvas() && fed.Plan().FinishesRowsInOrder());
+        // Rows are encoded as they become final only where they come into the canvas: in order,
+        // or turned into a JPEG under a frame that lays nothing but the logo and text over them.
+        const bool jpeg = std::string(output.ext) == ".JPG";
+        const bool areas = jpeg && mode.rotation != 0 &&
+                           (f.drawing == FrameDrawing::kPhotoOnly || f.drawing == FrameDrawing::kBordered);
+        EXPECT_EQ(fed.EncodedDuringLoad(), encodeAhead && fed.Plan().FeedsRowsIntoCanvas() &&
+                                               (fed.Plan().FinishesRowsInOrder() || areas));
+        areaFeeds += fed.EncodedDuringLoad() && areas;
         if (!encodeAhead) {
           EXPECT_TRUE(SameCanvas(fed.Canvas(), wholeCanvas));
         }
@@ -133,6 +147,7 @@ TEST_F(CompositionFeedTest, EveryFeedOfAPlanGivesTheSameCanvasAndFile) {
     }
   }
   EXPECT_GT(rowFeeds, 40);
+  EXPECT_GE(areaFeeds, 8);
 }
 
 }  // namespace

@@ -198,7 +198,9 @@ TEST_F(RowSourceFeedTest, EveryRowSourceAndFeedWritesTheFileOfTheWholePicture) {
           EXPECT_EQ(fed.Plan().turn, whole.Plan().turn);
           ASSERT_EQ(fed.StreamedLoad(), PhotoPipeline::StreamOutcome::kDone);
           ASSERT_EQ(fed.Compose(), kRenderComposed);
-          EXPECT_EQ(fed.EncodedDuringLoad(), encodeAhead && fed.Plan().FinishesRowsInOrder());
+          // A JPEG takes a turned photo under a bordered frame area by area.
+          EXPECT_EQ(fed.EncodedDuringLoad(),
+                    encodeAhead && (fed.Plan().FinishesRowsInOrder() || (!canvas && fed.Plan().turn != 1)));
           ASSERT_TRUE(fed.Encode().ok());
           EXPECT_TRUE(fed.Encoded() == whole.Encoded());
           ExpectSameSource(fed.Source(), whole.Source());

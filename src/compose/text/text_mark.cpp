@@ -120,6 +120,23 @@ int PreparedTextMark::Top(int canvasHeight) const {
   return std::max(top, 0);
 }
 
+Rect PreparedTextMark::Bounds() const {
+  if (Empty())
+    return {};
+  const int width = picture.colour.Width();
+  const int height = picture.colour.Height();
+  Rect all{places.front().x, places.front().y, places.front().x, places.front().y};
+  for (const Point& p : places) {
+    all.left = std::min(all.left, p.x);
+    all.top = std::min(all.top, p.y);
+    all.right = std::max(all.right, p.x + width);
+    all.bottom = std::max(all.bottom, p.y + height);
+  }
+  const Rect bounds{std::max(all.left, clip.left), std::max(all.top, clip.top),
+                    std::min(all.right, clip.right), std::min(all.bottom, clip.bottom)};
+  return bounds.Width() > 0 && bounds.Height() > 0 ? bounds : Rect{};
+}
+
 PreparedTextMark PrepareTextMark(TextRenderer& renderer, const TextMark& mark, const std::string& text,
                                  int photoWidth, int photoHeight, const PlacementArea& area) {
   PreparedTextMark prepared;

@@ -50,6 +50,8 @@ struct PreparedTextMark {
   bool Empty() const { return places.empty(); }
   // The first canvas row it touches (the canvas height when none).
   int Top(int canvasHeight) const;
+  // What it draws over on the canvas, at most (empty when it draws nothing).
+  Rect Bounds() const;
 };
 
 // Lays out `text` for a photo of `photo` size whose reference area on the canvas is `area` (as the
