@@ -243,12 +243,13 @@ class PhotoPipeline::RowsToEncoder final : public CanvasRowSink {
   void Reset() {
     encoder_.reset();
     result_ = CodecResult::Ok();
+    given_ = 0;
     releasedTo_ = 0;
   }
   const CodecResult& Result() const { return result_; }
 
   void Take(RasterImage& canvas, int end) override {
-    if (!result_.ok() || end <= (encoder_ ? encoder_->Taken() : 0))
+    if (!result_.ok() || end <= given_)
       return;
     try {
       if (!encoder_) {
@@ -262,11 +263,11 @@ class PhotoPipeline::RowsToEncoder final : public CanvasRowSink {
     // A few rows at a time, so that what is encoded goes back to the system while the rest of a
     // long run of rows is still being encoded.
     constexpr int kRowsAtATime = 64;
-    while (result_.ok() && encoder_->Taken() < end) {
-      const int next = std::min(end, encoder_->Taken() + kRowsAtATime);
-      result_ = encoder_->Take(canvas, next);
+    while (result_.ok() && given_ < end) {
+      given_ = std::min(end, given_ + kRowsAtATime);
+      result_ = encoder_->Take(canvas, given_);
       if (result_.ok())
-        ReleaseEncodedRows(canvas, next, releasedTo_);
+        ReleaseEncodedRows(canvas, encoder_->Taken(), releasedTo_);
     }
   }
 
@@ -296,6 +297,7 @@ class PhotoPipeline::RowsToEncoder final : public CanvasRowSink {
   PhotoPipeline& owner_;
   std::unique_ptr<RowEncoder> encoder_;
   CodecResult result_ = CodecResult::Ok();
+  int given_ = 0;       // canvas rows handed to the encoder
   int releasedTo_ = 0;  // canvas rows given back to the system
 };
 
@@ -602,11 +604,11 @@ CodecResult PhotoPipeline::Encode() {
     return EncodeOutput(canvas, format_, encoding_, source_, encoded_);
   CodecResult result = rows->Start(canvas.Width(), canvas.Height(), encoded_);
   constexpr int kRowsAtATime = 64;
-  for (int taken = 0; result.ok() && taken < canvas.Height();) {
-    taken = std::min(canvas.Height(), taken + kRowsAtATime);
-    result = rows->Take(canvas, taken);
+  for (int given = 0; result.ok() && given < canvas.Height();) {
+    given = std::min(canvas.Height(), given + kRowsAtATime);
+    result = rows->Take(canvas, given);
     if (result.ok())
-      ReleaseEncodedRows(canvas, taken, releasedTo);
+      ReleaseEncodedRows(canvas, rows->Taken(), releasedTo);
   }
   if (result.ok())
     return rows->Finish();

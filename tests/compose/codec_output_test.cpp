@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "compose/codec/image_reader.h"
+#include "compose/codec/image_writer.h"
 #include "compose/codec/output_encoder.h"
 #include "compose/codec/png_writer.h"
 #include "compose/codec/tiff_writer.h"
@@ -221,23 +222,42 @@ TEST(OutputRowEncoders, BytesDoNotDependOnThreadsOrFeeding) {
   const RasterImage picture = PatternImage(1500, 1100);  // several PNG bands and TIFF strips
   SourceInfo source;
   source.density = Density{72, 144};
-  for (const OutputFormat format : {OutputFormat::kPng, OutputFormat::kTiff}) {
-    SCOPED_TRACE(InfoOf(format).name);
+  // A JPEG (baseline, and progressive as a progressive source asks) against libjpeg's own
+  // encoder too: a baseline one is made by blocks, which must not change a byte.
+  struct Case {
+    OutputFormat format;
+    bool progressive;
+  };
+  for (const Case c : {Case{OutputFormat::kPng, false}, Case{OutputFormat::kTiff, false},
+                       Case{OutputFormat::kJpeg, false}, Case{OutputFormat::kJpeg, true}}) {
+    SCOPED_TRACE(std::string(InfoOf(c.format).name) + (c.progressive ? " progressive" : ""));
+    source.jpeg_progressive = c.progressive;
     EncodeSettings one;
     one.threads = 1;
     EncodedBytes whole;
-    ASSERT_TRUE(EncodeOutput(picture, format, one, source, whole).ok());
+    ASSERT_TRUE(EncodeOutput(picture, c.format, one, source, whole).ok());
     EncodeSettings two;
     two.threads = 2;
-    std::unique_ptr<RowEncoder> encoder = MakeRowEncoder(format, two, source);
+    std::unique_ptr<RowEncoder> encoder = MakeRowEncoder(c.format, two, source);
     ASSERT_NE(encoder, nullptr);
     EncodedBytes fed;
     ASSERT_TRUE(encoder->Start(picture.Width(), picture.Height(), fed).ok());
-    for (int end : {1, 2, 300, 301, 1099, 1100})
+    for (int end : {1, 2, 300, 301, 1099, 1100}) {
       ASSERT_TRUE(encoder->Take(picture, end).ok());
+      // The rows an encoder is done with: never more than it was given, all of them at the end.
+      EXPECT_LE(encoder->Taken(), end);
+      EXPECT_GT(encoder->Taken(), end - 16);
+    }
+    EXPECT_EQ(encoder->Taken(), picture.Height());
     ASSERT_TRUE(encoder->Finish().ok());
     EXPECT_TRUE(whole == fed);
+    if (c.format == OutputFormat::kJpeg) {
+      EncodedBytes reference;
+      ASSERT_TRUE(EncodeJpegMemory(picture, JpegParamsFromSource(source, one.quality), reference).ok());
+      EXPECT_TRUE(reference == fed);
+    }
   }
+  source.jpeg_progressive = false;
   EncodedBytes png;
   ASSERT_TRUE(EncodeOutput(picture, OutputFormat::kPng, {}, source, png).ok());
   png_image image{};
@@ -253,7 +273,7 @@ TEST(OutputRowEncoders, BytesDoNotDependOnThreadsOrFeeding) {
 
 TEST(OutputRowEncoders, UnfinishedOrRefusedPicturesFail) {
   const RasterImage picture = PatternImage(20, 10);
-  for (const OutputFormat format : {OutputFormat::kPng, OutputFormat::kTiff}) {
+  for (const OutputFormat format : {OutputFormat::kPng, OutputFormat::kTiff, OutputFormat::kJpeg}) {
     std::unique_ptr<RowEncoder> encoder = MakeRowEncoder(format, {}, SourceInfo{});
     EncodedBytes out;
     ASSERT_TRUE(encoder->Start(20, 10, out).ok());

@@ -826,4 +826,66 @@ void JpegBlockEncoder::Abandon() {
   job_.reset();
 }
 
+CodecResult JpegBlockRows::Start(int width, int height, EncodedBytes& out) {
+  picture_ = nullptr;
+  out_ = &out;
+  height_ = height;
+  given_ = 0;
+  taken_ = 0;
+  return encoder_.Start(width, height, params_, out);
+}
+
+CodecResult JpegBlockRows::Take(const RasterImage& picture, int end) {
+  if (!encoder_.Running())
+    return CodecResult::Fail(CodecError::kWriteFailed, "JPEG: the encoder is not running");
+  end = std::clamp(end, 0, height_);
+  if (end <= given_)
+    return CodecResult::Ok();
+  picture_ = &picture;
+  given_ = end;
+  const CodecResult result = encoder_.TakeArea(picture, {0, 0, picture.Width(), end});
+  if (result.ok())
+    taken_ = end == height_ ? end : end / JpegBlockEncoder::kBlockSide * JpegBlockEncoder::kBlockSide;
+  return result;
+}
+
+CodecResult JpegBlockRows::Finish() {
+  if (!encoder_.Running() || picture_ == nullptr || given_ != height_) {
+    encoder_.Abandon();
+    if (out_ != nullptr)
+      out_->clear();
+    return CodecResult::Fail(CodecError::kWriteFailed, "JPEG: rows missing at the end");
+  }
+  // Every block is made: the picture is not read again.
+  return encoder_.Finish(*picture_);
+}
+
+void JpegBlockRows::Abandon() {
+  encoder_.Abandon();
+  picture_ = nullptr;
+}
+
+CodecResult EncodeJpegFast(const RasterImage& image, const JpegWriteParams& params, EncodedBytes& out,
+                           const RowsEncodedFn& rowsEncoded) {
+  if (params.progressive)
+    return EncodeJpegMemory(image, params, out, rowsEncoded);
+  JpegBlockRows encoder(params);
+  CodecResult result = encoder.Start(image.Width(), image.Height(), out);
+  // A few block rows at a time, so that the rows made can go back to the system as it goes.
+  constexpr int kRowsAtATime = 4 * JpegBlockEncoder::kBlockSide;
+  for (int y = 0; result.ok() && y < image.Height();) {
+    y = std::min(y + kRowsAtATime, image.Height());
+    result = encoder.Take(image, y);
+    if (result.ok() && rowsEncoded)
+      rowsEncoded(encoder.Taken());
+  }
+  if (result.ok())
+    result = encoder.Finish();
+  else
+    encoder.Abandon();
+  if (!result.ok())
+    out.clear();
+  return result;
+}
+
 }  // namespace ornalume

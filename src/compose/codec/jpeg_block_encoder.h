@@ -2,9 +2,11 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "compose/codec/image_types.h"
 #include "compose/codec/jpeg_codec.h"
+#include "compose/codec/row_encoder.h"
 #include "compose/raster.h"
 #include "compose/resample.h"
 
@@ -50,5 +52,35 @@ class JpegBlockEncoder {
   struct Job;
   std::unique_ptr<Job> job_;
 };
+
+// A baseline JPEG of a picture whose rows become final top to bottom, through JpegBlockEncoder:
+// the bytes of JpegRowEncoder in about half its time, since the Huffman statistics are counted as
+// the blocks are made instead of in a pass of their own. A progressive file keeps to
+// JpegRowEncoder, whose statistics pass it needs for every scan anyway.
+class JpegBlockRows final : public RowEncoder {
+ public:
+  explicit JpegBlockRows(JpegWriteParams params) : params_(std::move(params)) {}
+  CodecResult Start(int width, int height, EncodedBytes& out) override;
+  // Rows [0, end) of picture are final; the blocks they complete are made.
+  CodecResult Take(const RasterImage& picture, int end) override;
+  // The rows of every whole row of blocks made: the encoder reads the rest again.
+  int Taken() const override { return taken_; }
+  bool Running() const override { return encoder_.Running(); }
+  CodecResult Finish() override;
+  void Abandon() override;
+
+ private:
+  JpegWriteParams params_;
+  JpegBlockEncoder encoder_;
+  const RasterImage* picture_ = nullptr;
+  EncodedBytes* out_ = nullptr;
+  int height_ = 0;
+  int given_ = 0;
+  int taken_ = 0;
+};
+
+// The bytes of EncodeJpegMemory, through JpegBlockRows for a baseline file.
+CodecResult EncodeJpegFast(const RasterImage& image, const JpegWriteParams& params, EncodedBytes& out,
+                           const RowsEncodedFn& rowsEncoded = {});
 
 }  // namespace ornalume

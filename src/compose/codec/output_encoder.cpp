@@ -6,6 +6,7 @@
 
 #include "compose/codec/bmp_codec.h"
 #include "compose/codec/image_writer.h"
+#include "compose/codec/jpeg_block_encoder.h"
 #include "compose/codec/module_writers.h"
 #include "compose/codec/png_writer.h"
 #include "compose/codec/tiff_writer.h"
@@ -59,8 +60,8 @@ CodecResult EncodeOutput(const RasterImage& picture, OutputFormat format, const 
                          const SourceInfo& source, EncodedBytes& out, const RowsEncodedFn& rowsEncoded) {
   switch (format) {
     case OutputFormat::kJpeg:
-      return EncodeJpegMemory(picture, JpegParamsFromSource(source, settings.quality, settings.metadata), out,
-                              rowsEncoded);
+      return EncodeJpegFast(picture, JpegParamsFromSource(source, settings.quality, settings.metadata), out,
+                            rowsEncoded);
     case OutputFormat::kBmp:
       return EncodeBmpMemory(picture, DensityOf(source), out);
     case OutputFormat::kPng:
@@ -90,8 +91,12 @@ CodecResult EncodeOutput(const RasterImage& picture, OutputFormat format, const 
 std::unique_ptr<RowEncoder> MakeRowEncoder(OutputFormat format, const EncodeSettings& settings,
                                            const SourceInfo& source) {
   switch (format) {
-    case OutputFormat::kJpeg:
-      return std::make_unique<JpegRows>(JpegParamsFromSource(source, settings.quality, settings.metadata));
+    case OutputFormat::kJpeg: {
+      JpegWriteParams params = JpegParamsFromSource(source, settings.quality, settings.metadata);
+      if (params.progressive)
+        return std::make_unique<JpegRows>(std::move(params));
+      return std::make_unique<JpegBlockRows>(std::move(params));
+    }
     case OutputFormat::kPng:
       return std::make_unique<PngRowEncoder>(PngParams(settings, source));
     case OutputFormat::kTiff:

@@ -15,9 +15,11 @@ class RowEncoder {
   virtual ~RowEncoder() = default;
   // out is replaced; it must live until Finish or Abandon.
   virtual CodecResult Start(int width, int height, EncodedBytes& out) = 0;
-  // Rows [Taken(), end) of picture, which has the width given to Start. The encoder never reads
-  // rows it has taken again.
+  // Rows [0, end) of picture, which has the width given to Start, are final; end grows from call
+  // to call.
   virtual CodecResult Take(const RasterImage& picture, int end) = 0;
+  // The rows from the top the encoder will never read again (their memory may go back); up to the
+  // last end, and all of them at the last row.
   virtual int Taken() const = 0;
   virtual bool Running() const = 0;
   // Every row taken: completes out (cleared on failure).
