@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,6 +70,26 @@ void PlaceRowsTurned(int orientation, int width, int height, int top, const uint
   const std::ptrdiff_t alongRow = (right.y - origin.y) * stride + 3 * (right.x - origin.x);
   const std::ptrdiff_t downColumn = (below.y - origin.y) * stride + 3 * (below.x - origin.x);
   uint8_t* first = upright + origin.y * stride + 3 * static_cast<std::ptrdiff_t>(origin.x);
+  if ((downColumn == 3 || downColumn == -3) && count > 1) {
+    // A quarter turn: the pixels of one stored column land side by side in one upright row. They
+    // are moved 4 bytes at a time in the order of their addresses, each spare byte landing on the
+    // next pixel just before that one is written; the pixel at the end of the run, and every
+    // pixel of the last stored column (whose 4th byte would be read past its row), take 3.
+    const int lowest = downColumn > 0 ? 0 : count - 1;  // the row whose pixel lies leftmost
+    const int step = downColumn > 0 ? 1 : -1;
+    uint8_t* start = first + lowest * downColumn;
+    for (int x = 0; x < width; ++x) {
+      uint8_t* target = start + x * alongRow;
+      const std::ptrdiff_t from = 3 * static_cast<std::ptrdiff_t>(x);
+      const int wide = x + 1 < width ? count - 1 : 0;
+      int i = lowest;
+      for (int k = 0; k < wide; ++k, i += step, target += 3)
+        std::memcpy(target, rows[i] + from, 4);
+      for (int k = wide; k < count; ++k, i += step, target += 3)
+        std::memcpy(target, rows[i] + from, 3);
+    }
+    return;
+  }
   for (int x = 0; x < width; ++x) {
     uint8_t* target = first + x * alongRow;
     for (int i = 0; i < count; ++i) {

@@ -179,7 +179,8 @@ class PlacingSink final : public CheckedSink {
 // Decodes rows into a small ring and moves each finished row's pixels to where the camera
 // orientation and the quarter turns send them in the photo's place on the canvas, so a turned
 // photo is neither held at full size on its own nor turned as a whole afterwards. Rows are moved
-// a block at a time: for a quarter turn the block's pixels of one column land side by side.
+// a block at a time: for a quarter turn the block's pixels of one column land side by side, a
+// run long enough to fill the canvas's cache lines rather than write parts of each.
 class TurningSink final : public CheckedSink {
  public:
   // handover, when given, is told how many rows lie turned in the place each time more do.
@@ -201,7 +202,7 @@ class TurningSink final : public CheckedSink {
   }
 
  private:
-  static constexpr int kBlock = 8;
+  static constexpr int kBlock = 32;
   static constexpr int kRing = 2 * kBlock;
 
   bool Expected(int width, int height) const override {
@@ -491,7 +492,8 @@ PhotoPipeline::StreamOutcome PhotoPipeline::StreamedLoad() {
   std::unique_ptr<CheckedSink> sink;
   if (!shrink) {
     if (plan.turn != kOrientationNormal) {
-      // The encoder's thread transforms the blocks each strip of turned rows completes.
+      // The encoder's thread transforms the blocks each strip of turned rows completes. (Moving
+      // the rows into place there too would leave it the busier of the two.)
       if (composer_.FinishesAreasAhead())
         relay = std::make_unique<RowHandover>(rowsPlaced, 16);
       sink = std::make_unique<TurningSink>(canvas, plan.place, plan.turn, stream_.width, stream_.height,

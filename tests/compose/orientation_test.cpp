@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "compose/codec/image_reader.h"
 #include "compose/codec/tiff_codec.h"
@@ -91,6 +93,49 @@ TEST(Orientation, PlacingEachPixelOnceEqualsTheCameraTurnThenTheQuarterTurns) {
       }
       EXPECT_EQ(Letters(placed), Letters(stepwise))
           << "orientation " << orientation << ", rotation " << rotation;
+    }
+  }
+}
+
+// Rows placed turned a block at a time land where the whole picture's turn puts them, and not a
+// byte beside the place changes: a quarter turn moves its pixels 4 bytes at a time.
+TEST(Orientation, RowsPlacedTurnedInBlocksEqualTheWholeTurnAndStayInTheirPlace) {
+  for (const auto& [width, height] : {std::pair{1, 1}, {2, 3}, {5, 7}, {33, 17}}) {
+    RasterImage stored;
+    ASSERT_TRUE(stored.Resize(width, height));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        stored.SetPixel(x, y, Bgr{uint8_t(x * 7 + 1), uint8_t(y * 11 + 2), uint8_t((x ^ y) * 5 + 3)});
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+      RasterImage whole = stored;
+      ASSERT_TRUE(ApplyOrientation(whole, orientation));
+      for (const int block : {1, 2, 3, 8, 32}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " orientation " +
+                     std::to_string(orientation) + " block " + std::to_string(block));
+        // The place sits 2 pixels in from every edge of a canvas filled with a guard colour.
+        constexpr int kMargin = 2;
+        constexpr Bgr kGuard{0xA5, 0x5A, 0xC3};
+        RasterImage canvas;
+        ASSERT_TRUE(canvas.Resize(whole.Width() + 2 * kMargin, whole.Height() + 2 * kMargin));
+        canvas.FillAll(kGuard);
+        uint8_t* place = canvas.Row(kMargin) + 3 * kMargin;
+        for (int top = 0; top < height; top += block) {
+          const int rows = std::min(block, height - top);
+          std::vector<const uint8_t*> source;
+          for (int i = 0; i < rows; ++i)
+            source.push_back(stored.Row(top + i));
+          PlaceRowsTurned(orientation, width, height, top, source.data(), rows, place, canvas.Stride());
+        }
+        bool same = true;
+        for (int y = 0; y < canvas.Height(); ++y) {
+          for (int x = 0; x < canvas.Width(); ++x) {
+            const bool inside =
+                x >= kMargin && y >= kMargin && x < kMargin + whole.Width() && y < kMargin + whole.Height();
+            same = same && canvas.Pixel(x, y) == (inside ? whole.Pixel(x - kMargin, y - kMargin) : kGuard);
+          }
+        }
+        EXPECT_TRUE(same);
+      }
     }
   }
 }
