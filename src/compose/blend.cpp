@@ -33,6 +33,11 @@ inline bool AllEqual(const uint8_t* a, int count, uint8_t value) {
   return diff == 0;
 }
 
+// A stretched overlay blends most of a canvas through soft alpha: twice the lanes where the
+// processor has them; integer sums, so the bytes do not depend on which.
+#if defined(__linux__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
 void BlendRow(uint8_t* d, const uint8_t* s, const uint8_t* a, int width) {
   for (int x = 0; x < width; x += kBlock) {
     const int count = std::min(kBlock, width - x);
