@@ -195,6 +195,17 @@ void BM_EncodeRows(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(out.size());
 }
 
+// Starts the block encoder and hands it the photo in 16-row strips, as the rows of an upright
+// photo become final.
+void TakeStrips(ornalume::JpegBlockEncoder& encoder, const RasterImage& photo, ornalume::VectorPath path,
+                ornalume::EncodedBytes& out) {
+  if (!encoder.Start(photo.Width(), photo.Height(), EncodeParams(), out, path).ok())
+    std::abort();
+  for (int y = 16; y < photo.Height() + 16; y += 16)
+    if (!encoder.TakeArea(photo, {0, 0, photo.Width(), std::min(y, photo.Height())}).ok())
+      std::abort();
+}
+
 // The block encode fed 16-row strips (the blocks are transformed as each strip completes
 // them), then finished: the whole encode.
 void BM_EncodeBlocks(benchmark::State& state) {
@@ -203,11 +214,7 @@ void BM_EncodeBlocks(benchmark::State& state) {
   ornalume::JpegBlockEncoder encoder;
   const auto path = state.range(0) != 0 ? ornalume::VectorPath::kBest : ornalume::VectorPath::kPortable;
   for (auto _ : state) {
-    if (!encoder.Start(photo.Width(), photo.Height(), EncodeParams(), out, path).ok())
-      std::abort();
-    for (int y = 16; y < photo.Height() + 16; y += 16)
-      if (!encoder.TakeArea(photo, {0, 0, photo.Width(), std::min(y, photo.Height())}).ok())
-        std::abort();
+    TakeStrips(encoder, photo, path, out);
     if (!encoder.Finish(photo).ok())
       std::abort();
     benchmark::DoNotOptimize(out.data());
@@ -222,11 +229,7 @@ void BM_EncodeBlocksTransform(benchmark::State& state) {
   ornalume::JpegBlockEncoder encoder;
   const auto path = state.range(0) != 0 ? ornalume::VectorPath::kBest : ornalume::VectorPath::kPortable;
   for (auto _ : state) {
-    if (!encoder.Start(photo.Width(), photo.Height(), EncodeParams(), out, path).ok())
-      std::abort();
-    for (int y = 16; y < photo.Height() + 16; y += 16)
-      if (!encoder.TakeArea(photo, {0, 0, photo.Width(), std::min(y, photo.Height())}).ok())
-        std::abort();
+    TakeStrips(encoder, photo, path, out);
     encoder.Abandon();
   }
 }

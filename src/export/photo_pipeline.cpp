@@ -117,6 +117,15 @@ void ReleaseEncodedRows(RasterImage& canvas, int end, int& releasedTo) {
   releasedTo = end;
 }
 
+// What an encoding sink's result becomes when its picture is given up: a failure already met
+// stands; else why the picture itself could not be made whole, or that it is not kept.
+CodecResult AbandonedResult(const CodecResult& result, const char* why) {
+  if (!result.ok())
+    return result;
+  return why != nullptr ? CodecResult::Fail(CodecError::kTooLarge, why)
+                        : CodecResult::Fail(CodecError::kWriteFailed, "the picture is not kept");
+}
+
 // A sink that refuses a picture whose size is not the one the plan was made from the header.
 class CheckedSink : public RowSink {
  public:
@@ -287,10 +296,7 @@ class PhotoPipeline::RowsToEncoder final : public CanvasRowSink {
     if (encoder_)
       encoder_->Abandon();
     encoder_.reset();
-    if (result_.ok()) {
-      result_ = why != nullptr ? CodecResult::Fail(CodecError::kTooLarge, why)
-                               : CodecResult::Fail(CodecError::kWriteFailed, "the picture is not kept");
-    }
+    result_ = AbandonedResult(result_, why);
     owner_.encoded_.clear();
   }
 
@@ -344,10 +350,7 @@ class PhotoPipeline::AreasToEncoder final : public CanvasRowSink {
     if (encoder_)
       encoder_->Abandon();
     encoder_.reset();
-    if (result_.ok()) {
-      result_ = why != nullptr ? CodecResult::Fail(CodecError::kTooLarge, why)
-                               : CodecResult::Fail(CodecError::kWriteFailed, "the picture is not kept");
-    }
+    result_ = AbandonedResult(result_, why);
     owner_.encoded_.clear();
   }
 
