@@ -429,7 +429,9 @@ Rows ViewOf(PixelPlane<C>& plane) {
   return {plane.Data(), plane.Stride()};
 }
 
-bool TakeAvx2(VectorPath path) {
+}  // namespace
+
+bool UsesAvx2(VectorPath path) {
 #if ORNALUME_AVX2
   // Asked once: the answer cannot change while the program runs.
   static const bool kHasAvx2 = [] {
@@ -442,8 +444,6 @@ bool TakeAvx2(VectorPath path) {
   return false;
 #endif
 }
-
-}  // namespace
 
 double Lanczos3Kernel(double x) {
   x = std::abs(x);
@@ -492,7 +492,7 @@ void ResampleNearest(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads) 
 template <int C>
 bool ResampleLanczos3(const PixelPlane<C>& src, PixelPlane<C>& dst, int threads, PixelPlane<C>* middleBuffer,
                       VectorPath path) {
-  const bool avx2 = TakeAvx2(path);
+  const bool avx2 = UsesAvx2(path);
   const int inW = src.Width();
   const int inH = src.Height();
   const int outW = dst.Width();
@@ -802,7 +802,7 @@ bool StreamingResampler::Start(int inWidth, int inHeight, bool lanczos, RowTarge
   try {
     state_ = std::make_unique<State>();
     State& s = *state_;
-    s.avx2 = TakeAvx2(path);
+    s.avx2 = UsesAvx2(path);
     s.turn = turn >= 2 && turn <= 8 ? turn : kOrientationNormal;
     s.inW = inWidth;
     s.inH = inHeight;
@@ -1092,7 +1092,7 @@ bool BandResampler<C>::Start(const PixelPlane<C>& src, int outWidth, int outHeig
     s.inH = src.Height();
     s.outW = outWidth;
     s.outH = outHeight;
-    s.avx2 = TakeAvx2(path);
+    s.avx2 = UsesAvx2(path);
     const bool horizontal = s.inW != outWidth;
     const bool vertical = s.inH != outHeight;
     if (method == ResampleMethod::kNone || (!horizontal && !vertical)) {

@@ -16,6 +16,8 @@ namespace ornalume {
 // Which vector instructions the Lanczos passes may use. kBest takes AVX2 where the processor has
 // it; kPortable keeps to the baseline set. Both give the same bytes.
 enum class VectorPath { kBest, kPortable };
+// Whether a path takes AVX2 here: kBest on a processor that has it, in a build that has the kernels.
+bool UsesAvx2(VectorPath path);
 
 // Plain stretch: every output pixel takes the input pixel under its centre, nothing is mixed.
 template <int C>

@@ -332,15 +332,6 @@ ORNALUME_TARGET_AVX2 void ForwardMcuAvx2(McuJob& job, const Tables& tables) {
   }
 }
 
-bool HasAvx2() {
-  // Asked once: the answer cannot change while the program runs.
-  static const bool kHasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return kHasAvx2;
-}
-
 #endif
 
 // The Huffman statistics of a baseline file, gathered as the blocks are made instead of in a
@@ -671,7 +662,7 @@ CodecResult JpegBlockEncoder::Start(int width, int height, const JpegWriteParams
   }
   Job& job = *job_;
 #if ORNALUME_BLOCK_AVX2
-  job.vector = path == VectorPath::kBest && HasAvx2();
+  job.vector = UsesAvx2(path);
 #else
   (void)path;
 #endif
