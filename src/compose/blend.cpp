@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "compose/resample.h"
+
 namespace ornalume {
 
 namespace {
@@ -14,7 +16,14 @@ namespace {
 // so both shortcuts produce the same bytes as the formula.
 constexpr int kBlock = 32;
 
-inline void BlendSpan(uint8_t* d, const uint8_t* s, const uint8_t* a, int count) {
+// The row's body is built once for each instruction set: it is inlined into both.
+#if defined(__GNUC__) || defined(__clang__)
+#define ORNALUME_INLINE inline __attribute__((always_inline))
+#else
+#define ORNALUME_INLINE inline
+#endif
+
+ORNALUME_INLINE void BlendSpan(uint8_t* d, const uint8_t* s, const uint8_t* a, int count) {
   uint16_t alpha3[3 * kBlock];
   for (int i = 0; i < count; ++i) {
     alpha3[3 * i] = alpha3[3 * i + 1] = alpha3[3 * i + 2] = a[i];
@@ -26,19 +35,14 @@ inline void BlendSpan(uint8_t* d, const uint8_t* s, const uint8_t* a, int count)
   }
 }
 
-inline bool AllEqual(const uint8_t* a, int count, uint8_t value) {
+ORNALUME_INLINE bool AllEqual(const uint8_t* a, int count, uint8_t value) {
   uint8_t diff = 0;
   for (int i = 0; i < count; ++i)
     diff |= static_cast<uint8_t>(a[i] ^ value);
   return diff == 0;
 }
 
-// A stretched overlay blends most of a canvas through soft alpha: twice the lanes where the
-// processor has them; integer sums, so the bytes do not depend on which.
-#if defined(__linux__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-[[gnu::target_clones("avx2", "default")]]
-#endif
-void BlendRow(uint8_t* d, const uint8_t* s, const uint8_t* a, int width) {
+ORNALUME_INLINE void BlendRowBody(uint8_t* d, const uint8_t* s, const uint8_t* a, int width) {
   for (int x = 0; x < width; x += kBlock) {
     const int count = std::min(kBlock, width - x);
     const uint8_t* ab = a + x;
@@ -54,7 +58,34 @@ void BlendRow(uint8_t* d, const uint8_t* s, const uint8_t* a, int width) {
   }
 }
 
+void BlendRowPlain(uint8_t* d, const uint8_t* s, const uint8_t* a, int width) {
+  BlendRowBody(d, s, a, width);
+}
+
+// A stretched overlay blends most of a canvas through soft alpha: twice the lanes where the
+// processor has them; integer sums, so the bytes do not depend on which.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) void BlendRowAvx2(uint8_t* d, const uint8_t* s, const uint8_t* a, int width) {
+  BlendRowBody(d, s, a, width);
+}
+
+void BlendRow(uint8_t* d, const uint8_t* s, const uint8_t* a, int width) {
+  if (UsesAvx2(VectorPath::kBest))
+    BlendRowAvx2(d, s, a, width);
+  else
+    BlendRowPlain(d, s, a, width);
+}
+#else
+void BlendRow(uint8_t* d, const uint8_t* s, const uint8_t* a, int width) {
+  BlendRowPlain(d, s, a, width);
+}
+#endif
+
 }  // namespace
+
+void BlendMaskedRow(uint8_t* d, const uint8_t* s, const uint8_t* a, int width) {
+  BlendRow(d, s, a, width);
+}
 
 void BlendWithMask(RasterImage& dest, Rect destRect, const RasterImage& src, Rect srcRect,
                    const AlphaMask& mask) {

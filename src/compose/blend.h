@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
+
 #include "compose/raster.h"
 
 namespace ornalume {
@@ -16,5 +18,7 @@ void BlendWithMask(RasterImage& dest, Rect destRect, const RasterImage& src, Rec
 // band by band, in any order of bands, writes the bytes of blending it at once.
 void BlendWithMaskRows(RasterImage& dest, Rect destRect, const RasterImage& src, Rect srcRect,
                        const AlphaMask& mask, int rowBegin, int rowEnd);
+// The same blend over `width` pixels of one row: d and s 3 bytes a pixel, a one.
+void BlendMaskedRow(uint8_t* d, const uint8_t* s, const uint8_t* a, int width);
 
 }  // namespace ornalume

@@ -2,9 +2,11 @@
 #include "compose/compose_overlay.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 #include "compose/blend.h"
 #include "compose/frame_pieces.h"
@@ -16,62 +18,104 @@ namespace {
 
 // Rows stretched at a time: a band small enough to stay in the cache while it is blended.
 constexpr int kStretchedBand = 16;
-// Pixels of the mask looked at together for whether the picture is needed under them.
-constexpr int kClearRun = 32;
 // Fewer rows than this are blended on the calling thread alone: starting threads would cost more.
 constexpr int kRowsWorthThreads = 256;
+constexpr int kBlock = BandResampler<1>::kClearBlock;
+// Of every four bands, how many the finishing thread lays on where the two share the rows.
+constexpr int kFinisherBands = 2;
 
-// Whether the mask is clear over the run of pixels from `at`.
-bool ClearRun(const uint8_t* alpha, int at, int width) {
-  const int n = std::min(kClearRun, width - at);
-  uint8_t any = 0;
-  for (int i = 0; i < n; ++i)
-    any |= alpha[at + i];
+bool FinisherBand(int y) {
+  return (y / kStretchedBand) % 4 < kFinisherBands;
+}
+
+// Whether alpha is zero over [left, right).
+bool Clear(const uint8_t* alpha, int left, int right) {
+  uint64_t any = 0;
+  int i = left;
+  for (; i + 8 <= right; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, alpha + i, sizeof eight);
+    any |= eight;
+  }
+  for (; i < right; ++i)
+    any |= alpha[i];
   return any == 0;
 }
 
-// Row y of the stretched picture, made only under the runs of its mask that are not clear.
-void MakeUnderMask(const BandResampler<3>& picture, int y, const uint8_t* alpha, int width, uint8_t* row) {
-  for (int x = 0; x < width;) {
-    if (ClearRun(alpha, x, width)) {
-      x += kClearRun;
+// Calls span(left, right) for each run of the row's blocks that are shown.
+template <typename Span>
+void ForEachShownRun(const uint8_t* shown, int blocks, int width, Span&& span) {
+  for (int b = 0; b < blocks;) {
+    if (shown[b] == 0) {
+      ++b;
       continue;
     }
-    int right = x + kClearRun;
-    while (right < width && !ClearRun(alpha, right, width))
-      right += kClearRun;
-    right = std::min(right, width);
-    picture.RowPart(y, x, right, row);
-    x = right;
+    int e = b + 1;
+    while (e < blocks && shown[e] != 0)
+      ++e;
+    span(b * kBlock, std::min(width, e * kBlock));
+    b = e;
   }
 }
 
-void BlendStretched(RasterImage& canvas, StretchedOverlay& overlay, int begin, int end) {
+// The mask is stretched only where its rows are not clear, the picture only where the mask is
+// not, and only those blocks are blended: a clear mask leaves the canvas as it is, whatever the
+// picture holds there.
+void BlendStretched(RasterImage& canvas, StretchedOverlay& overlay, int begin, int end, OverlayShare share) {
   begin = std::max(begin, 0);
   end = std::min(end, canvas.Height());
   if (begin >= end)
     return;
   const int rows = end - begin;
-  const int threads = rows >= kRowsWorthThreads ? overlay.threads : 1;
-  overlay.picture.PrepareRows(begin, end, threads);
-  overlay.mask.PrepareRows(begin, end, threads);
+  int threads = 1;
+  if (share == OverlayShare::kAll) {
+    threads = rows >= kRowsWorthThreads ? overlay.threads : 1;
+    if (overlay.ready.valid())
+      overlay.ready.get();
+    overlay.picture.PrepareRows(begin, end, threads);
+    overlay.mask.PrepareRows(begin, end, threads);
+  } else if (share == OverlayShare::kFeed && overlay.ready.valid()) {
+    // The finisher's part comes later than the feed's: everything is made ready by then.
+    overlay.ready.get();
+  }
   const int width = canvas.Width();
+  const int blocks = overlay.mask.ClearBlocks();
+  const bool parts = overlay.picture.MakesParts();
   RunRowRanges(rows, threads, [&](RowRange range) {
-    RasterImage& picture = overlay.pictureBands[static_cast<size_t>(range.worker)];
-    AlphaMask& mask = overlay.maskBands[static_cast<size_t>(range.worker)];
-    for (int y = begin + range.begin; y < begin + range.end; y += kStretchedBand) {
-      const int bandEnd = std::min(begin + range.end, y + kStretchedBand);
-      // The picture is made only where the mask shows it: a clear mask leaves the canvas as it is,
-      // whatever the picture holds there.
-      overlay.mask.Rows(y, bandEnd, mask.Data(), mask.Stride());
-      if (overlay.picture.MakesParts()) {
-        for (int r = y; r < bandEnd; ++r)
-          MakeUnderMask(overlay.picture, r, mask.Row(r - y), width, picture.Row(r - y));
-      } else {
-        overlay.picture.Rows(y, bandEnd, picture.Data(), picture.Stride());
+    // Shared, each thread has a worker's scratch of its own.
+    const size_t worker = share == OverlayShare::kFinisher ? 1 : static_cast<size_t>(range.worker);
+    RasterImage& picture = overlay.pictureBands[worker];
+    AlphaMask& mask = overlay.maskBands[worker];
+    uint8_t* shown = overlay.shown[worker].data();
+    // Bands start at multiples of the band height, so a shared band is all of one part.
+    for (int y = begin + range.begin; y < begin + range.end;) {
+      const int bandEnd = std::min({begin + range.end, (y / kStretchedBand + 1) * kStretchedBand});
+      const bool skip = share != OverlayShare::kAll && FinisherBand(y) != (share == OverlayShare::kFinisher);
+      if (skip) {
+        y = bandEnd;
+        continue;
       }
-      BlendWithMaskRows(canvas, {0, y, width, bandEnd}, picture, {0, 0, width, bandEnd - y}, mask, y,
-                        bandEnd);
+      if (!parts)
+        overlay.picture.Rows(y, bandEnd, picture.Data(), picture.Stride());
+      // A row at a time, its mask, picture and canvas rows are still in the cache for the blend.
+      for (int r = y; r < bandEnd; ++r) {
+        uint8_t* alpha = mask.Row(r - y);
+        overlay.mask.RowShown(r, alpha, shown);
+        // A block the taps could not rule out may still come out clear.
+        for (int b = 0; b < blocks; ++b) {
+          if (shown[b] != 0 && Clear(alpha, b * kBlock, std::min(width, (b + 1) * kBlock)))
+            shown[b] = 0;
+        }
+        uint8_t* source = picture.Row(r - y);
+        uint8_t* d = canvas.Row(r);
+        ForEachShownRun(shown, blocks, width, [&](int left, int right) {
+          if (parts)
+            overlay.picture.RowPart(r, left, right, source);
+          const std::ptrdiff_t at = 3 * static_cast<std::ptrdiff_t>(left);
+          BlendMaskedRow(d + at, source + at, alpha + left, right - left);
+        });
+      }
+      y = bandEnd;
     }
   });
 }
@@ -131,9 +175,12 @@ std::optional<OverlayRows> TransparentFitOverlayRows(const RasterImage& framePic
                                methodFor(frameMask.Width(), frameMask.Height())))
       return std::nullopt;
     stretched->mask.ShareTapsWith(stretched->picture);
+    stretched->mask.TrackClearBlocks();
     stretched->threads = std::max(settings.Threads, 1);
     stretched->pictureBands.resize(static_cast<size_t>(stretched->threads));
     stretched->maskBands.resize(static_cast<size_t>(stretched->threads));
+    stretched->shown.assign(static_cast<size_t>(stretched->threads),
+                            std::vector<uint8_t>(static_cast<size_t>(stretched->mask.ClearBlocks())));
     for (int i = 0; i < stretched->threads; ++i) {
       if (!stretched->pictureBands[static_cast<size_t>(i)].Resize(canvasWidth, kStretchedBand) ||
           !stretched->maskBands[static_cast<size_t>(i)].Resize(canvasWidth, kStretchedBand))
@@ -147,6 +194,22 @@ std::optional<OverlayRows> TransparentFitOverlayRows(const RasterImage& framePic
     return overlay;
   } catch (const std::bad_alloc&) {
     return std::nullopt;
+  }
+}
+
+void PrepareOverlayAhead(OverlayRows& overlay) {
+  if (!overlay.stretched || overlay.stretched->threads < 2)
+    return;
+  StretchedOverlay& stretched = *overlay.stretched;
+  try {
+    // The picture first: the mask takes the taps it works out.
+    stretched.ready = std::async(std::launch::async, [&stretched] {
+      stretched.picture.PrepareRows(0, stretched.picture.Height());
+      stretched.mask.PrepareRows(0, stretched.mask.Height());
+    });
+    stretched.aheadStarted = true;
+  } catch (const std::system_error&) {
+    // No thread to be had: the bands make what they read as they come.
   }
 }
 
@@ -164,14 +227,19 @@ void ReleaseBlendedRows(OverlayRows& overlay, RasterImage& framePicture, AlphaMa
   overlay.releasedTo = end;
 }
 
+bool SharesOverlayRows(const OverlayRows& overlay) {
+  return overlay.stretched && overlay.stretched->aheadStarted;
+}
+
 void BlendOverlayRows(RasterImage& canvas, OverlayRows& overlay, const RasterImage& framePicture,
-                      const AlphaMask& frameMask, int begin, int end) {
+                      const AlphaMask& frameMask, int begin, int end, OverlayShare share) {
   if (overlay.whiten) {
     canvas.Fill({0, begin, canvas.Width(), end}, kWhite);
     return;
   }
+  assert(share == OverlayShare::kAll || SharesOverlayRows(overlay));
   if (overlay.stretched) {
-    BlendStretched(canvas, *overlay.stretched, begin, end);
+    BlendStretched(canvas, *overlay.stretched, begin, end, share);
     return;
   }
   for (const OverlayRows::Blend& blend : overlay.blends)

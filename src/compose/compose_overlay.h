@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,6 +34,12 @@ struct StretchedOverlay {
   // Per worker: the band's stretched rows.
   std::vector<RasterImage> pictureBands;
   std::vector<AlphaMask> maskBands;
+  // Per worker: which blocks of the mask's row are not clear (see RowShown).
+  std::vector<std::vector<uint8_t>> shown;
+  // The first passes made ahead on a thread of their own (see PrepareOverlayAhead); last, so that
+  // it is waited for before anything it uses goes.
+  std::future<void> ready;
+  bool aheadStarted = false;
 };
 
 // An overlay frame laid over a placed photo band by band, as its rows become final: the blends
@@ -63,12 +70,24 @@ OverlayRows TransparentOverlayRows(const RasterImage& framePicture, const FrameS
 std::optional<OverlayRows> TransparentFitOverlayRows(const RasterImage& framePicture,
                                                      const AlphaMask& frameMask, int canvasWidth,
                                                      int canvasHeight, const ResampleSettings& settings);
+// Starts making what every band of a stretched overlay reads (the first pass of the picture and
+// of its mask) on a thread of its own, when the overlay may take more than one: the canvas is
+// cleared and framed meanwhile. The first blend waits for it. Nothing for other overlays.
+void PrepareOverlayAhead(OverlayRows& overlay);
 // Gives the rows of a one-to-one frame picture and its mask above canvas row end back to the
 // system, a few at a time; their pixels are undefined afterwards, until the picture is loaded
 // again. Nothing for other overlays.
 void ReleaseBlendedRows(OverlayRows& overlay, RasterImage& framePicture, AlphaMask& frameMask, int end);
-// Lays the overlay over canvas rows [begin, end). Bands follow one another down the canvas.
+// Which of the rows a blend lays the overlay on, where two threads share a stretched overlay's
+// rows: the one feeding the photo's rows and the one finishing them.
+enum class OverlayShare { kAll, kFeed, kFinisher };
+// Whether the two may share the overlay's rows: a stretched overlay made ready ahead. The feed's
+// part of a row must be laid before the finisher's part of the same row is asked for.
+bool SharesOverlayRows(const OverlayRows& overlay);
+// Lays the overlay over canvas rows [begin, end), or the share's part of them (each of the two
+// on one thread). Bands follow one another down the canvas.
 void BlendOverlayRows(RasterImage& canvas, OverlayRows& overlay, const RasterImage& framePicture,
-                      const AlphaMask& frameMask, int begin, int end);
+                      const AlphaMask& frameMask, int begin, int end,
+                      OverlayShare share = OverlayShare::kAll);
 
 }  // namespace ornalume

@@ -68,6 +68,7 @@ void PlanExecutor::Start(const CompositionPlan& plan, CanvasRowSink* sink) {
   whiten_ = false;
   overlayOnFeed_ = false;
   overlaidTo_ = 0;
+  overlayShared_ = false;
   logo_.reset();
   text_.reset();
   finishedTo_ = 0;
@@ -96,11 +97,20 @@ void PlanExecutor::Fail(int code, bool whiten) {
 // its overlay needs made ready.
 void PlanExecutor::DrawFrameAround(Rect hole) {
   RasterImage& canvas = context_.CompositionCanvas;
-  FillAround(canvas, hole);
   if (!LoadFramePicture(work_, *plan_.skin, library_.skinFolder)) {
+    FillAround(canvas, hole);
     Fail(kRenderFrameFailed, true);
     return;
   }
+  // A stretched overlay's first passes are made beside the canvas's fill, which on a fresh canvas
+  // is mostly the system clearing its pages.
+  if (plan_.drawing == FrameDrawing::kStretchedOverlay && work_.FrameHasAlpha) {
+    overlay_ = TransparentFitOverlayRows(work_.Bitmap_Frame, work_.Mask_Frame, canvas.Width(),
+                                         canvas.Height(), context_.Resample);
+    if (overlay_)
+      PrepareOverlayAhead(*overlay_);
+  }
+  FillAround(canvas, hole);
   switch (plan_.drawing) {
     case FrameDrawing::kBordered:
       ForEachBorderPiece(*plan_.skin, work_.Bitmap_Frame.Width(), work_.Bitmap_Frame.Height(), canvas.Width(),
@@ -116,12 +126,9 @@ void PlanExecutor::DrawFrameAround(Rect hole) {
         whiten_ = true;
       break;
     case FrameDrawing::kStretchedOverlay:
-      // Stretched a band at a time as the blend goes down the canvas. A stretch that cannot
-      // start leaves the photo on white without the frame; the logo still follows.
-      if (work_.FrameHasAlpha)
-        overlay_ = TransparentFitOverlayRows(work_.Bitmap_Frame, work_.Mask_Frame, canvas.Width(),
-                                             canvas.Height(), context_.Resample);
-      else
+      // Stretched a band at a time as the blend goes down the canvas (made above). A stretch that
+      // cannot start leaves the photo on white without the frame; the logo still follows.
+      if (!work_.FrameHasAlpha)
         whiten_ = true;
       break;
     default:
@@ -163,15 +170,27 @@ void PlanExecutor::LayOverPhoto(int begin, int end) {
   context_.Band.WaitFor(begin, end);
   if (backdrop_)
     backdrop_->RoundCorners(canvas, begin, end);
-  // While the feeding thread lays the overlay on, every row handed here already has it.
-  if (overlay_ && !overlayOnFeed_ && end > overlaidTo_)
-    LayOverlay(std::max(begin, overlaidTo_), end);
+  if (overlay_) {
+    if (overlayOnFeed_) {
+      // While the feeding thread lays the overlay on, every row handed here has its part.
+      if (overlayShared_)
+        LayOverlay(begin, end, OverlayShare::kFinisher);
+    } else if (end > overlaidTo_) {
+      // The feed is over (or there was none): the rest of the rows it reached, and those it did not.
+      if (overlayShared_ && begin < overlaidTo_)
+        LayOverlay(begin, overlaidTo_, OverlayShare::kFinisher);
+      LayOverlay(std::max(begin, overlaidTo_), end);
+    } else if (overlayShared_) {
+      LayOverlay(begin, end, OverlayShare::kFinisher);
+    }
+  }
   if (whiten_)
     canvas.Fill({0, begin, canvas.Width(), end}, kWhite);
 }
 
-void PlanExecutor::LayOverlay(int begin, int end) {
-  BlendOverlayRows(context_.CompositionCanvas, *overlay_, work_.Bitmap_Frame, work_.Mask_Frame, begin, end);
+void PlanExecutor::LayOverlay(int begin, int end, OverlayShare share) {
+  BlendOverlayRows(context_.CompositionCanvas, *overlay_, work_.Bitmap_Frame, work_.Mask_Frame, begin, end,
+                   share);
   // A frame picture as large as the canvas: what is blended goes back as the canvas rows do, so
   // the two are not held whole side by side.
   ReleaseBlendedRows(*overlay_, work_.Bitmap_Frame, work_.Mask_Frame, end);
@@ -179,6 +198,7 @@ void PlanExecutor::LayOverlay(int begin, int end) {
 
 void PlanExecutor::LayOverlayOnFeed() {
   overlayOnFeed_ = open_ && overlay_.has_value();
+  overlayShared_ = overlayOnFeed_ && SharesOverlayRows(*overlay_);
 }
 
 void PlanExecutor::OverlayArrived(int rows) {
@@ -187,7 +207,7 @@ void PlanExecutor::OverlayArrived(int rows) {
   const int end = std::min(plan_.place.top + rows, context_.CompositionCanvas.Height());
   if (end <= overlaidTo_)
     return;
-  LayOverlay(overlaidTo_, end);
+  LayOverlay(overlaidTo_, end, overlayShared_ ? OverlayShare::kFeed : OverlayShare::kAll);
   overlaidTo_ = end;
 }
 

@@ -83,7 +83,7 @@ class PlanExecutor {
   void DrawBandNow();
   // Canvas rows [begin, end), the photo's rows in them there: the layers over the photo.
   void LayOverPhoto(int begin, int end);
-  void LayOverlay(int begin, int end);
+  void LayOverlay(int begin, int end, OverlayShare share = OverlayShare::kAll);
   // Canvas rows [0, end) hold the photo's rows: made final and handed on, as far as they can be.
   void FinishRows(int end);
   // The canvas that is final once the photo's first `rows` stored rows lie turned in its place.
@@ -110,6 +110,8 @@ class PlanExecutor {
   // The feeding thread lays the overlay on while rows come; rows above overlaidTo_ have it.
   bool overlayOnFeed_ = false;
   int overlaidTo_ = 0;
+  // The feed lays only its part of each row on; the finishing thread the rest.
+  bool overlayShared_ = false;
   std::optional<Rect> logo_;
   std::optional<PreparedTextMark> text_;
   int finishedTo_ = 0;

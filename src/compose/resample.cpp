@@ -1026,6 +1026,27 @@ struct BandResampler<C>::State {
   // The first pass on one thread: blocks of rows turned on their side (see HorizontalBlockPass).
   std::vector<uint8_t> columnsIn, columnsOut;
   std::vector<const uint8_t*> columnPointers;
+  // Tracked: per row the vertical pass reads (the middle's, or the source's where only that pass
+  // runs) and per block of kClearBlock output pixels, whether any byte there is not zero.
+  bool trackClear = false;
+  bool sourceMarked = false;
+  std::vector<uint8_t> shownIn;
+
+  int Blocks() const { return (outW + kClearBlock - 1) / kClearBlock; }
+  bool Tracks() const {
+    return trackClear && (mode == Mode::kHorizontalFirst || mode == Mode::kVerticalOnly);
+  }
+  void MarkRow(int r, const uint8_t* row) {
+    uint8_t* shown = shownIn.data() + static_cast<size_t>(r) * static_cast<size_t>(Blocks());
+    for (int left = 0, b = 0; left < outW; left += kClearBlock, ++b) {
+      const int bytes = (std::min(outW, left + kClearBlock) - left) * C;
+      const uint8_t* p = row + static_cast<std::ptrdiff_t>(left) * C;
+      uint8_t any = 0;
+      for (int i = 0; i < bytes; ++i)
+        any |= p[i];
+      shown[b] = any != 0 ? 1 : 0;
+    }
+  }
 
   void SettleTaps() {
     if (mode != Mode::kLanczos)
@@ -1052,6 +1073,8 @@ struct BandResampler<C>::State {
     }
     if (mode != Mode::kHorizontalFirst)
       middle = PixelPlane<C>();
+    if (Tracks())
+      shownIn.assign(static_cast<size_t>(inH) * static_cast<size_t>(Blocks()), 0);
   }
 
   void VerticalInto(ConstRows rows, int y, uint8_t* out, int rowBytes) const {
@@ -1147,8 +1170,14 @@ template <int C>
 void BandResampler<C>::PrepareRows(int begin, int end, int threads) {
   State& s = *state_;
   s.SettleTaps();
+  if (s.mode == State::Mode::kVerticalOnly && s.Tracks() && !s.sourceMarked) {
+    for (int r = 0; r < s.inH; ++r)
+      s.MarkRow(r, s.src->Row(r));
+    s.sourceMarked = true;
+  }
   if (s.mode != State::Mode::kHorizontalFirst || begin >= end)
     return;
+  const bool tracks = s.Tracks();
   const TapTable& v = s.taps->v;
   // Taps move forward with the output row, so the band reads one run of middle rows.
   int low = v.first[static_cast<size_t>(begin)];
@@ -1185,13 +1214,20 @@ void BandResampler<C>::PrepareRows(int begin, int end, int threads) {
       }
       HorizontalBlockPass<C>(rowsIn, rowsOut, rows, s.inW, s.outW, s.taps->h, s.avx2, s.columnsIn.data(),
                              s.columnsOut.data(), s.columnPointers.data());
+      if (tracks) {
+        for (int i = 0; i < rows; ++i)
+          s.MarkRow(r + i, rowsOut[i]);
+      }
       r += rows;
     }
   } else {
     RunRowRanges(high - low, threads, [&](RowRange range) {
       for (int r = low + range.begin; r < low + range.end; ++r) {
-        if (s.made[static_cast<size_t>(r)] == 0)
+        if (s.made[static_cast<size_t>(r)] == 0) {
           HorizontalRow<C>(src.Row(r), s.inW, middle.Row(r), s.taps->h, s.outW, r != s.inH - 1, s.avx2);
+          if (tracks)
+            s.MarkRow(r, middle.Row(r));
+        }
       }
     });
   }
@@ -1269,6 +1305,58 @@ void BandResampler<C>::RowPart(int y, int left, int right, uint8_t* row) const {
     s.VerticalInto({src.data + offset, src.stride}, y, row + offset, bytes);
   } else {
     Rows(y, y + 1, row, 0);
+  }
+}
+
+template <int C>
+void BandResampler<C>::TrackClearBlocks() {
+  state_->trackClear = true;
+}
+
+template <int C>
+int BandResampler<C>::ClearBlocks() const {
+  return state_->Blocks();
+}
+
+template <int C>
+void BandResampler<C>::RowShown(int y, uint8_t* row, uint8_t* shown) const {
+  const State& s = *state_;
+  const int blocks = s.Blocks();
+  if (!s.Tracks()) {
+    Rows(y, y + 1, row, 0);
+    for (int left = 0, b = 0; left < s.outW; left += kClearBlock, ++b) {
+      const int bytes = (std::min(s.outW, left + kClearBlock) - left) * C;
+      const uint8_t* p = row + static_cast<std::ptrdiff_t>(left) * C;
+      shown[b] = std::any_of(p, p + bytes, [](uint8_t v) { return v != 0; }) ? 1 : 0;
+    }
+    return;
+  }
+  // Each byte of the vertical pass sums the same byte of its input rows: where they are all zero,
+  // so is the sum.
+  const TapTable& v = s.taps->v;
+  const int first = v.first[static_cast<size_t>(y)];
+  const int count = v.count[static_cast<size_t>(y)];
+  std::fill(shown, shown + blocks, uint8_t{0});
+  for (int k = 0; k < count; ++k) {
+    const uint8_t* in = s.shownIn.data() + static_cast<size_t>(first + k) * static_cast<size_t>(blocks);
+    for (int b = 0; b < blocks; ++b)
+      shown[b] |= in[b];
+  }
+  const ConstRows rows = s.mode == State::Mode::kHorizontalFirst ? ViewOf(s.middle) : ViewOf(*s.src);
+  for (int b = 0; b < blocks;) {
+    const uint8_t value = shown[b];
+    int e = b + 1;
+    while (e < blocks && shown[e] == value)
+      ++e;
+    const int left = b * kClearBlock;
+    const int right = std::min(s.outW, e * kClearBlock);
+    const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(left) * C;
+    const int bytes = (right - left) * C;
+    if (value != 0)
+      s.VerticalInto({rows.data + offset, rows.stride}, y, row + offset, bytes);
+    else
+      std::memset(row + offset, 0, static_cast<size_t>(bytes));
+    b = e;
   }
 }
 

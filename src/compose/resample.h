@@ -131,6 +131,18 @@ class BandResampler {
   // Whether RowPart makes only the span (else it makes the whole row, and Rows is the cheaper).
   bool MakesParts() const;
 
+  // Pixels of an output row looked at together for whether they are clear (all zero).
+  static constexpr int kClearBlock = 32;
+  // Keeps track of where the rows it reads are all zero, for RowShown; before the first
+  // PrepareRows. Meant for an opacity mask: most of a frame's mask is clear.
+  void TrackClearBlocks();
+  // Output row y, prepared, into row, and per kClearBlock pixels in shown: 0 where the row is zero
+  // throughout the block, 1 where it may not be. Tracked, a block whose input rows are all zero
+  // there is not made but set to zero, as the whole pass would make it (a sum of zeros).
+  void RowShown(int y, uint8_t* row, uint8_t* shown) const;
+  // Blocks of a row: what RowShown's shown holds.
+  int ClearBlocks() const;
+
  private:
   template <int D>
   friend class BandResampler;

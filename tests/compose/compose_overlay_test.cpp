@@ -154,6 +154,7 @@ TEST(ComposeTransparentFit, GivesTheBytesOfStretchingWholeThenBlending) {
       std::optional<OverlayRows> overlay =
           TransparentFitOverlayRows(frame, mask, c.canvasW, c.canvasH, settings);
       ASSERT_TRUE(overlay.has_value());
+      PrepareOverlayAhead(*overlay);  // with two threads, made beside the caller from here on
       for (int y = 0; y < c.canvasH; y += 13)
         BlendOverlayRows(banded, *overlay, frame, mask, y, std::min(c.canvasH, y + 13));
       EXPECT_TRUE(std::equal(banded.Data(), banded.Data() + banded.ByteSize(), expected.Data()))
