@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <system_error>
 
@@ -21,8 +22,21 @@ constexpr int kStretchedBand = 16;
 // Fewer rows than this are blended on the calling thread alone: starting threads would cost more.
 constexpr int kRowsWorthThreads = 256;
 constexpr int kBlock = BandResampler<1>::kClearBlock;
+// Canvas rows made ready ahead at a time: the first blend waits for no more than these.
+constexpr int kPreparedAtOnce = 64;
+// Canvas rows whose first passes are kept at once: the finishing thread may lag the feed by
+// most of them before the feed waits for it.
+constexpr int kKeptRows = 512;
+
+// Raises a count of rows passed that only one thread at a time writes, and wakes whoever waits.
+void Passed(std::atomic<int>& to, int end) {
+  if (end > to.load(std::memory_order_relaxed)) {
+    to.store(end, std::memory_order_release);
+    to.notify_all();
+  }
+}
 // Of every four bands, how many the finishing thread lays on where the two share the rows.
-constexpr int kFinisherBands = 2;
+constexpr int kFinisherBands = 3;
 
 bool FinisherBand(int y) {
   return (y / kStretchedBand) % 4 < kFinisherBands;
@@ -58,6 +72,9 @@ void ForEachShownRun(const uint8_t* shown, int blocks, int width, Span&& span) {
   }
 }
 
+void BlendStretchedChunk(RasterImage& canvas, StretchedOverlay& overlay, int begin, int end,
+                         OverlayShare share, int threads, int width, int blocks, bool parts);
+
 // The mask is stretched only where its rows are not clear, the picture only where the mask is
 // not, and only those blocks are blended: a clear mask leaves the canvas as it is, whatever the
 // picture holds there.
@@ -66,21 +83,36 @@ void BlendStretched(RasterImage& canvas, StretchedOverlay& overlay, int begin, i
   end = std::min(end, canvas.Height());
   if (begin >= end)
     return;
-  const int rows = end - begin;
-  int threads = 1;
-  if (share == OverlayShare::kAll) {
-    threads = rows >= kRowsWorthThreads ? overlay.threads : 1;
-    if (overlay.ready.valid())
-      overlay.ready.get();
-    overlay.picture.PrepareRows(begin, end, threads);
-    overlay.mask.PrepareRows(begin, end, threads);
-  } else if (share == OverlayShare::kFeed && overlay.ready.valid()) {
-    // The finisher's part comes later than the feed's: everything is made ready by then.
-    overlay.ready.get();
-  }
   const int width = canvas.Width();
   const int blocks = overlay.mask.ClearBlocks();
   const bool parts = overlay.picture.MakesParts();
+  const int threads = share == OverlayShare::kAll && end - begin >= kRowsWorthThreads ? overlay.threads : 1;
+  // A chunk at a time, so that only the first passes a chunk reads need to be kept.
+  const int chunkRows = threads > 1 ? kRowsWorthThreads : kPreparedAtOnce;
+  for (int chunk = begin; chunk < end;) {
+    const int chunkEnd = std::min(end, chunk + chunkRows);
+    if (overlay.aheadStarted) {
+      for (int made = overlay.preparedTo.load(std::memory_order_acquire); made < chunkEnd;
+           made = overlay.preparedTo.load(std::memory_order_acquire))
+        overlay.preparedTo.wait(made, std::memory_order_acquire);
+    } else {
+      overlay.picture.Release(chunk);
+      overlay.mask.Release(chunk);
+      overlay.picture.PrepareRows(chunk, chunkEnd, threads);
+      overlay.mask.PrepareRows(chunk, chunkEnd, threads);
+    }
+    BlendStretchedChunk(canvas, overlay, chunk, chunkEnd, share, threads, width, blocks, parts);
+    if (share != OverlayShare::kFinisher)
+      Passed(overlay.feedTo, chunkEnd);
+    if (share != OverlayShare::kFeed)
+      Passed(overlay.finishTo, chunkEnd);
+    chunk = chunkEnd;
+  }
+}
+
+void BlendStretchedChunk(RasterImage& canvas, StretchedOverlay& overlay, int begin, int end,
+                         OverlayShare share, int threads, int width, int blocks, bool parts) {
+  const int rows = end - begin;
   RunRowRanges(rows, threads, [&](RowRange range) {
     // Shared, each thread has a worker's scratch of its own.
     const size_t worker = share == OverlayShare::kFinisher ? 1 : static_cast<size_t>(range.worker);
@@ -99,14 +131,14 @@ void BlendStretched(RasterImage& canvas, StretchedOverlay& overlay, int begin, i
         overlay.picture.Rows(y, bandEnd, picture.Data(), picture.Stride());
       // A row at a time, its mask, picture and canvas rows are still in the cache for the blend.
       for (int r = y; r < bandEnd; ++r) {
-        uint8_t* alpha = mask.Row(r - y);
+        uint8_t* alpha = mask.Row(0);
         overlay.mask.RowShown(r, alpha, shown);
         // A block the taps could not rule out may still come out clear.
         for (int b = 0; b < blocks; ++b) {
           if (shown[b] != 0 && Clear(alpha, b * kBlock, std::min(width, (b + 1) * kBlock)))
             shown[b] = 0;
         }
-        uint8_t* source = picture.Row(r - y);
+        uint8_t* source = picture.Row(parts ? 0 : r - y);
         uint8_t* d = canvas.Row(r);
         ForEachShownRun(shown, blocks, width, [&](int left, int right) {
           if (parts)
@@ -176,14 +208,22 @@ std::optional<OverlayRows> TransparentFitOverlayRows(const RasterImage& framePic
       return std::nullopt;
     stretched->mask.ShareTapsWith(stretched->picture);
     stretched->mask.TrackClearBlocks();
+    stretched->picture.KeepRowsFor(kKeptRows);
+    stretched->mask.KeepRowsFor(kKeptRows);
+    // Settled here, where running out of memory still leaves the frame off: the bands, on
+    // whatever thread, then allocate nothing. The picture first: the mask takes its taps.
+    stretched->picture.Settle();
+    stretched->mask.Settle();
     stretched->threads = std::max(settings.Threads, 1);
     stretched->pictureBands.resize(static_cast<size_t>(stretched->threads));
     stretched->maskBands.resize(static_cast<size_t>(stretched->threads));
     stretched->shown.assign(static_cast<size_t>(stretched->threads),
                             std::vector<uint8_t>(static_cast<size_t>(stretched->mask.ClearBlocks())));
+    // A row at a time where the picture is made in parts, else a band.
+    const int bandRows = stretched->picture.MakesParts() ? 1 : kStretchedBand;
     for (int i = 0; i < stretched->threads; ++i) {
-      if (!stretched->pictureBands[static_cast<size_t>(i)].Resize(canvasWidth, kStretchedBand) ||
-          !stretched->maskBands[static_cast<size_t>(i)].Resize(canvasWidth, kStretchedBand))
+      if (!stretched->pictureBands[static_cast<size_t>(i)].Resize(canvasWidth, bandRows) ||
+          !stretched->maskBands[static_cast<size_t>(i)].Resize(canvasWidth, 1))
         return std::nullopt;
       // Where the mask is clear the picture is never made: what the blend reads there is set once.
       RasterImage& band = stretched->pictureBands[static_cast<size_t>(i)];
@@ -197,15 +237,45 @@ std::optional<OverlayRows> TransparentFitOverlayRows(const RasterImage& framePic
   }
 }
 
+StretchedOverlay::~StretchedOverlay() {
+  // A thread waiting for room wakes to a count that moved.
+  stop.store(true, std::memory_order_relaxed);
+  for (std::atomic<int>* to : {&feedTo, &finishTo}) {
+    to->store(std::numeric_limits<int>::max(), std::memory_order_release);
+    to->notify_all();
+  }
+}
+
 void PrepareOverlayAhead(OverlayRows& overlay) {
   if (!overlay.stretched || overlay.stretched->threads < 2)
     return;
   StretchedOverlay& stretched = *overlay.stretched;
   try {
-    // The picture first: the mask takes the taps it works out.
     stretched.ready = std::async(std::launch::async, [&stretched] {
-      stretched.picture.PrepareRows(0, stretched.picture.Height());
-      stretched.mask.PrepareRows(0, stretched.mask.Height());
+      const int height = stretched.picture.Height();
+      for (int y = 0; y < height;) {
+        const int end = std::min(height, y + kPreparedAtOnce);
+        // Room is made as both parts pass rows.
+        for (;;) {
+          if (stretched.stop.load(std::memory_order_relaxed))
+            return;
+          const int feed = stretched.feedTo.load(std::memory_order_acquire);
+          const int finish = stretched.finishTo.load(std::memory_order_acquire);
+          stretched.picture.Release(std::min(feed, finish));
+          stretched.mask.Release(std::min(feed, finish));
+          if (stretched.picture.HasRoomFor(y, end) && stretched.mask.HasRoomFor(y, end))
+            break;
+          if (feed <= finish)
+            stretched.feedTo.wait(feed, std::memory_order_acquire);
+          else
+            stretched.finishTo.wait(finish, std::memory_order_acquire);
+        }
+        stretched.picture.PrepareRows(y, end);
+        stretched.mask.PrepareRows(y, end);
+        stretched.preparedTo.store(end, std::memory_order_release);
+        stretched.preparedTo.notify_all();
+        y = end;
+      }
     });
     stretched.aheadStarted = true;
   } catch (const std::system_error&) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <optional>
@@ -36,10 +37,18 @@ struct StretchedOverlay {
   std::vector<AlphaMask> maskBands;
   // Per worker: which blocks of the mask's row are not clear (see RowShown).
   std::vector<std::vector<uint8_t>> shown;
-  // The first passes made ahead on a thread of their own (see PrepareOverlayAhead); last, so that
-  // it is waited for before anything it uses goes.
-  std::future<void> ready;
+  // The first passes made ahead on a thread of their own, top to bottom (see
+  // PrepareOverlayAhead): every canvas row above preparedTo may be blended. Last, so that the
+  // thread is waited for before anything it uses goes.
   bool aheadStarted = false;
+  std::atomic<int> preparedTo{0};
+  // Canvas rows the feed's part and the finisher's part have passed (a blend of every row passes
+  // both). The first passes only rows above both read give their memory to the rows to come.
+  std::atomic<int> feedTo{0};
+  std::atomic<int> finishTo{0};
+  std::atomic<bool> stop{false};
+  std::future<void> ready;
+  ~StretchedOverlay();
 };
 
 // An overlay frame laid over a placed photo band by band, as its rows become final: the blends
@@ -71,8 +80,9 @@ std::optional<OverlayRows> TransparentFitOverlayRows(const RasterImage& framePic
                                                      const AlphaMask& frameMask, int canvasWidth,
                                                      int canvasHeight, const ResampleSettings& settings);
 // Starts making what every band of a stretched overlay reads (the first pass of the picture and
-// of its mask) on a thread of its own, when the overlay may take more than one: the canvas is
-// cleared and framed meanwhile. The first blend waits for it. Nothing for other overlays.
+// of its mask) on a thread of its own, top to bottom, when the overlay may take more than one: the
+// canvas is cleared and framed and the photo's first rows come meanwhile. A blend waits only for
+// the rows it reads. Nothing for other overlays.
 void PrepareOverlayAhead(OverlayRows& overlay);
 // Gives the rows of a one-to-one frame picture and its mask above canvas row end back to the
 // system, a few at a time; their pixels are undefined afterwards, until the picture is loaded

@@ -2,6 +2,7 @@
 #include "compose/resample.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -1021,8 +1022,14 @@ struct BandResampler<C>::State {
   std::shared_ptr<const BandTaps> taps;                   // Lanczos-3, once worked out; shared with a twin
   std::function<std::shared_ptr<const BandTaps>()> twin;  // taps already worked out elsewhere
   std::vector<int32_t> columns;  // the plain stretch's source byte offset per output pixel
-  PixelPlane<C> middle;          // horizontal-first: the first pass's rows, made as bands need them
-  std::vector<uint8_t> made;     // per middle row
+  // Horizontal-first: the first pass's rows, made as bands need them, row r in slot r % slots
+  // (every row has a slot of its own unless KeepRowsFor asked for fewer).
+  PixelPlane<C> middle;
+  std::vector<int> slotRow;  // which row each slot holds, -1 none
+  int slots = 0;
+  int keepOutputRows = 0;     // KeepRowsFor's, 0: every row
+  int keepFrom = 0;           // the lowest middle row a band may still read
+  std::vector<int> readFrom;  // per output row, the lowest middle row it or any row below reads
   // The first pass on one thread: blocks of rows turned on their side (see HorizontalBlockPass).
   std::vector<uint8_t> columnsIn, columnsOut;
   std::vector<const uint8_t*> columnPointers;
@@ -1036,8 +1043,12 @@ struct BandResampler<C>::State {
   bool Tracks() const {
     return trackClear && (mode == Mode::kHorizontalFirst || mode == Mode::kVerticalOnly);
   }
+  // Rows the vertical pass reads, by slot: the middle's or the source's.
+  int ReadModulus() const { return mode == Mode::kHorizontalFirst ? slots : inH; }
+  bool Made(int r) const { return slotRow[static_cast<size_t>(r % slots)] == r; }
+  uint8_t* MiddleRow(int r) { return middle.Row(r % slots); }
   void MarkRow(int r, const uint8_t* row) {
-    uint8_t* shown = shownIn.data() + static_cast<size_t>(r) * static_cast<size_t>(Blocks());
+    uint8_t* shown = shownIn.data() + static_cast<size_t>(r % ReadModulus()) * static_cast<size_t>(Blocks());
     for (int left = 0, b = 0; left < outW; left += kClearBlock, ++b) {
       const int bytes = (std::min(outW, left + kClearBlock) - left) * C;
       const uint8_t* p = row + static_cast<std::ptrdiff_t>(left) * C;
@@ -1073,11 +1084,45 @@ struct BandResampler<C>::State {
     }
     if (mode != Mode::kHorizontalFirst)
       middle = PixelPlane<C>();
+    if (mode == Mode::kHorizontalFirst) {
+      columnPointers.resize(static_cast<size_t>(MaxTaps(taps->h)));
+      slots = inH;
+      if (keepOutputRows > 0) {
+        // What that many output rows read, their taps on either side, and a block of the first
+        // pass made at once beyond what is asked for.
+        const int64_t read = (int64_t{keepOutputRows} * inH + outH - 1) / outH;
+        slots = static_cast<int>(std::min<int64_t>(inH, read + 2 * MaxTaps(taps->v) + kBandColumnBlock + 2));
+      }
+      slotRow.assign(static_cast<size_t>(slots), -1);
+      if (!middle.Resize(outW, slots))
+        throw std::bad_alloc();
+      // A row's first tap may lie below the one before it near the edges, where taps of no
+      // weight are left out.
+      readFrom.assign(static_cast<size_t>(outH), 0);
+      int lowest = inH;
+      for (int y = outH - 1; y >= 0; --y) {
+        lowest = std::min(lowest, static_cast<int>(taps->v.first[static_cast<size_t>(y)]));
+        readFrom[static_cast<size_t>(y)] = lowest;
+      }
+    }
     if (Tracks())
-      shownIn.assign(static_cast<size_t>(inH) * static_cast<size_t>(Blocks()), 0);
+      shownIn.assign(static_cast<size_t>(ReadModulus()) * static_cast<size_t>(Blocks()), 0);
   }
 
-  void VerticalInto(ConstRows rows, int y, uint8_t* out, int rowBytes) const {
+  // The middle rows that output rows [begin, end) read.
+  std::pair<int, int> Reads(int begin, int end) const {
+    const TapTable& v = taps->v;
+    int low = v.first[static_cast<size_t>(begin)];
+    int high = low;
+    for (int y = begin; y < end; ++y) {
+      low = std::min(low, v.first[static_cast<size_t>(y)]);
+      high = std::max(high, v.first[static_cast<size_t>(y)] + v.count[static_cast<size_t>(y)]);
+    }
+    return {low, high};
+  }
+
+  // rows holds input row r at r % modulus.
+  void VerticalInto(ConstRows rows, int modulus, int y, uint8_t* out, int rowBytes) const {
     const TapTable& v = taps->v;
     const int32_t* w = v.weights.data() + v.offset[static_cast<size_t>(y)];
     const int first = v.first[static_cast<size_t>(y)];
@@ -1090,7 +1135,7 @@ struct BandResampler<C>::State {
       rowList = many.data();
     }
     for (int k = 0; k < count; ++k)
-      rowList[k] = rows.Row(first + k);
+      rowList[k] = rows.Row((first + k) % modulus);
     VerticalRowOn(avx2, rowList, w, count, out, rowBytes);
   }
 };
@@ -1129,12 +1174,9 @@ bool BandResampler<C>::Start(const PixelPlane<C>& src, int outWidth, int outHeig
       }
     } else {
       s.mode = State::Mode::kLanczos;
-      // The pass order is known only with the taps; the memory a horizontal-first resample keeps
-      // is had now, so that no band can fail for want of it.
+      // The pass order, and so the first pass's rows to keep, are known only with the taps (see
+      // Settle).
       if (horizontal && vertical) {
-        if (!s.middle.Resize(outWidth, s.inH))
-          return false;
-        s.made.assign(static_cast<size_t>(s.inH), 0);
         s.columnsIn.resize(static_cast<size_t>(kBandColumnBlock) * C * static_cast<size_t>(s.inW));
         s.columnsOut.resize(static_cast<size_t>(kBandColumnBlock) * C * static_cast<size_t>(outWidth));
       }
@@ -1167,6 +1209,32 @@ int BandResampler<C>::Height() const {
 }
 
 template <int C>
+void BandResampler<C>::Settle() {
+  state_->SettleTaps();
+}
+
+template <int C>
+void BandResampler<C>::KeepRowsFor(int outputRows) {
+  state_->keepOutputRows = std::max(outputRows, 1);
+}
+
+template <int C>
+void BandResampler<C>::Release(int y) {
+  State& s = *state_;
+  s.SettleTaps();
+  if (s.mode == State::Mode::kHorizontalFirst && y < s.outH)
+    s.keepFrom = std::max(s.keepFrom, s.readFrom[static_cast<size_t>(std::max(y, 0))]);
+}
+
+template <int C>
+bool BandResampler<C>::HasRoomFor(int begin, int end) const {
+  const State& s = *state_;
+  if (s.mode != State::Mode::kHorizontalFirst || begin >= end)
+    return true;
+  return s.Reads(begin, end).second <= s.keepFrom + s.slots;
+}
+
+template <int C>
 void BandResampler<C>::PrepareRows(int begin, int end, int threads) {
   State& s = *state_;
   s.SettleTaps();
@@ -1178,60 +1246,58 @@ void BandResampler<C>::PrepareRows(int begin, int end, int threads) {
   if (s.mode != State::Mode::kHorizontalFirst || begin >= end)
     return;
   const bool tracks = s.Tracks();
-  const TapTable& v = s.taps->v;
-  // Taps move forward with the output row, so the band reads one run of middle rows.
-  int low = v.first[static_cast<size_t>(begin)];
-  int high = low;
-  for (int y = begin; y < end; ++y) {
-    low = std::min(low, v.first[static_cast<size_t>(y)]);
-    high = std::max(high, v.first[static_cast<size_t>(y)] + v.count[static_cast<size_t>(y)]);
-  }
-  while (low < high && s.made[static_cast<size_t>(low)] != 0)
+  // Taps move forward with the output row (but for a row or two at the edges), so the band reads
+  // one run of middle rows.
+  auto [low, high] = s.Reads(begin, end);
+  assert(low >= s.keepFrom && high <= s.keepFrom + s.slots);
+  while (low < high && s.Made(low))
     ++low;
-  while (high > low && s.made[static_cast<size_t>(high - 1)] != 0)
+  while (high > low && s.Made(high - 1))
     --high;
   if (low >= high)
     return;
   const ConstRows src = ViewOf(*s.src);
-  const auto middle = ViewOf(s.middle);
+  // Only rows a band may no longer read give up their slots.
+  const int room = std::min(s.inH, s.keepFrom + s.slots);
   if (threads <= 1) {
     // A band needs a row or two more of the first pass; turning rows on their side pays only for
     // a whole block, so the rows after them are made with them, for the bands to come.
-    high = std::max(high, std::min(s.inH, low + kBandColumnBlock));
-    s.columnPointers.resize(static_cast<size_t>(MaxTaps(s.taps->h)));
+    high = std::max(high, std::min(room, low + kBandColumnBlock));
     for (int r = low; r < high;) {
-      if (s.made[static_cast<size_t>(r)] != 0) {
+      if (s.Made(r)) {
         ++r;
         continue;
       }
       const uint8_t* rowsIn[kBandColumnBlock];
       uint8_t* rowsOut[kBandColumnBlock];
       int rows = 0;
-      for (; rows < kBandColumnBlock && r + rows < high && s.made[static_cast<size_t>(r + rows)] == 0;
-           ++rows) {
+      for (; rows < kBandColumnBlock && r + rows < high && !s.Made(r + rows); ++rows) {
         rowsIn[rows] = src.Row(r + rows);
-        rowsOut[rows] = middle.Row(r + rows);
+        rowsOut[rows] = s.MiddleRow(r + rows);
       }
       HorizontalBlockPass<C>(rowsIn, rowsOut, rows, s.inW, s.outW, s.taps->h, s.avx2, s.columnsIn.data(),
                              s.columnsOut.data(), s.columnPointers.data());
-      if (tracks) {
-        for (int i = 0; i < rows; ++i)
+      for (int i = 0; i < rows; ++i) {
+        if (tracks)
           s.MarkRow(r + i, rowsOut[i]);
+        s.slotRow[static_cast<size_t>((r + i) % s.slots)] = r + i;
       }
       r += rows;
     }
   } else {
     RunRowRanges(high - low, threads, [&](RowRange range) {
       for (int r = low + range.begin; r < low + range.end; ++r) {
-        if (s.made[static_cast<size_t>(r)] == 0) {
-          HorizontalRow<C>(src.Row(r), s.inW, middle.Row(r), s.taps->h, s.outW, r != s.inH - 1, s.avx2);
+        if (!s.Made(r)) {
+          uint8_t* row = s.MiddleRow(r);
+          HorizontalRow<C>(src.Row(r), s.inW, row, s.taps->h, s.outW, r != s.inH - 1, s.avx2);
           if (tracks)
-            s.MarkRow(r, middle.Row(r));
+            s.MarkRow(r, row);
         }
       }
     });
+    for (int r = low; r < high; ++r)
+      s.slotRow[static_cast<size_t>(r % s.slots)] = r;
   }
-  std::fill(s.made.begin() + low, s.made.begin() + high, uint8_t{1});
 }
 
 template <int C>
@@ -1273,14 +1339,14 @@ void BandResampler<C>::Rows(int begin, int end, uint8_t* out, std::ptrdiff_t str
         HorizontalRow<C>(src.Row(y), s.inW, out, s.taps->h, s.outW, y != s.inH - 1, s.avx2);
         break;
       case State::Mode::kVerticalOnly:
-        s.VerticalInto(src, y, out, rowBytes);
+        s.VerticalInto(src, s.inH, y, out, rowBytes);
         break;
       case State::Mode::kVerticalFirst:
-        s.VerticalInto(src, y, between.data(), s.inW * C);
+        s.VerticalInto(src, s.inH, y, between.data(), s.inW * C);
         HorizontalRow<C>(between.data(), s.inW, out, s.taps->h, s.outW, true, s.avx2);
         break;
       case State::Mode::kHorizontalFirst:
-        s.VerticalInto(ViewOf(s.middle), y, out, rowBytes);
+        s.VerticalInto(ViewOf(s.middle), s.slots, y, out, rowBytes);
         break;
     }
   }
@@ -1299,10 +1365,10 @@ void BandResampler<C>::RowPart(int y, int left, int right, uint8_t* row) const {
   // The vertical pass makes every byte on its own, so a span of it has the bytes of the whole.
   if (s.mode == State::Mode::kHorizontalFirst) {
     const ConstRows middle = ViewOf(s.middle);
-    s.VerticalInto({middle.data + offset, middle.stride}, y, row + offset, bytes);
+    s.VerticalInto({middle.data + offset, middle.stride}, s.slots, y, row + offset, bytes);
   } else if (s.mode == State::Mode::kVerticalOnly) {
     const ConstRows src = ViewOf(*s.src);
-    s.VerticalInto({src.data + offset, src.stride}, y, row + offset, bytes);
+    s.VerticalInto({src.data + offset, src.stride}, s.inH, y, row + offset, bytes);
   } else {
     Rows(y, y + 1, row, 0);
   }
@@ -1332,13 +1398,14 @@ void BandResampler<C>::RowShown(int y, uint8_t* row, uint8_t* shown) const {
     return;
   }
   // Each byte of the vertical pass sums the same byte of its input rows: where they are all zero,
-  // so is the sum.
+  // so is the sum, and the block is left as it is.
   const TapTable& v = s.taps->v;
   const int first = v.first[static_cast<size_t>(y)];
   const int count = v.count[static_cast<size_t>(y)];
   std::fill(shown, shown + blocks, uint8_t{0});
   for (int k = 0; k < count; ++k) {
-    const uint8_t* in = s.shownIn.data() + static_cast<size_t>(first + k) * static_cast<size_t>(blocks);
+    const uint8_t* in =
+        s.shownIn.data() + static_cast<size_t>((first + k) % s.ReadModulus()) * static_cast<size_t>(blocks);
     for (int b = 0; b < blocks; ++b)
       shown[b] |= in[b];
   }
@@ -1353,9 +1420,7 @@ void BandResampler<C>::RowShown(int y, uint8_t* row, uint8_t* shown) const {
     const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(left) * C;
     const int bytes = (right - left) * C;
     if (value != 0)
-      s.VerticalInto({rows.data + offset, rows.stride}, y, row + offset, bytes);
-    else
-      std::memset(row + offset, 0, static_cast<size_t>(bytes));
+      s.VerticalInto({rows.data + offset, rows.stride}, s.ReadModulus(), y, row + offset, bytes);
     b = e;
   }
 }

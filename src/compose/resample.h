@@ -119,8 +119,21 @@ class BandResampler {
   void ShareTapsWith(const BandResampler<D>& other);
   int Width() const;
   int Height() const;
+  // Keeps only the first-pass rows that about `outputRows` output rows read, reusing their memory
+  // as the bands go down (else every row of it is kept). Before Settle. Rows must then be
+  // released (Release) before PrepareRows may reuse what they read.
+  void KeepRowsFor(int outputRows);
+  // Output rows above y will not be asked for again.
+  void Release(int y);
+  // Whether PrepareRows(begin, end) finds room for what those rows read, given what is released.
+  bool HasRoomFor(int begin, int end) const;
+  // Works out the taps and has the memory the passes keep; throws std::bad_alloc when it cannot
+  // be had. Once settled, nothing else allocates. PrepareRows settles first where this was not
+  // called.
+  void Settle();
   // Makes what output rows [begin, end) read that is kept between bands (a horizontal-first
-  // resample's first pass), over up to `threads` threads. Alone: no Rows call may run meanwhile.
+  // resample's first pass), over up to `threads` threads. Alone: no Rows call may run meanwhile,
+  // except for rows whose first pass an earlier PrepareRows made.
   void PrepareRows(int begin, int end, int threads = 1);
   // Output rows [begin, end), prepared (every resampler must be prepared once), into out (its row 0 receives
   // row begin), Width() * C bytes each. Calls for rows apart may run on several threads at once.
@@ -138,7 +151,8 @@ class BandResampler {
   void TrackClearBlocks();
   // Output row y, prepared, into row, and per kClearBlock pixels in shown: 0 where the row is zero
   // throughout the block, 1 where it may not be. Tracked, a block whose input rows are all zero
-  // there is not made but set to zero, as the whole pass would make it (a sum of zeros).
+  // there (a sum of zeros is zero) is not made: row keeps what it held there. Only the shown
+  // blocks of row are then the resample's.
   void RowShown(int y, uint8_t* row, uint8_t* shown) const;
   // Blocks of a row: what RowShown's shown holds.
   int ClearBlocks() const;

@@ -116,9 +116,14 @@ TEST(ComposeTransparentFit, GivesTheBytesOfStretchingWholeThenBlending) {
     ResizeFilter filter;
   };
   const Case cases[] = {
-      {60, 40, 337, 301, ResizeFilter::kLanczos3}, {9, 300, 200, 310, ResizeFilter::kLanczos3},
-      {300, 200, 90, 61, ResizeFilter::kLanczos3}, {60, 40, 60, 301, ResizeFilter::kLanczos3},
-      {60, 40, 337, 40, ResizeFilter::kLanczos3},  {60, 40, 337, 301, ResizeFilter::kPlainStretch},
+      {60, 40, 337, 301, ResizeFilter::kLanczos3},
+      {9, 300, 200, 310, ResizeFilter::kLanczos3},
+      {300, 200, 90, 61, ResizeFilter::kLanczos3},
+      {60, 40, 60, 301, ResizeFilter::kLanczos3},
+      {60, 40, 337, 40, ResizeFilter::kLanczos3},
+      {60, 40, 337, 301, ResizeFilter::kPlainStretch},
+      // Tall enough that only some of the first pass's rows are kept at a time.
+      {40, 300, 120, 2100, ResizeFilter::kLanczos3},
   };
   for (const Case& c : cases) {
     const RasterImage frame = MakeImage(c.pictureW, c.pictureH, At);

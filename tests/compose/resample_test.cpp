@@ -269,24 +269,31 @@ TEST(BandResampler, GivesTheWholePictureResamplersBytesBandByBand) {
       {9, 300, 200, 310, ResampleMethod::kLanczos3},     {61, 45, 200, 45, ResampleMethod::kLanczos3},
       {61, 45, 61, 130, ResampleMethod::kLanczos3},      {301, 203, 80, 54, ResampleMethod::kLanczos3},
       {60, 40, 331, 217, ResampleMethod::kPlainStretch}, {61, 45, 61, 45, ResampleMethod::kNone},
-      {1, 1, 17, 5, ResampleMethod::kLanczos3},
+      {1, 1, 17, 5, ResampleMethod::kLanczos3},          {30, 400, 90, 1500, ResampleMethod::kLanczos3},
   };
   const auto check = []<int kChannels>(const PixelPlane<kChannels>& src, const PixelPlane<kChannels>& whole,
                                        const Case& c, VectorPath path) {
     for (const int band : {1, 7, 64}) {
-      BandResampler<kChannels> bands;
-      ASSERT_TRUE(bands.Start(src, c.outW, c.outH, c.method, path));
-      PixelPlane<kChannels> out;
-      ASSERT_TRUE(out.Resize(c.outW, c.outH));
-      for (int y = 0; y < c.outH; y += band) {
-        const int end = std::min(c.outH, y + band);
-        bands.PrepareRows(y, end, band == 64 ? 2 : 1);  // one thread turns rows on their side
-        bands.Rows(y, end, out.Row(y), out.Stride());
-      }
-      for (int y = 0; y < c.outH; ++y) {
-        ASSERT_TRUE(std::equal(out.Row(y), out.Row(y) + kChannels * c.outW, whole.Row(y)))
-            << c.inW << "x" << c.inH << " -> " << c.outW << "x" << c.outH << " band " << band << " channels "
-            << kChannels << " row " << y;
+      // Keeping every first-pass row, and only those about a band reads, their memory reused.
+      for (const bool ring : {false, true}) {
+        BandResampler<kChannels> bands;
+        ASSERT_TRUE(bands.Start(src, c.outW, c.outH, c.method, path));
+        if (ring)
+          bands.KeepRowsFor(band);
+        PixelPlane<kChannels> out;
+        ASSERT_TRUE(out.Resize(c.outW, c.outH));
+        for (int y = 0; y < c.outH; y += band) {
+          const int end = std::min(c.outH, y + band);
+          bands.Release(y);
+          ASSERT_TRUE(bands.HasRoomFor(y, end));
+          bands.PrepareRows(y, end, band == 64 ? 2 : 1);  // one thread turns rows on their side
+          bands.Rows(y, end, out.Row(y), out.Stride());
+        }
+        for (int y = 0; y < c.outH; ++y) {
+          ASSERT_TRUE(std::equal(out.Row(y), out.Row(y) + kChannels * c.outW, whole.Row(y)))
+              << c.inW << "x" << c.inH << " -> " << c.outW << "x" << c.outH << " band " << band
+              << " channels " << kChannels << " ring " << ring << " row " << y;
+        }
       }
     }
   };
