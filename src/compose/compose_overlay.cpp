@@ -28,6 +28,9 @@ constexpr int kPreparedAtOnce = 64;
 // most of them before the feed waits for it.
 constexpr int kKeptRows = 512;
 
+// Of every four bands, how many the finishing thread lays on where the two share the rows.
+constexpr int kFinisherBands = 3;
+
 // Raises a count of rows passed that only one thread at a time writes, and wakes whoever waits.
 void Passed(std::atomic<int>& to, int end) {
   if (end > to.load(std::memory_order_relaxed)) {
@@ -35,8 +38,6 @@ void Passed(std::atomic<int>& to, int end) {
     to.notify_all();
   }
 }
-// Of every four bands, how many the finishing thread lays on where the two share the rows.
-constexpr int kFinisherBands = 3;
 
 bool FinisherBand(int y) {
   return (y / kStretchedBand) % 4 < kFinisherBands;
@@ -72,44 +73,7 @@ void ForEachShownRun(const uint8_t* shown, int blocks, int width, Span&& span) {
   }
 }
 
-void BlendStretchedChunk(RasterImage& canvas, StretchedOverlay& overlay, int begin, int end,
-                         OverlayShare share, int threads, int width, int blocks, bool parts);
-
-// The mask is stretched only where its rows are not clear, the picture only where the mask is
-// not, and only those blocks are blended: a clear mask leaves the canvas as it is, whatever the
-// picture holds there.
-void BlendStretched(RasterImage& canvas, StretchedOverlay& overlay, int begin, int end, OverlayShare share) {
-  begin = std::max(begin, 0);
-  end = std::min(end, canvas.Height());
-  if (begin >= end)
-    return;
-  const int width = canvas.Width();
-  const int blocks = overlay.mask.ClearBlocks();
-  const bool parts = overlay.picture.MakesParts();
-  const int threads = share == OverlayShare::kAll && end - begin >= kRowsWorthThreads ? overlay.threads : 1;
-  // A chunk at a time, so that only the first passes a chunk reads need to be kept.
-  const int chunkRows = threads > 1 ? kRowsWorthThreads : kPreparedAtOnce;
-  for (int chunk = begin; chunk < end;) {
-    const int chunkEnd = std::min(end, chunk + chunkRows);
-    if (overlay.aheadStarted) {
-      for (int made = overlay.preparedTo.load(std::memory_order_acquire); made < chunkEnd;
-           made = overlay.preparedTo.load(std::memory_order_acquire))
-        overlay.preparedTo.wait(made, std::memory_order_acquire);
-    } else {
-      overlay.picture.Release(chunk);
-      overlay.mask.Release(chunk);
-      overlay.picture.PrepareRows(chunk, chunkEnd, threads);
-      overlay.mask.PrepareRows(chunk, chunkEnd, threads);
-    }
-    BlendStretchedChunk(canvas, overlay, chunk, chunkEnd, share, threads, width, blocks, parts);
-    if (share != OverlayShare::kFinisher)
-      Passed(overlay.feedTo, chunkEnd);
-    if (share != OverlayShare::kFeed)
-      Passed(overlay.finishTo, chunkEnd);
-    chunk = chunkEnd;
-  }
-}
-
+// One chunk of BlendStretched, its first passes made.
 void BlendStretchedChunk(RasterImage& canvas, StretchedOverlay& overlay, int begin, int end,
                          OverlayShare share, int threads, int width, int blocks, bool parts) {
   const int rows = end - begin;
@@ -150,6 +114,41 @@ void BlendStretchedChunk(RasterImage& canvas, StretchedOverlay& overlay, int beg
       y = bandEnd;
     }
   });
+}
+
+// The mask is stretched only where its rows are not clear, the picture only where the mask is
+// not, and only those blocks are blended: a clear mask leaves the canvas as it is, whatever the
+// picture holds there.
+void BlendStretched(RasterImage& canvas, StretchedOverlay& overlay, int begin, int end, OverlayShare share) {
+  begin = std::max(begin, 0);
+  end = std::min(end, canvas.Height());
+  if (begin >= end)
+    return;
+  const int width = canvas.Width();
+  const int blocks = overlay.mask.ClearBlocks();
+  const bool parts = overlay.picture.MakesParts();
+  const int threads = share == OverlayShare::kAll && end - begin >= kRowsWorthThreads ? overlay.threads : 1;
+  // A chunk at a time, so that only the first passes a chunk reads need to be kept.
+  const int chunkRows = threads > 1 ? kRowsWorthThreads : kPreparedAtOnce;
+  for (int chunk = begin; chunk < end;) {
+    const int chunkEnd = std::min(end, chunk + chunkRows);
+    if (overlay.aheadStarted) {
+      for (int made = overlay.preparedTo.load(std::memory_order_acquire); made < chunkEnd;
+           made = overlay.preparedTo.load(std::memory_order_acquire))
+        overlay.preparedTo.wait(made, std::memory_order_acquire);
+    } else {
+      overlay.picture.Release(chunk);
+      overlay.mask.Release(chunk);
+      overlay.picture.PrepareRows(chunk, chunkEnd, threads);
+      overlay.mask.PrepareRows(chunk, chunkEnd, threads);
+    }
+    BlendStretchedChunk(canvas, overlay, chunk, chunkEnd, share, threads, width, blocks, parts);
+    if (share != OverlayShare::kFinisher)
+      Passed(overlay.feedTo, chunkEnd);
+    if (share != OverlayShare::kFeed)
+      Passed(overlay.finishTo, chunkEnd);
+    chunk = chunkEnd;
+  }
 }
 
 }  // namespace
@@ -225,9 +224,6 @@ std::optional<OverlayRows> TransparentFitOverlayRows(const RasterImage& framePic
       if (!stretched->pictureBands[static_cast<size_t>(i)].Resize(canvasWidth, bandRows) ||
           !stretched->maskBands[static_cast<size_t>(i)].Resize(canvasWidth, 1))
         return std::nullopt;
-      // Where the mask is clear the picture is never made: what the blend reads there is set once.
-      RasterImage& band = stretched->pictureBands[static_cast<size_t>(i)];
-      std::memset(band.Data(), 0, band.ByteSize());
     }
     OverlayRows overlay;
     overlay.stretched = std::move(stretched);

@@ -999,6 +999,20 @@ void HorizontalBlockPass(const uint8_t* const* rowsIn, uint8_t* const* rowsOut, 
   }
 }
 
+// Per block of kClearBlock pixels of a row `width` pixels wide, whether any byte there is not zero.
+template <int C>
+void ShownBlocks(const uint8_t* row, int width, uint8_t* shown) {
+  constexpr int kBlock = BandResampler<C>::kClearBlock;
+  for (int left = 0, b = 0; left < width; left += kBlock, ++b) {
+    const uint8_t* p = row + static_cast<std::ptrdiff_t>(left) * C;
+    const uint8_t* end = row + static_cast<std::ptrdiff_t>(std::min(width, left + kBlock)) * C;
+    uint8_t any = 0;
+    for (; p < end; ++p)
+      any |= *p;
+    shown[b] = any != 0 ? 1 : 0;
+  }
+}
+
 struct BandTaps {
   TapTable h, v;
   bool verticalFirst = false;
@@ -1048,15 +1062,8 @@ struct BandResampler<C>::State {
   bool Made(int r) const { return slotRow[static_cast<size_t>(r % slots)] == r; }
   uint8_t* MiddleRow(int r) { return middle.Row(r % slots); }
   void MarkRow(int r, const uint8_t* row) {
-    uint8_t* shown = shownIn.data() + static_cast<size_t>(r % ReadModulus()) * static_cast<size_t>(Blocks());
-    for (int left = 0, b = 0; left < outW; left += kClearBlock, ++b) {
-      const int bytes = (std::min(outW, left + kClearBlock) - left) * C;
-      const uint8_t* p = row + static_cast<std::ptrdiff_t>(left) * C;
-      uint8_t any = 0;
-      for (int i = 0; i < bytes; ++i)
-        any |= p[i];
-      shown[b] = any != 0 ? 1 : 0;
-    }
+    ShownBlocks<C>(row, outW,
+                   shownIn.data() + static_cast<size_t>(r % ReadModulus()) * static_cast<size_t>(Blocks()));
   }
 
   void SettleTaps() {
@@ -1390,11 +1397,7 @@ void BandResampler<C>::RowShown(int y, uint8_t* row, uint8_t* shown) const {
   const int blocks = s.Blocks();
   if (!s.Tracks()) {
     Rows(y, y + 1, row, 0);
-    for (int left = 0, b = 0; left < s.outW; left += kClearBlock, ++b) {
-      const int bytes = (std::min(s.outW, left + kClearBlock) - left) * C;
-      const uint8_t* p = row + static_cast<std::ptrdiff_t>(left) * C;
-      shown[b] = std::any_of(p, p + bytes, [](uint8_t v) { return v != 0; }) ? 1 : 0;
-    }
+    ShownBlocks<C>(row, s.outW, shown);
     return;
   }
   // Each byte of the vertical pass sums the same byte of its input rows: where they are all zero,
@@ -1411,16 +1414,17 @@ void BandResampler<C>::RowShown(int y, uint8_t* row, uint8_t* shown) const {
   }
   const ConstRows rows = s.mode == State::Mode::kHorizontalFirst ? ViewOf(s.middle) : ViewOf(*s.src);
   for (int b = 0; b < blocks;) {
-    const uint8_t value = shown[b];
+    if (shown[b] == 0) {
+      ++b;
+      continue;
+    }
     int e = b + 1;
-    while (e < blocks && shown[e] == value)
+    while (e < blocks && shown[e] != 0)
       ++e;
     const int left = b * kClearBlock;
-    const int right = std::min(s.outW, e * kClearBlock);
     const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(left) * C;
-    const int bytes = (right - left) * C;
-    if (value != 0)
-      s.VerticalInto({rows.data + offset, rows.stride}, s.ReadModulus(), y, row + offset, bytes);
+    const int bytes = (std::min(s.outW, e * kClearBlock) - left) * C;
+    s.VerticalInto({rows.data + offset, rows.stride}, s.ReadModulus(), y, row + offset, bytes);
     b = e;
   }
 }

@@ -126,6 +126,31 @@ CodecResult AbandonedResult(const CodecResult& result, const char* why) {
                         : CodecResult::Fail(CodecError::kWriteFailed, "the picture is not kept");
 }
 
+// How an encoding sink ends, whatever its encoder: coded by `code` where all went well and
+// something reached the encoder, else the encoder is given up; a failure leaves no bytes.
+template <typename Encoder, typename Code>
+void EndEncoding(CodecResult& result, Encoder* encoder, bool fed, EncodedBytes& encoded, Code code) {
+  if (result.ok() && !fed)
+    result = CodecResult::Fail(CodecError::kWriteFailed, "no rows were encoded");
+  if (result.ok())
+    result = code();
+  else if (encoder != nullptr)
+    encoder->Abandon();
+  if (!result.ok())
+    encoded.clear();
+}
+
+// An encoding sink's picture given up: see AbandonedResult.
+template <typename Encoder>
+void GiveUpEncoding(CodecResult& result, std::unique_ptr<Encoder>& encoder, EncodedBytes& encoded,
+                    const char* why) {
+  if (encoder)
+    encoder->Abandon();
+  encoder.reset();
+  result = AbandonedResult(result, why);
+  encoded.clear();
+}
+
 // A sink that refuses a picture whose size is not the one the plan was made from the header.
 class CheckedSink : public RowSink {
  public:
@@ -282,23 +307,11 @@ class PhotoPipeline::RowsToEncoder final : public CanvasRowSink {
   }
 
   void Finish() override {
-    if (result_.ok() && !encoder_)
-      result_ = CodecResult::Fail(CodecError::kWriteFailed, "no rows were encoded");
-    if (result_.ok())
-      result_ = encoder_->Finish();
-    else if (encoder_)
-      encoder_->Abandon();
-    if (!result_.ok())
-      owner_.encoded_.clear();
+    EndEncoding(result_, encoder_.get(), encoder_ != nullptr, owner_.encoded_,
+                [&] { return encoder_->Finish(); });
   }
 
-  void Abandon(const char* why) override {
-    if (encoder_)
-      encoder_->Abandon();
-    encoder_.reset();
-    result_ = AbandonedResult(result_, why);
-    owner_.encoded_.clear();
-  }
+  void Abandon(const char* why) override { GiveUpEncoding(result_, encoder_, owner_.encoded_, why); }
 
  private:
   PhotoPipeline& owner_;
@@ -337,22 +350,10 @@ class PhotoPipeline::AreasToEncoder final : public CanvasRowSink {
       canvas_ = &canvas;
   }
   void Finish() override {
-    if (result_.ok() && canvas_ == nullptr)
-      result_ = CodecResult::Fail(CodecError::kWriteFailed, "no rows were encoded");
-    if (result_.ok())
-      result_ = encoder_->Finish(*canvas_, owner_.context_.Resample.Threads);
-    else if (encoder_)
-      encoder_->Abandon();
-    if (!result_.ok())
-      owner_.encoded_.clear();
+    EndEncoding(result_, encoder_.get(), canvas_ != nullptr, owner_.encoded_,
+                [&] { return encoder_->Finish(*canvas_, owner_.context_.Resample.Threads); });
   }
-  void Abandon(const char* why) override {
-    if (encoder_)
-      encoder_->Abandon();
-    encoder_.reset();
-    result_ = AbandonedResult(result_, why);
-    owner_.encoded_.clear();
-  }
+  void Abandon(const char* why) override { GiveUpEncoding(result_, encoder_, owner_.encoded_, why); }
 
  private:
   // The encoder is made with the first final area: by then the source's header is read, and the
