@@ -81,6 +81,13 @@ w4_args=()
 geomean() { python3 -c 'import math,sys; v=[float(x) for x in sys.argv[1:]]; print("%.2f" % math.exp(sum(map(math.log,v))/len(v)))' "$@"; }
 # Mean seconds of command 0 and command 1 of a hyperfine JSON export.
 means() { python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]; print(r[0]["mean"], r[1]["mean"])' "$1"; }
+# The ratio of command A's mean time to command B's, both timed in one hyperfine call.
+pair_ratio() {
+  local a b
+  hyperfine -N -w 1 -r "$runs" --export-json "$work/h.json" "$1" "$2" >/dev/null 2>&1
+  read -r a b < <(means "$work/h.json")
+  echo "$a / $b" | bc -l
+}
 
 # The framed result of each photo, as the floor's encoder input (BMP: cjpeg reads it directly).
 prepare() {
@@ -98,12 +105,8 @@ row() {
     local base framed
     base=$(basename "$p" .jpg)
     framed="$work/framed-$name/$base.BMP"
-    hyperfine -N -w 1 -r "$runs" --export-json "$work/h.json" \
-      "$cli batch $p --out $work/out --ext .JPG ${batch_args[*]} $*" \
-      "sh -c 'djpeg -outfile /dev/null $p && cjpeg -quality 95 -optimize -sample 2x2 -outfile /dev/null $framed'" \
-      >/dev/null 2>&1
-    read -r ours floor < <(means "$work/h.json")
-    ratios+=("$(echo "$ours / $floor" | bc -l)")
+    ratios+=("$(pair_ratio "$cli batch $p --out $work/out --ext .JPG ${batch_args[*]} $*" \
+      "sh -c 'djpeg -outfile /dev/null $p && cjpeg -quality 95 -optimize -sample 2x2 -outfile /dev/null $framed'")")
     local kb
     kb=$( { /usr/bin/time -f '%M' "$cli" batch "$p" --out "$work/out" --ext .JPG "${batch_args[@]}" "$@" >/dev/null; } 2>&1 | tail -n 1)
     ((kb > peak)) && peak=$kb
@@ -111,13 +114,11 @@ row() {
   printf '%s per process: %s x floor, peak RSS %d MB\n' "$name" "$(geomean "${ratios[@]}")" $((peak / 1024))
 
   local loop="for p in ${photos[*]}; do b=\$(basename \$p .jpg); djpeg -outfile /dev/null \$p && cjpeg -quality 95 -optimize -sample 2x2 -outfile /dev/null $work/framed-$name/\$b.BMP; done"
-  hyperfine -N -w 1 -r "$runs" --export-json "$work/h.json" \
-    "$cli batch ${photos[*]} --out $work/out --ext .JPG ${batch_args[*]} $*" "sh -c '$loop'" >/dev/null 2>&1
-  read -r ours floor < <(means "$work/h.json")
-  local kb
+  local ratio kb
+  ratio=$(pair_ratio "$cli batch ${photos[*]} --out $work/out --ext .JPG ${batch_args[*]} $*" "sh -c '$loop'")
   kb=$( { /usr/bin/time -f '%M' "$cli" batch "${photos[@]}" --out "$work/out" --ext .JPG "${batch_args[@]}" "$@" >/dev/null; } 2>&1 | tail -n 1)
   printf '%s one process, %d photos: %.2f x the floor loop, peak RSS %d MB\n' "$name" "${#photos[@]}" \
-    "$(echo "$ours / $floor" | bc -l)" $((kb / 1024))
+    "$ratio" $((kb / 1024))
 }
 
 printf 'photos: %d from %s; %s runs each\n' "${#photos[@]}" "$photos_dir" "$runs"
@@ -126,10 +127,7 @@ row W4 "${w4_args[@]}"
 
 ratios=()
 for p in "${photos[@]}"; do
-  hyperfine -N -w 1 -r "$runs" --export-json "$work/h.json" \
-    "$cli render $p -o $work/preview.bmp --preview" "djpeg -scale 1/8 -outfile /dev/null $p" >/dev/null 2>&1
-  read -r ours floor < <(means "$work/h.json")
-  ratios+=("$(echo "$ours / $floor" | bc -l)")
+  ratios+=("$(pair_ratio "$cli render $p -o $work/preview.bmp --preview" "djpeg -scale 1/8 -outfile /dev/null $p")")
 done
 printf 'preview (render --preview): %s x djpeg -scale 1/8\n' "$(geomean "${ratios[@]}")"
 
@@ -151,20 +149,21 @@ for r in 1 2 3; do
       "$(realpath "$p")" "$r" >"$work/jobs/$(basename "$p" .jpg)-$r.ornalume"
   done
 done
+# What the batch is given for photo P as the road has it: upright (P itself), its copy stored
+# turned (orientationN), or a job giving it N quarter turns (rotationN).
+input_of() {  # upright|orientationN|rotationN P
+  case $1 in
+    orientation*) echo "$work/$1/$(basename "$2")" ;;
+    rotation*) echo "--job $work/jobs/$(basename "$2" .jpg)-${1#rotation}.ornalume" ;;
+    *) echo "$2" ;;
+  esac
+}
 versus() {  # NAME OPTIONS-OF-THE-ROAD upright|orientationN|rotationN OPTIONS-OF-BOTH...
   local name=$1 road=$2 photo_of=$3; shift 3
   local ratios=()
   for p in "${photos[@]}"; do
-    local q=$p
-    case $photo_of in
-      orientation*) q="$work/$photo_of/$(basename "$p")" ;;
-      rotation*) q="--job $work/jobs/$(basename "$p" .jpg)-${photo_of#rotation}.ornalume" ;;
-    esac
-    hyperfine -N -w 1 -r "$runs" --export-json "$work/h.json" \
-      "$cli batch $q --out $work/out --ext .JPG ${batch_args[*]} $road $*" \
-      "$cli batch $p --out $work/out --ext .JPG ${batch_args[*]} $*" >/dev/null 2>&1
-    read -r a b < <(means "$work/h.json")
-    ratios+=("$(echo "$a / $b" | bc -l)")
+    ratios+=("$(pair_ratio "$cli batch $(input_of "$photo_of" "$p") --out $work/out --ext .JPG ${batch_args[*]} $road $*" \
+      "$cli batch $p --out $work/out --ext .JPG ${batch_args[*]} $*")")
   done
   printf '%s: %s x the same photo stored upright with a fixed frame\n' "$name" "$(geomean "${ratios[@]}")"
 }
@@ -187,18 +186,11 @@ against_portrait() {  # NAME orientationN|rotationN OPTIONS...
   local name=$1 turned_of=$2; shift 2
   local ratios=()
   for p in "${photos[@]}"; do
-    local b q
+    local b
     b=$(basename "$p")
     [[ -f $work/portrait/$b ]] || continue
-    case $turned_of in
-      orientation*) q="$work/$turned_of/$b" ;;
-      rotation*) q="--job $work/jobs/$(basename "$p" .jpg)-${turned_of#rotation}.ornalume" ;;
-    esac
-    hyperfine -N -w 1 -r "$runs" --export-json "$work/h.json" \
-      "$cli batch $q --out $work/out --ext .JPG ${batch_args[*]} $*" \
-      "$cli batch $work/portrait/$b --out $work/out --ext .JPG ${batch_args[*]} $*" >/dev/null 2>&1
-    read -r a c < <(means "$work/h.json")
-    ratios+=("$(echo "$a / $c" | bc -l)")
+    ratios+=("$(pair_ratio "$cli batch $(input_of "$turned_of" "$p") --out $work/out --ext .JPG ${batch_args[*]} $*" \
+      "$cli batch $work/portrait/$b --out $work/out --ext .JPG ${batch_args[*]} $*")")
   done
   printf '%s: %s x the same picture stored upright\n' "$name" "$(geomean "${ratios[@]}")"
 }
